@@ -1,0 +1,392 @@
+#include "shell/database.h"
+
+#include "shell/globals.h"
+#include "shell/recordset.h"
+#include "shell/schema.h"
+
+#include <QDate>
+#include <QDir>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QSettings>
+#include <QSqlDriver>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QSqlRecord>
+
+#include <sqlite3.h>
+
+#include <cmath>
+
+// ---------------------------------------------------------------------------
+// Data sources
+
+DataSourceRegistry &DataSourceRegistry::instance()
+{
+    static DataSourceRegistry r;
+    return r;
+}
+
+bool DataSourceRegistry::registerDataSource(const QString &name, const QString &path)
+{
+    if (!QFileInfo(path).isFile())
+        return false;
+    m_paths.insert(name.toLower(), QFileInfo(path).absoluteFilePath());
+    return true;
+}
+
+QString DataSourceRegistry::path(const QString &name) const
+{
+    return m_paths.value(name.toLower());
+}
+
+void DataSourceRegistry::clear()
+{
+    m_paths.clear();
+}
+
+bool RegisterDataSource(const QString &name, const QString &path)
+{
+    return DataSourceRegistry::instance().registerDataSource(name, path);
+}
+
+DataSourceCredentials dataSourceCredentials()
+{
+    const QSettings defaults(QStringLiteral(":/config/datasource.ini"), QSettings::IniFormat);
+    DataSourceCredentials c{defaults.value(QStringLiteral("datasource/user")).toString(),
+                            defaults.value(QStringLiteral("datasource/password")).toString()};
+    const QString local = globals().AppFolder + QStringLiteral("quillmere.ini");
+    if (!globals().AppFolder.isEmpty() && QFileInfo::exists(local)) {
+        const QSettings s(local, QSettings::IniFormat);
+        c.user = s.value(QStringLiteral("datasource/user"), c.user).toString();
+        c.password = s.value(QStringLiteral("datasource/password"), c.password).toString();
+    }
+    return c;
+}
+
+// ---------------------------------------------------------------------------
+// SQL functions the statements expect from the Jet engine
+
+namespace {
+
+QDate parseDate(const QString &raw)
+{
+    const QString s = raw.trimmed();
+    QDate d = QDate::fromString(s.left(10), Qt::ISODate);
+    if (!d.isValid())
+        d = QDate::fromString(s, QStringLiteral("dd/MM/yyyy"));
+    if (!d.isValid())
+        d = QDate::fromString(s, QStringLiteral("d/M/yyyy"));
+    return d;
+}
+
+QString formatDate(const QDate &d, const QString &fmt)
+{
+    QString out;
+    const QString f = fmt.toLower();
+    int i = 0;
+    auto run = [&](QChar c) {
+        int j = i;
+        while (j < f.size() && f.at(j) == c)
+            ++j;
+        return j - i;
+    };
+    while (i < f.size()) {
+        const QChar c = f.at(i);
+        const int n = (c == QLatin1Char('d') || c == QLatin1Char('m') || c == QLatin1Char('y')) ? run(c) : 0;
+        if (c == QLatin1Char('d') && n) {
+            out += n >= 2 ? QStringLiteral("%1").arg(d.day(), 2, 10, QLatin1Char('0')) : QString::number(d.day());
+        } else if (c == QLatin1Char('m') && n) {
+            out += n >= 2 ? QStringLiteral("%1").arg(d.month(), 2, 10, QLatin1Char('0')) : QString::number(d.month());
+        } else if (c == QLatin1Char('y') && n) {
+            out += n >= 3 ? QString::number(d.year())
+                          : QStringLiteral("%1").arg(d.year() % 100, 2, 10, QLatin1Char('0'));
+        } else {
+            out += fmt.at(i);
+            ++i;
+            continue;
+        }
+        i += n;
+    }
+    return out;
+}
+
+QString argText(sqlite3_value *v)
+{
+    const unsigned char *t = sqlite3_value_text(v);
+    return t ? QString::fromUtf8(reinterpret_cast<const char *>(t), sqlite3_value_bytes(v)) : QString();
+}
+
+void resultText(sqlite3_context *ctx, const QString &s)
+{
+    const QByteArray b = s.toUtf8();
+    sqlite3_result_text(ctx, b.constData(), int(b.size()), SQLITE_TRANSIENT);
+}
+
+void sqlFormat(sqlite3_context *ctx, int argc, sqlite3_value **argv)
+{
+    if (sqlite3_value_type(argv[0]) == SQLITE_NULL) {
+        sqlite3_result_null(ctx);
+        return;
+    }
+    const QString value = argText(argv[0]);
+    const QString fmt = argc > 1 ? argText(argv[1]) : QString();
+    const QDate d = sqlite3_value_type(argv[0]) == SQLITE_TEXT ? parseDate(value) : QDate();
+    resultText(ctx, d.isValid() && !fmt.isEmpty() ? formatDate(d, fmt) : value);
+}
+
+void sqlUcase(sqlite3_context *ctx, int, sqlite3_value **argv)
+{
+    if (sqlite3_value_type(argv[0]) == SQLITE_NULL)
+        sqlite3_result_null(ctx);
+    else
+        resultText(ctx, argText(argv[0]).toUpper());
+}
+
+void sqlLcase(sqlite3_context *ctx, int, sqlite3_value **argv)
+{
+    if (sqlite3_value_type(argv[0]) == SQLITE_NULL)
+        sqlite3_result_null(ctx);
+    else
+        resultText(ctx, argText(argv[0]).toLower());
+}
+
+void sqlIif(sqlite3_context *ctx, int, sqlite3_value **argv)
+{
+    sqlite3_result_value(ctx, sqlite3_value_int64(argv[0]) != 0 ? argv[1] : argv[2]);
+}
+
+} // namespace
+
+namespace Db {
+
+bool registerFunctions(const QSqlDatabase &db)
+{
+    const QVariant handle = db.driver()->handle();
+    if (!handle.isValid() || qstrcmp(handle.typeName(), "sqlite3*") != 0)
+        return false;
+    sqlite3 *h = *static_cast<sqlite3 *const *>(handle.constData());
+    if (!h)
+        return false;
+    const int flags = SQLITE_UTF8 | SQLITE_DETERMINISTIC;
+    bool ok = true;
+    ok &= sqlite3_create_function_v2(h, "format", 2, flags, nullptr, sqlFormat, nullptr, nullptr, nullptr) == SQLITE_OK;
+    ok &= sqlite3_create_function_v2(h, "format", 1, flags, nullptr, sqlFormat, nullptr, nullptr, nullptr) == SQLITE_OK;
+    ok &= sqlite3_create_function_v2(h, "ucase", 1, flags, nullptr, sqlUcase, nullptr, nullptr, nullptr) == SQLITE_OK;
+    ok &= sqlite3_create_function_v2(h, "lcase", 1, flags, nullptr, sqlLcase, nullptr, nullptr, nullptr) == SQLITE_OK;
+    // iif is built in from SQLite 3.32; older engines get ours.
+    if (sqlite3_libversion_number() < 3032000)
+        ok &= sqlite3_create_function_v2(h, "iif", 3, flags, nullptr, sqlIif, nullptr, nullptr, nullptr) == SQLITE_OK;
+    return ok;
+}
+
+bool open(const QString &connectionName, const QString &filePath, QString *error)
+{
+    close(connectionName);
+    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connectionName);
+    db.setDatabaseName(filePath);
+    const DataSourceCredentials cred = dataSourceCredentials();
+    db.setUserName(cred.user);
+    db.setPassword(cred.password);
+    db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=180000"));
+    if (!db.open()) {
+        if (error)
+            *error = db.lastError().text();
+        return false;
+    }
+    if (!registerFunctions(db)) {
+        if (error)
+            *error = QStringLiteral("could not register the SQL functions");
+        db.close();
+        return false;
+    }
+    return true;
+}
+
+void close(const QString &connectionName)
+{
+    if (!QSqlDatabase::contains(connectionName))
+        return;
+    {
+        QSqlDatabase db = QSqlDatabase::database(connectionName, false);
+        if (db.isOpen())
+            db.close();
+    }
+    QSqlDatabase::removeDatabase(connectionName);
+}
+
+QSqlDatabase connection(const QString &connectionName)
+{
+    return QSqlDatabase::database(connectionName, false);
+}
+
+bool isOpen(const QString &connectionName)
+{
+    return QSqlDatabase::contains(connectionName) && connection(connectionName).isOpen();
+}
+
+QVariant toStorage(const QVariant &value)
+{
+    switch (value.typeId()) {
+    case QMetaType::QDate:
+        return value.toDate().toString(Qt::ISODate);
+    case QMetaType::QDateTime:
+        return value.toDateTime().date().toString(Qt::ISODate);
+    case QMetaType::Bool:
+        return value.toBool() ? 1 : 0;
+    default:
+        return value;
+    }
+}
+
+QVariant fromStorage(const QString &columnName, const QVariant &value)
+{
+    if (value.isNull())
+        return QVariant();
+    if (value.typeId() == QMetaType::QString && Schema::isDateColumn(columnName)) {
+        const QString s = value.toString();
+        if (s.size() >= 10 && s.at(4) == QLatin1Char('-')) {
+            const QDate d = QDate::fromString(s.left(10), Qt::ISODate);
+            if (d.isValid())
+                return d;
+        }
+    }
+    return value;
+}
+
+namespace {
+
+bool prepareAndBind(QSqlQuery &q, const QString &sql, const QVariantList &binds, QString *error)
+{
+    if (!q.prepare(sql)) {
+        *error = q.lastError().databaseText().isEmpty() ? q.lastError().text() : q.lastError().databaseText();
+        return false;
+    }
+    for (const QVariant &v : binds)
+        q.addBindValue(toStorage(v));
+    return true;
+}
+
+QString errorText(const QSqlQuery &q)
+{
+    const QSqlError e = q.lastError();
+    return e.databaseText().isEmpty() ? e.text() : e.databaseText();
+}
+
+} // namespace
+
+DbResult exec(const QString &sql, const QVariantList &binds, const QString &connectionName)
+{
+    DbResult r;
+    if (!isOpen(connectionName)) {
+        r.ok = false;
+        r.error = QStringLiteral("The database is not open");
+        return r;
+    }
+    QSqlQuery q(connection(connectionName));
+    if (!prepareAndBind(q, sql, binds, &r.error) || !q.exec()) {
+        if (r.error.isEmpty())
+            r.error = errorText(q);
+        r.ok = false;
+        return r;
+    }
+    r.rowsAffected = q.numRowsAffected();
+    r.lastInsertId = q.lastInsertId();
+    return r;
+}
+
+Recordset query(const QString &sql, const QVariantList &binds, const QString &connectionName, QString *error)
+{
+    QString err;
+    if (!isOpen(connectionName)) {
+        if (error)
+            *error = QStringLiteral("The database is not open");
+        return {};
+    }
+    QSqlQuery q(connection(connectionName));
+    q.setForwardOnly(true);
+    if (!prepareAndBind(q, sql, binds, &err) || !q.exec()) {
+        if (err.isEmpty())
+            err = errorText(q);
+        if (error)
+            *error = err;
+        return {};
+    }
+    const QSqlRecord rec = q.record();
+    QStringList names;
+    const int n = rec.count();
+    QVector<bool> dateColumn(n);
+    for (int i = 0; i < n; ++i) {
+        names << rec.fieldName(i);
+        dateColumn[i] = Schema::isDateColumn(rec.fieldName(i));
+    }
+    QList<Recordset::Row> rows;
+    while (q.next()) {
+        Recordset::Row row;
+        row.reserve(n);
+        for (int i = 0; i < n; ++i) {
+            const QVariant v = q.value(i);
+            if (v.isNull())
+                row.append(QVariant());
+            else if (dateColumn[i])
+                row.append(fromStorage(names.at(i), v));
+            else
+                row.append(v);
+        }
+        rows.append(std::move(row));
+    }
+    if (error)
+        error->clear();
+    return Recordset(names, std::move(rows));
+}
+
+QVariant scalar(const QString &sql, const QVariantList &binds, const QString &connectionName)
+{
+    const Recordset rs = query(sql, binds, connectionName);
+    return rs.isEmpty() ? QVariant() : rs.valueAt(0, 0);
+}
+
+} // namespace Db
+
+// ---------------------------------------------------------------------------
+
+DbTransaction::DbTransaction(const QString &connectionName) : m_connection(connectionName)
+{
+    if (Db::isOpen(m_connection))
+        m_active = Db::connection(m_connection).transaction();
+}
+
+DbTransaction::~DbTransaction()
+{
+    if (m_active)
+        rollback();
+}
+
+bool DbTransaction::commit()
+{
+    if (!m_active)
+        return false;
+    m_active = false;
+    return Db::connection(m_connection).commit();
+}
+
+void DbTransaction::rollback()
+{
+    if (!m_active)
+        return;
+    m_active = false;
+    Db::connection(m_connection).rollback();
+}
+
+bool OpenLibraryDatabase(QString *error)
+{
+    AppGlobals &g = globals();
+    const QString path = withTrailingSeparator(g.DbFolder) + g.DbFileName;
+    if (!RegisterDataSource(QStringLiteral("library"), path)) {
+        if (error)
+            *error = QStringLiteral("The database file %1 does not exist.").arg(QDir::toNativeSeparators(path));
+        return false;
+    }
+    return Db::open(QLatin1String(Db::LibraryConnection),
+                    DataSourceRegistry::instance().path(QStringLiteral("library")), error);
+}

@@ -1,0 +1,105 @@
+#pragma once
+
+#include <QHash>
+#include <QSqlDatabase>
+#include <QString>
+#include <QVariant>
+#include <QVariantList>
+
+class Recordset;
+
+// Where each named data source points. Mirrors a system data source:
+// "library" is re-pointed at every switch of database.
+class DataSourceRegistry
+{
+public:
+    static DataSourceRegistry &instance();
+
+    // False when no file exists at the path; the old entry then stays.
+    bool registerDataSource(const QString &name, const QString &path);
+    QString path(const QString &name) const;
+    void clear();
+
+private:
+    QHash<QString, QString> m_paths;
+};
+
+bool RegisterDataSource(const QString &name, const QString &path);
+
+// Credentials handed to the connection layer. SQLite ignores them, but they
+// are settings rather than text in code.
+struct DataSourceCredentials
+{
+    QString user;
+    QString password;
+};
+DataSourceCredentials dataSourceCredentials();
+
+// Outcome of one statement on the engine.
+struct DbResult
+{
+    bool ok = true;
+    QString error;
+    qint64 rowsAffected = 0;
+    QVariant lastInsertId;
+};
+
+namespace Db {
+
+inline constexpr const char *LibraryConnection = "library";
+
+// Opens (or reopens) the named connection on a database file and registers the
+// Jet-compatible SQL functions on it. Returns false with the reason on failure.
+bool open(const QString &connectionName, const QString &filePath, QString *error = nullptr);
+void close(const QString &connectionName);
+QSqlDatabase connection(const QString &connectionName = QLatin1String(LibraryConnection));
+bool isOpen(const QString &connectionName = QLatin1String(LibraryConnection));
+
+// Runs a statement whose '?' are plain positional parameters.
+DbResult exec(const QString &sql, const QVariantList &binds = {},
+              const QString &connectionName = QLatin1String(LibraryConnection));
+
+// Reads a whole result into a detached record set. Errors leave the set empty
+// and are reported through *error.
+Recordset query(const QString &sql, const QVariantList &binds = {},
+                const QString &connectionName = QLatin1String(LibraryConnection),
+                QString *error = nullptr);
+
+// First column of the first row, or an invalid QVariant.
+QVariant scalar(const QString &sql, const QVariantList &binds = {},
+                const QString &connectionName = QLatin1String(LibraryConnection));
+
+// Registers format, ucase, lcase, iif (where missing), val, cint on a raw
+// SQLite handle. Exposed so tests can check the functions directly.
+bool registerFunctions(const QSqlDatabase &db);
+
+// Converts a value read from SQLite into what callers expect: ISO date text
+// in a date column becomes a QDate.
+QVariant fromStorage(const QString &columnName, const QVariant &value);
+// Converts a value before binding: dates travel as ISO text.
+QVariant toStorage(const QVariant &value);
+
+} // namespace Db
+
+// Groups several statements into one unit: rolled back unless commit() is
+// called before the guard goes out of scope.
+class DbTransaction
+{
+public:
+    explicit DbTransaction(const QString &connectionName = QLatin1String(Db::LibraryConnection));
+    ~DbTransaction();
+    DbTransaction(const DbTransaction &) = delete;
+    DbTransaction &operator=(const DbTransaction &) = delete;
+
+    bool isActive() const { return m_active; }
+    bool commit();
+    void rollback();
+
+private:
+    QString m_connection;
+    bool m_active = false;
+};
+
+// Points "library" at DbFolder + DbFileName and replaces the shared
+// connection by one on that file. Returns false when it could not be opened.
+bool OpenLibraryDatabase(QString *error = nullptr);

@@ -1,0 +1,269 @@
+#include "shell/flexgrid.h"
+
+#include "shell/message.h"
+#include "shell/routines.h"
+
+#include <QHeaderView>
+#include <QKeyEvent>
+
+#include <algorithm>
+
+int GridModel::rowCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : int(m_rows.size());
+}
+
+int GridModel::columnCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : m_columns;
+}
+
+QVariant GridModel::data(const QModelIndex &index, int role) const
+{
+    if (!index.isValid())
+        return {};
+    const int c = index.column();
+    switch (role) {
+    case Qt::DisplayRole: {
+        const QString text = displayText(value(index.row(), c));
+        const auto t = m_transforms.constFind(c);
+        return t != m_transforms.constEnd() && *t ? (*t)(text) : text;
+    }
+    case Qt::EditRole:
+        return value(index.row(), c);
+    case Qt::FontRole: {
+        const auto f = m_fonts.constFind(c);
+        return f != m_fonts.constEnd() ? QVariant(*f) : QVariant();
+    }
+    default:
+        return {};
+    }
+}
+
+QVariant GridModel::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    if (role != Qt::DisplayRole)
+        return {};
+    if (orientation == Qt::Horizontal)
+        return m_headings.value(section);
+    return QString();
+}
+
+void GridModel::setColumnCount(int columns)
+{
+    columns = std::max(0, columns);
+    if (columns == m_columns)
+        return;
+    beginResetModel();
+    m_columns = columns;
+    while (m_headings.size() < columns)
+        m_headings.append(QString());
+    m_headings = m_headings.mid(0, columns);
+    endResetModel();
+}
+
+void GridModel::setHeading(int column, const QString &text)
+{
+    if (column < 0 || column >= m_columns)
+        return;
+    m_headings[column] = text;
+    emit headerDataChanged(Qt::Horizontal, column, column);
+}
+
+void GridModel::setRowCount(int rows)
+{
+    rows = std::max(0, rows);
+    const int now = int(m_rows.size());
+    if (rows > now) {
+        beginInsertRows({}, now, rows - 1);
+        m_rows.reserve(rows);
+        for (int i = now; i < rows; ++i)
+            m_rows.append(QVariantList());
+        endInsertRows();
+    } else if (rows < now) {
+        beginRemoveRows({}, rows, now - 1);
+        m_rows.erase(m_rows.begin() + rows, m_rows.end());
+        endRemoveRows();
+    }
+}
+
+void GridModel::setRows(QList<QVariantList> rows)
+{
+    beginResetModel();
+    m_rows = std::move(rows);
+    endResetModel();
+}
+
+void GridModel::appendRow(const QVariantList &row)
+{
+    const int at = int(m_rows.size());
+    beginInsertRows({}, at, at);
+    m_rows.append(row);
+    endInsertRows();
+}
+
+void GridModel::removeRowAt(int row)
+{
+    if (row < 0 || row >= m_rows.size())
+        return;
+    beginRemoveRows({}, row, row);
+    m_rows.removeAt(row);
+    endRemoveRows();
+}
+
+QVariant GridModel::value(int row, int column) const
+{
+    if (row < 0 || row >= m_rows.size())
+        return {};
+    const QVariantList &r = m_rows.at(row);
+    return column >= 0 && column < r.size() ? r.at(column) : QVariant();
+}
+
+void GridModel::setValue(int row, int column, const QVariant &value)
+{
+    if (row < 0 || row >= m_rows.size() || column < 0 || column >= m_columns)
+        return;
+    QVariantList &r = m_rows[row];
+    while (r.size() <= column)
+        r.append(QVariant());
+    r[column] = value;
+    const QModelIndex i = index(row, column);
+    emit dataChanged(i, i);
+}
+
+void GridModel::sortRows(const std::function<bool(const QVariantList &, const QVariantList &)> &less)
+{
+    emit layoutAboutToBeChanged();
+    std::stable_sort(m_rows.begin(), m_rows.end(), less);
+    emit layoutChanged();
+}
+
+void GridModel::setColumnDisplay(int column, TextTransform transform, const QFont &font)
+{
+    m_transforms.insert(column, std::move(transform));
+    m_fonts.insert(column, font);
+    if (!m_rows.isEmpty())
+        emit dataChanged(index(0, column), index(int(m_rows.size()) - 1, column));
+}
+
+// ---------------------------------------------------------------------------
+
+FlexGrid::FlexGrid(QWidget *parent) : QTableView(parent), m_model(new GridModel(this))
+{
+    setModel(m_model);
+    setSelectionBehavior(QAbstractItemView::SelectRows);
+    setSelectionMode(QAbstractItemView::SingleSelection);
+    setEditTriggers(QAbstractItemView::NoEditTriggers);
+    setAlternatingRowColors(true);
+    verticalHeader()->setDefaultSectionSize(TwipsToPixels(285));
+    verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    verticalHeader()->setFixedWidth(TwipsToPixels(300));
+    horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    horizontalHeader()->setHighlightSections(false);
+    setWordWrap(false);
+}
+
+int FlexGrid::rows() const
+{
+    return m_model->rowCount() + 1;
+}
+
+void FlexGrid::setRows(int rows)
+{
+    m_model->setRowCount(std::max(0, rows - 1));
+}
+
+int FlexGrid::cols() const
+{
+    return m_model->columnCount() + 1;
+}
+
+void FlexGrid::setCols(int cols)
+{
+    m_model->setColumnCount(std::max(0, cols - 1));
+}
+
+QString FlexGrid::textMatrix(int row, int col) const
+{
+    if (col < 1)
+        return QString();
+    if (row == 0)
+        return m_model->heading(col - 1);
+    return displayText(m_model->value(row - 1, col - 1));
+}
+
+QVariant FlexGrid::valueMatrix(int row, int col) const
+{
+    return row >= 1 && col >= 1 ? m_model->value(row - 1, col - 1) : QVariant(textMatrix(row, col));
+}
+
+void FlexGrid::setTextMatrix(int row, int col, const QVariant &value)
+{
+    if (col < 1)
+        return;
+    if (row == 0)
+        m_model->setHeading(col - 1, value.toString());
+    else
+        m_model->setValue(row - 1, col - 1, value);
+}
+
+void FlexGrid::setColWidth(int col, int twips)
+{
+    if (col == 0)
+        verticalHeader()->setFixedWidth(TwipsToPixels(twips));
+    else
+        setColumnWidth(col - 1, TwipsToPixels(twips));
+}
+
+int FlexGrid::currentRowNumber() const
+{
+    const QModelIndex i = currentIndex();
+    return i.isValid() ? i.row() + 1 : 0;
+}
+
+void FlexGrid::setCurrentRowNumber(int row)
+{
+    if (row >= 1 && row <= m_model->rowCount())
+        setCurrentIndex(m_model->index(row - 1, std::max(0, currentIndex().column())));
+}
+
+void FlexGrid::removeItem(int row)
+{
+    m_model->removeRowAt(row - 1);
+}
+
+void FlexGrid::addItem(const QVariantList &cells)
+{
+    m_model->appendRow(cells);
+}
+
+void FlexGrid::keyReleaseEvent(QKeyEvent *event)
+{
+    QTableView::keyReleaseEvent(event);
+    emit keyReleased(event->key());
+}
+
+// ---------------------------------------------------------------------------
+
+void Class1::AddColumn(FlexGrid *grid, const QStringList &headings)
+{
+    grid->setCols(int(headings.size()) + 1);
+    for (int h = 0; h < headings.size(); ++h) {
+        grid->setColWidth(h + 1, 1200);
+        grid->setTextMatrix(0, h + 1, headings.at(h));
+    }
+}
+
+bool Class1::FillGrid(FlexGrid *grid, const Recordset &rs)
+{
+    if (rs.fieldCount() > grid->cols()) {
+        ShowMessage(QStringLiteral("No of fields are more than grid columns"));
+        return false;
+    }
+    QList<QVariantList> rows;
+    rows.reserve(rs.recordCount());
+    for (int r = 0; r < rs.recordCount(); ++r)
+        rows.append(rs.rowAt(r));
+    grid->gridModel()->setRows(std::move(rows));
+    return true;
+}

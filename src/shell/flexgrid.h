@@ -1,0 +1,94 @@
+#pragma once
+
+#include "shell/recordset.h"
+
+#include <QAbstractTableModel>
+#include <QFont>
+#include <QHash>
+#include <QStringList>
+#include <QTableView>
+
+#include <functional>
+
+// Cells of a grid: a heading row and data rows, each row a shared list of
+// values (rows taken from a record set are shared, not copied cell by cell).
+class GridModel : public QAbstractTableModel
+{
+    Q_OBJECT
+public:
+    using QAbstractTableModel::QAbstractTableModel;
+    using TextTransform = std::function<QString(const QString &)>;
+
+    int rowCount(const QModelIndex &parent = {}) const override;
+    int columnCount(const QModelIndex &parent = {}) const override;
+    QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
+
+    void setColumnCount(int columns);
+    void setHeading(int column, const QString &text);
+    QString heading(int column) const { return m_headings.value(column); }
+
+    void setRowCount(int rows);
+    void setRows(QList<QVariantList> rows);
+    void appendRow(const QVariantList &row);
+    void removeRowAt(int row);
+    QVariant value(int row, int column) const;
+    void setValue(int row, int column, const QVariant &value);
+    void sortRows(const std::function<bool(const QVariantList &, const QVariantList &)> &less);
+
+    // Shows a column's stored text through a conversion and in its own font
+    // (Hindi titles are stored in the legacy font encoding).
+    void setColumnDisplay(int column, TextTransform transform, const QFont &font);
+
+private:
+    int m_columns = 0;
+    QStringList m_headings;
+    QList<QVariantList> m_rows;
+    QHash<int, TextTransform> m_transforms;
+    QHash<int, QFont> m_fonts;
+};
+
+// The flexible grid: row 0 is the heading row and column 0 the narrow fixed
+// column, as the windows count them; data cells start at row 1, column 1.
+class FlexGrid : public QTableView
+{
+    Q_OBJECT
+public:
+    explicit FlexGrid(QWidget *parent = nullptr);
+
+    GridModel *gridModel() const { return m_model; }
+
+    int rows() const;            // data rows + the heading row
+    void setRows(int rows);
+    int cols() const;            // data columns + the fixed column
+    void setCols(int cols);
+
+    QString textMatrix(int row, int col) const;
+    void setTextMatrix(int row, int col, const QVariant &value);
+    QVariant valueMatrix(int row, int col) const;
+
+    void setColWidth(int col, int twips);
+    int currentRowNumber() const; // 0 when no data row is current
+    void setCurrentRowNumber(int row);
+    void removeItem(int row);
+    void addItem(const QVariantList &cells);
+
+signals:
+    void keyReleased(int key);
+
+protected:
+    void keyReleaseEvent(QKeyEvent *event) override;
+
+private:
+    GridModel *m_model;
+};
+
+// Heading and filling of grids.
+class Class1
+{
+public:
+    static void AddColumn(FlexGrid *grid, const QStringList &headings);
+    // False (after the message) when the set has more fields than the grid
+    // has columns.
+    static bool FillGrid(FlexGrid *grid, const Recordset &rs);
+};

@@ -1,0 +1,18 @@
+#pragma once
+
+#include <QString>
+
+// Process-wide state shared by every window, kept for the whole run.
+// Folders end in a separator so file names can be appended directly.
+struct AppGlobals
+{
+    QString DbFolder;     // folder of the database in use
+    QString DbFileName;   // "libmain.mdb" or "Library<serial>.mdb"
+    QString AppFolder;    // the data home: libmain.mdb, report files, pictures/
+    QString LibraryName;  // libname of the library in use
+};
+
+AppGlobals &globals();
+
+// Appends a separator unless the folder already ends in one ('/' or '\').
+QString withTrailingSeparator(const QString &folder);

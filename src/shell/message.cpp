@@ -1,0 +1,48 @@
+#include "shell/message.h"
+
+#include <QApplication>
+#include <QMessageBox>
+
+namespace {
+MessageHandler &handlerSlot()
+{
+    static MessageHandler h;
+    return h;
+}
+} // namespace
+
+void setMessageHandler(MessageHandler handler)
+{
+    handlerSlot() = std::move(handler);
+}
+
+MsgAnswer ShowMessage(const QString &text, const QString &title, MsgButtons buttons, MsgIcon icon,
+                      QWidget *parent)
+{
+    const MessageRecord rec{text, title, buttons, icon};
+    if (handlerSlot())
+        return handlerSlot()(rec);
+
+    QMessageBox box(parent ? parent : QApplication::activeWindow());
+    box.setText(text);
+    box.setWindowTitle(title);
+    switch (icon) {
+    case MsgIcon::None: box.setIcon(QMessageBox::NoIcon); break;
+    case MsgIcon::Question: box.setIcon(QMessageBox::Question); break;
+    case MsgIcon::Information: box.setIcon(QMessageBox::Information); break;
+    case MsgIcon::Critical: box.setIcon(QMessageBox::Critical); break;
+    }
+    if (buttons == MsgButtons::YesNo) {
+        box.setStandardButtons(QMessageBox::Yes | QMessageBox::No);
+        box.setDefaultButton(QMessageBox::Yes);
+        return box.exec() == QMessageBox::Yes ? MsgAnswer::Yes : MsgAnswer::No;
+    }
+    box.setStandardButtons(QMessageBox::Ok);
+    box.exec();
+    return MsgAnswer::Ok;
+}
+
+bool AskYesNo(const QString &text, const QString &title, QWidget *parent)
+{
+    return ShowMessage(text, title, MsgButtons::YesNo, MsgIcon::Question, parent) == MsgAnswer::Yes;
+}

@@ -1,0 +1,35 @@
+#pragma once
+
+#include <QString>
+
+#include <functional>
+
+class QWidget;
+
+// Every message box of the program goes through ShowMessage, so tests can
+// read each message and give the answer instead of a person.
+enum class MsgButtons { Ok, YesNo };
+enum class MsgIcon { None, Question, Information, Critical };
+enum class MsgAnswer { Ok, Yes, No };
+
+struct MessageRecord
+{
+    QString text;
+    QString title;
+    MsgButtons buttons = MsgButtons::Ok;
+    MsgIcon icon = MsgIcon::None;
+};
+
+inline const QString kAppTitle = QStringLiteral("Quillmere");
+
+MsgAnswer ShowMessage(const QString &text, const QString &title = kAppTitle,
+                      MsgButtons buttons = MsgButtons::Ok, MsgIcon icon = MsgIcon::None,
+                      QWidget *parent = nullptr);
+
+// Yes/No with the question icon, the form every confirmation takes.
+bool AskYesNo(const QString &text, const QString &title = kAppTitle, QWidget *parent = nullptr);
+
+using MessageHandler = std::function<MsgAnswer(const MessageRecord &)>;
+
+// Replaces the dialog by a handler (tests); an empty handler restores it.
+void setMessageHandler(MessageHandler handler);

@@ -1,0 +1,444 @@
+#include "shell/routines.h"
+
+#include "shell/combolistmodel.h"
+#include "shell/database.h"
+#include "shell/message.h"
+
+#include <QAbstractSpinBox>
+#include <QApplication>
+#include <QComboBox>
+#include <QDate>
+#include <QDateEdit>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QTextEdit>
+
+#include <cmath>
+
+namespace {
+
+bool isNumberType(const QVariant &v)
+{
+    switch (v.typeId()) {
+    case QMetaType::Int: case QMetaType::UInt: case QMetaType::LongLong:
+    case QMetaType::ULongLong: case QMetaType::Double: case QMetaType::Float:
+    case QMetaType::Short: case QMetaType::UShort:
+        return true;
+    default:
+        return false;
+    }
+}
+
+QVariant bareValue(const QVariant &v, QString *error)
+{
+    if (v.isNull())
+        return QVariant();
+    if (v.typeId() == QMetaType::Bool || isNumberType(v))
+        return v;
+    if (v.typeId() == QMetaType::QDate)
+        return v.toDate().toString(Qt::ISODate);
+    const QString s = v.toString().trimmed();
+    if (s.isEmpty())
+        return QVariant();
+    bool ok = false;
+    const qlonglong i = s.toLongLong(&ok);
+    if (ok)
+        return i;
+    const double d = s.toDouble(&ok);
+    if (ok && std::isfinite(d))
+        return d;
+    if (s.compare(QLatin1String("true"), Qt::CaseInsensitive) == 0)
+        return true;
+    if (s.compare(QLatin1String("false"), Qt::CaseInsensitive) == 0)
+        return false;
+    *error = QStringLiteral("'%1' is not a number").arg(s);
+    return QVariant();
+}
+
+QVariant dateValue(const QVariant &v, QString *error)
+{
+    if (v.isNull())
+        return QVariant();
+    QDate d = v.typeId() == QMetaType::QDate ? v.toDate() : v.toDateTime().date();
+    if (v.typeId() == QMetaType::QString) {
+        const QString s = v.toString().trimmed();
+        d = QDate::fromString(s, QStringLiteral("dd/MM/yyyy"));
+        if (!d.isValid())
+            d = QDate::fromString(s, QStringLiteral("d/M/yyyy"));
+        if (!d.isValid())
+            d = QDate::fromString(s, Qt::ISODate);
+    }
+    if (!d.isValid()) {
+        *error = QStringLiteral("'%1' is not a date").arg(v.toString());
+        return QVariant();
+    }
+    return d.toString(Qt::ISODate);
+}
+
+QVariant controlValue(const QWidget *w)
+{
+    if (auto *e = qobject_cast<const QLineEdit *>(w))
+        return e->text();
+    if (auto *c = qobject_cast<const QComboBox *>(w))
+        return c->currentText();
+    if (auto *d = qobject_cast<const QDateEdit *>(w))
+        return d->date();
+    if (auto *p = qobject_cast<const QPlainTextEdit *>(w))
+        return p->toPlainText();
+    if (auto *t = qobject_cast<const QTextEdit *>(w))
+        return t->toPlainText();
+    if (auto *l = qobject_cast<const QLabel *>(w))
+        return l->text();
+    return {};
+}
+
+// Text and combo boxes of a window, leaving out the line edits that belong to
+// combo boxes and date pickers.
+enum class InputKind { None, Text, EditableCombo, ListCombo };
+
+InputKind inputKind(QWidget *w)
+{
+    if (auto *c = qobject_cast<QComboBox *>(w))
+        return c->isEditable() ? InputKind::EditableCombo : InputKind::ListCombo;
+    if (qobject_cast<QLineEdit *>(w)) {
+        QWidget *p = w->parentWidget();
+        if (qobject_cast<QComboBox *>(p) || qobject_cast<QAbstractSpinBox *>(p))
+            return InputKind::None;
+        return InputKind::Text;
+    }
+    if (qobject_cast<QPlainTextEdit *>(w) || qobject_cast<QTextEdit *>(w))
+        return InputKind::Text;
+    return InputKind::None;
+}
+
+void clearText(QWidget *w)
+{
+    if (auto *e = qobject_cast<QLineEdit *>(w))
+        e->clear();
+    else if (auto *p = qobject_cast<QPlainTextEdit *>(w))
+        p->clear();
+    else if (auto *t = qobject_cast<QTextEdit *>(w))
+        t->clear();
+}
+
+void setInputsEnabled(QWidget *window, bool enabled)
+{
+    if (!window)
+        return;
+    const auto children = window->findChildren<QWidget *>();
+    for (QWidget *w : children) {
+        if (inputKind(w) != InputKind::None)
+            w->setEnabled(enabled);
+    }
+}
+
+} // namespace
+
+int MiddleIndex(int lo, int hi)
+{
+    const int s = lo + hi;
+    const int down = s >= 0 ? s / 2 : -((-s + 1) / 2);
+    if (s % 2 == 0)
+        return down;
+    return (down % 2 == 0) ? down : down + 1;
+}
+
+BoundStatement BindMarkers(const QString &statement, const QVariantList &values)
+{
+    BoundStatement out;
+    out.sql.reserve(statement.size());
+    int next = 0;
+    const int n = int(statement.size());
+    for (int i = 0; i < n; ++i) {
+        const QChar c = statement.at(i);
+        if (c != QLatin1Char('?')) {
+            out.sql += c;
+            continue;
+        }
+        const QVariant v = next < values.size() ? values.at(next) : QVariant();
+        ++next;
+        const QChar prev = i > 0 ? statement.at(i - 1) : QChar();
+        const QChar after = i + 1 < n ? statement.at(i + 1) : QChar();
+        QString err;
+        if (prev == QLatin1Char('#') && after == QLatin1Char('#')) {
+            out.sql.chop(1);
+            out.sql += QLatin1Char('?');
+            out.binds << dateValue(v, &err);
+            ++i;
+        } else if (prev == QLatin1Char('\'')) {
+            out.sql.chop(1);
+            out.sql += QLatin1Char('?');
+            if (v.isNull())
+                out.binds << QString(QLatin1String(""));
+            else if (v.typeId() == QMetaType::QDate)
+                out.binds << v.toDate().toString(Qt::ISODate);
+            else
+                out.binds << ValueText(v);
+            if (after == QLatin1Char('\''))
+                ++i;
+        } else {
+            out.sql += QLatin1Char('?');
+            out.binds << bareValue(v, &err);
+        }
+        if (!err.isEmpty() && out.error.isEmpty())
+            out.error = err;
+    }
+    return out;
+}
+
+bool ExecuteStatement(const QString &statement, const QVariantList &values)
+{
+    const BoundStatement b = BindMarkers(statement, values);
+    QString error = b.error;
+    if (error.isEmpty()) {
+        const DbResult r = Db::exec(b.sql, b.binds);
+        if (r.ok)
+            return true;
+        error = r.error;
+    }
+    ShowMessage(QStringLiteral("Error :") + error);
+    return false;
+}
+
+Recordset OpenRecordset(const QString &statement, const QVariantList &values, QString *error)
+{
+    const BoundStatement b = BindMarkers(statement, values);
+    if (!b.error.isEmpty()) {
+        if (error)
+            *error = b.error;
+        return {};
+    }
+    return Db::query(b.sql, b.binds, QLatin1String(Db::LibraryConnection), error);
+}
+
+QString ValueText(const QVariant &value)
+{
+    return displayText(value);
+}
+
+QString EscapeValue(const QVariant &value)
+{
+    QString s = ValueText(value);
+    s.replace(QLatin1Char('\''), QLatin1String("''"));
+    return s;
+}
+
+QString EscapeValue(const QWidget *control)
+{
+    return EscapeValue(controlValue(control));
+}
+
+double NumericValue(const QString &text)
+{
+    const QString s = text.trimmed();
+    int i = 0;
+    const int n = int(s.size());
+    if (i < n && (s.at(i) == QLatin1Char('+') || s.at(i) == QLatin1Char('-')))
+        ++i;
+    const int digitsStart = i;
+    while (i < n && s.at(i).isDigit() && s.at(i).unicode() < 128)
+        ++i;
+    if (i < n && s.at(i) == QLatin1Char('.')) {
+        ++i;
+        while (i < n && s.at(i).isDigit() && s.at(i).unicode() < 128)
+            ++i;
+    }
+    const QString num = s.left(i);
+    if (i == digitsStart || num == QLatin1String(".") || num.endsWith(QLatin1String("-."))
+        || num.endsWith(QLatin1String("+.")))
+        return 0;
+    bool ok = false;
+    const double d = num.toDouble(&ok);
+    return ok ? d : 0;
+}
+
+static void fillComboFrom(QComboBox *combo, const QString &statement, const QVariantList &values, bool withIds)
+{
+    const Recordset rs = OpenRecordset(statement, values);
+    QStringList texts;
+    QVariantList data;
+    texts.reserve(rs.recordCount());
+    for (int r = 0; r < rs.recordCount(); ++r) {
+        texts << displayText(rs.valueAt(r, 0));
+        if (withIds)
+            data << QVariant(int(rs.valueAt(r, 1).toLongLong()));
+    }
+    const QString kept = combo->isEditable() ? combo->currentText() : QString();
+    ComboListModel::install(combo)->reset(std::move(texts), std::move(data));
+    if (combo->isEditable())
+        combo->setEditText(kept);
+    else
+        combo->setCurrentIndex(-1);
+}
+
+void FillCombo(QComboBox *combo, const QString &statement, const QVariantList &values)
+{
+    fillComboFrom(combo, statement, values, false);
+}
+
+void FillComboWithIds(QComboBox *combo, const QString &statement, const QVariantList &values)
+{
+    fillComboFrom(combo, statement, values, true);
+}
+
+void RecordToControls(const Recordset &rs, const QList<QWidget *> &controls)
+{
+    for (int k = 0; k < rs.fieldCount(); ++k) {
+        if (k >= controls.size() || !controls.at(k)) {
+            ShowMessage(QStringLiteral("Error : ") + QStringLiteral("No control for field %1").arg(rs.fieldName(k)));
+            return;
+        }
+        QWidget *w = controls.at(k);
+        const QVariant v = rs.value(k);
+        const QString text = displayText(v).trimmed();
+        const bool has = !v.isNull() && !displayText(v).isEmpty();
+        if (auto *e = qobject_cast<QLineEdit *>(w)) {
+            e->setText(has ? text : QString());
+        } else if (auto *c = qobject_cast<QComboBox *>(w)) {
+            if (has) {
+                if (c->isEditable()) {
+                    c->setEditText(text);
+                } else {
+                    c->setCurrentIndex(c->findText(text, Qt::MatchFixedString));
+                }
+            } else if (c->isEditable()) {
+                c->setEditText(QString());
+            } else {
+                c->setCurrentIndex(-1);
+            }
+        } else if (auto *l = qobject_cast<QLabel *>(w)) {
+            if (has)
+                l->setText(text);
+        } else if (auto *p = qobject_cast<QPlainTextEdit *>(w)) {
+            p->setPlainText(has ? text : QString());
+        } else if (auto *d = qobject_cast<QDateEdit *>(w)) {
+            if (has && v.typeId() == QMetaType::QDate)
+                d->setDate(v.toDate());
+        }
+    }
+}
+
+void ClearControls(QWidget *window)
+{
+    if (!window)
+        return;
+    const auto children = window->findChildren<QWidget *>();
+    for (QWidget *w : children) {
+        switch (inputKind(w)) {
+        case InputKind::Text:
+            clearText(w);
+            break;
+        case InputKind::EditableCombo:
+            static_cast<QComboBox *>(w)->setEditText(QString());
+            break;
+        case InputKind::ListCombo:
+            static_cast<QComboBox *>(w)->setCurrentIndex(-1);
+            break;
+        case InputKind::None:
+            break;
+        }
+    }
+}
+
+void EnableControls(QWidget *window)
+{
+    setInputsEnabled(window, true);
+}
+
+void DisableControls(QWidget *window)
+{
+    setInputsEnabled(window, false);
+}
+
+int ComboIndexOf(const QComboBox *combo)
+{
+    const QString text = combo->currentText();
+    int lo = 0, hi = combo->count() - 1;
+    while (lo <= hi) {
+        const int mid = MiddleIndex(lo, hi);
+        const QString item = combo->itemText(mid);
+        const int c = item.compare(text, Qt::CaseSensitive);
+        if (c > 0)
+            hi = mid - 1;
+        else if (c < 0)
+            lo = mid + 1;
+        else
+            return mid;
+    }
+    return -1;
+}
+
+void AutoCompleteCombo(QComboBox *combo)
+{
+    if (!combo->isEditable())
+        return;
+    const QString t = combo->currentText();
+    const int n = int(t.size());
+    int lo = 0, hi = combo->count() - 1;
+    while (lo <= hi) {
+        const int mid = MiddleIndex(lo, hi);
+        const QString item = combo->itemText(mid);
+        const int c = item.left(n).compare(t, Qt::CaseSensitive);
+        if (c > 0) {
+            hi = mid - 1;
+        } else if (c < 0) {
+            lo = mid + 1;
+        } else {
+            combo->setEditText(item);
+            if (QLineEdit *e = combo->lineEdit())
+                e->setSelection(n, int(item.size()) - n);
+            return;
+        }
+    }
+}
+
+int UpperCaseKey(int code)
+{
+    if (code < 0 || code > 0xFFFF)
+        return code;
+    return QChar(char16_t(code)).toUpper().unicode();
+}
+
+namespace {
+
+class UpperCaseFilter : public QObject
+{
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() != QEvent::KeyPress)
+            return false;
+        auto *ke = static_cast<QKeyEvent *>(event);
+        const QString text = ke->text();
+        if (text.isEmpty())
+            return false;
+        QString upper;
+        upper.reserve(text.size());
+        for (QChar ch : text)
+            upper += QChar(char16_t(UpperCaseKey(ch.unicode())));
+        if (upper == text)
+            return false;
+        QKeyEvent replaced(ke->type(), ke->key(), ke->modifiers(), upper, ke->isAutoRepeat(), ke->count());
+        QApplication::sendEvent(watched, &replaced);
+        return true;
+    }
+};
+
+} // namespace
+
+void InstallUpperCaseKeys(QWidget *window)
+{
+    if (!window)
+        return;
+    auto *filter = new UpperCaseFilter(window);
+    const auto children = window->findChildren<QWidget *>();
+    for (QWidget *w : children) {
+        if (qobject_cast<QLineEdit *>(w) || qobject_cast<QComboBox *>(w) || qobject_cast<QPlainTextEdit *>(w))
+            w->installEventFilter(filter);
+    }
+}

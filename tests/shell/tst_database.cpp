@@ -1,0 +1,207 @@
+#include "shell/apphome.h"
+#include "shell/database.h"
+#include "shell/globals.h"
+#include "shell/recordset.h"
+#include "shell/routines.h"
+#include "shell/schema.h"
+#include "support/testhome.h"
+
+#include <QDate>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QtTest>
+
+class TestDatabase : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void freshHomeHasEveryTable();
+    void statusRowsAndDefaults();
+    void jetForms_data();
+    void jetForms();
+    void textEqualsIgnoresCase();
+    void datesComeBackAsDates();
+    void companySerialAssignedByEngine();
+    void transactionRollsBackUnlessCommitted();
+    void openLibraryDatabaseRefusesMissingFile();
+    void homeFromArguments();
+    void credentialsComeFromSettings();
+};
+
+void TestDatabase::freshHomeHasEveryTable()
+{
+    TestHome home;
+    QVERIFY(home.isValid());
+    QVERIFY(QFile::exists(home.file(QStringLiteral("libmain.mdb"))));
+    QVERIFY(QDir(home.file(QStringLiteral("pictures"))).exists());
+    const QStringList expected{"company", "subjects", "author", "publisher", "booktitle", "almirah",
+                               "book", "bookstatus", "vendors", "libmember", "cardsissued",
+                               "cardsreturned", "bookissue", "booklost", "advancedbooking", "libdtl",
+                               "users", "userdtl"};
+    const Recordset rs = Db::query(QStringLiteral("select name from sqlite_master where type='table'"));
+    QStringList present;
+    for (int r = 0; r < rs.recordCount(); ++r)
+        present << rs.valueAt(r, 0).toString().toLower();
+    for (const QString &t : expected)
+        QVERIFY2(present.contains(t), qPrintable(t));
+
+    // A second start keeps the existing registry untouched.
+    QVERIFY(ExecuteStatement(QStringLiteral("insert into company (companyname,databasepath,show) values ('?','?',?)"),
+                             {QStringLiteral("CITY"), home.path(), true}));
+    QVERIFY(PrepareHome(home.path()));
+    QCOMPARE(Db::scalar(QStringLiteral("select count(*) from company")).toInt(), 1);
+}
+
+void TestDatabase::statusRowsAndDefaults()
+{
+    TestHome home;
+    QVERIFY(home.isValid());
+    const Recordset status = Db::query(QStringLiteral("select statusid, status from bookstatus order by statusid"));
+    QCOMPARE(status.recordCount(), 3);
+    QCOMPARE(status.valueAt(0, 0).toString(), QStringLiteral("I"));
+    QCOMPARE(status.valueAt(0, 1).toString().toLower(), QStringLiteral("inside library"));
+    QCOMPARE(status.valueAt(1, 1).toString().toLower(), QStringLiteral("lost"));
+    QCOMPARE(status.valueAt(2, 1).toString().toLower(), QStringLiteral("outside library"));
+
+    QVERIFY(ExecuteStatement(QStringLiteral("insert into book (accessionno,titleid,publisherid,authorid,subject,edition,price,inenglish,vendor,purchasedate,billno,almirahno,tagno) values (?,?,?,?,'?','?',?,?,'?','?','?','?',?)"),
+                             {1, 1, 1, 1, "ART", "1", 100, true, "V", QDate(2005, 3, 12), "B1", "A1", 1}));
+    QCOMPARE(Db::scalar(QStringLiteral("select statusid from book where accessionno = 1")).toString(), QStringLiteral("I"));
+    QCOMPARE(Db::scalar(QStringLiteral("select count(*) from book b, bookstatus s where b.statusid = s.statusid")).toInt(), 1);
+
+    QVERIFY(ExecuteStatement(QStringLiteral("insert into LibMember (MemberId,Deposit,Cardsissued,name,CardsAvailable) values ('?',?,?,'?',?)"),
+                             {"101", 100, 2, "A", 2}));
+    const Recordset m = Db::query(QStringLiteral("select refund, cardsreturned, cardslost from libmember"));
+    for (int f = 0; f < 3; ++f)
+        QCOMPARE(m.valueAt(0, f).toInt(), 0);
+
+    QVERIFY(!ExecuteStatement(QStringLiteral("insert into book (accessionno) values (?)"), {1}));
+}
+
+void TestDatabase::jetForms_data()
+{
+    QTest::addColumn<QString>("sql");
+    QTest::addColumn<QString>("expected");
+
+    QTest::newRow("format dd/mm/yyyy") << "select format(issuedt,'dd/mm/yyyy') from bookissue" << "12/03/2005";
+    QTest::newRow("format mm/dd/yyyy") << "select format(issuedt,'mm/dd/yyyy') from bookissue" << "03/12/2005";
+    QTest::newRow("format in where") << "select memberid from bookissue where format(issuedt,'dd/mm/yyyy')='12/03/2005'" << "101";
+    QTest::newRow("format of dd/mm text") << "select format('05/11/2004','dd/mm/yyyy')" << "05/11/2004";
+    QTest::newRow("ucase") << "select ucase(name) from libmember" << "O'NEIL SMITH";
+    QTest::newRow("trim") << "select trim(vendor) from book" << "SHARMA BOOKS";
+    QTest::newRow("iif") << "select iif(inenglish,'english','hindi') from book" << "hindi";
+    QTest::newRow("bare boolean") << "select count(*) from book where not inenglish" << "1";
+    QTest::newRow("true word") << "select count(*) from company where show=true" << "1";
+    QTest::newRow("like percent") << "select count(*) from libmember where name like 'o''n%'" << "1";
+    QTest::newRow("is null") << "select count(*) from bookissue where returndt is null" << "1";
+    QTest::newRow("order by 1") << "select accessionno from book order by 1" << "7";
+    QTest::newRow("date comparison") << "select count(*) from bookissue where issuedt >= '2005-01-31' and issuedt < '2005-04-01'" << "1";
+}
+
+void TestDatabase::jetForms()
+{
+    QFETCH(QString, sql);
+    QFETCH(QString, expected);
+    TestHome home;
+    QVERIFY(home.isValid());
+    QVERIFY(ExecuteStatement(QStringLiteral("insert into bookissue (Accessionno,MemberId,Issuedt,Duedt) values (?,'?','?','?')"),
+                             {7, "101", QDate(2005, 3, 12), QDate(2005, 3, 19)}));
+    QVERIFY(ExecuteStatement(QStringLiteral("insert into libmember (memberid,name) values ('?','?')"), {"101", "o'neil smith"}));
+    QVERIFY(ExecuteStatement(QStringLiteral("insert into book (accessionno,inenglish,vendor) values (?,?,'?')"),
+                             {7, false, "  SHARMA BOOKS "}));
+    QVERIFY(ExecuteStatement(QStringLiteral("insert into company (companyname,databasepath,show) values ('?','?',?)"),
+                             {"A", "/x", 1}));
+    QString error;
+    const Recordset rs = OpenRecordset(sql, {}, &error);
+    QVERIFY2(error.isEmpty(), qPrintable(error));
+    QCOMPARE(rs.recordCount(), 1);
+    QCOMPARE(rs.text(0), expected);
+    QVERIFY(home.messages.isEmpty());
+}
+
+void TestDatabase::textEqualsIgnoresCase()
+{
+    TestHome home;
+    QVERIFY(ExecuteStatement(QStringLiteral("insert into subjects (Subid,subname) values (?,'?')"), {1, "HISTORY"}));
+    QCOMPARE(OpenRecordset(QStringLiteral("select * from subjects where subname='?'"), {"history"}).recordCount(), 1);
+    QCOMPARE(OpenRecordset(QStringLiteral("select * from Subjects where SUBNAME = 'History'")).recordCount(), 1);
+}
+
+void TestDatabase::datesComeBackAsDates()
+{
+    TestHome home;
+    QVERIFY(ExecuteStatement(QStringLiteral("insert into booklost(accessionno,lostdate)values(?,'?')"), {105, QDate(2005, 3, 12)}));
+    const Recordset rs = OpenRecordset(QStringLiteral("select accessionno, lostdate from booklost"));
+    QCOMPARE(rs.value(1).toDate(), QDate(2005, 3, 12));
+    QCOMPARE(rs.text(QStringLiteral("LOSTDATE")), QStringLiteral("12/03/2005"));
+    QCOMPARE(Db::scalar(QStringLiteral("select lostdate from booklost")).toString(), QStringLiteral("2005-03-12"));
+}
+
+void TestDatabase::companySerialAssignedByEngine()
+{
+    TestHome home;
+    for (const char *name : {"ONE", "TWO", "THREE"})
+        QVERIFY(ExecuteStatement(QStringLiteral("insert into company (companyname,databasepath,show) values ('?','?',?)"),
+                                 {QString::fromLatin1(name), home.path(), 1}));
+    QCOMPARE(Db::scalar(QStringLiteral("select max(serialno) from company")).toInt(), 3);
+    QVERIFY(ExecuteStatement(QStringLiteral("delete from company where serialno = ?"), {3}));
+    QVERIFY(ExecuteStatement(QStringLiteral("insert into company (companyname,databasepath,show) values ('?','?',?)"),
+                             {"FOUR", home.path(), 0}));
+    // A removed serial is never handed out again, so no two libraries share a file name.
+    QCOMPARE(Db::scalar(QStringLiteral("select max(serialno) from company")).toInt(), 4);
+}
+
+void TestDatabase::transactionRollsBackUnlessCommitted()
+{
+    TestHome home;
+    {
+        DbTransaction tx;
+        QVERIFY(tx.isActive());
+        QVERIFY(ExecuteStatement(QStringLiteral("insert into author (authorid,name) values (?,'?')"), {1, "A"}));
+    }
+    QCOMPARE(Db::scalar(QStringLiteral("select count(*) from author")).toInt(), 0);
+    {
+        DbTransaction tx;
+        QVERIFY(ExecuteStatement(QStringLiteral("insert into author (authorid,name) values (?,'?')"), {1, "A"}));
+        QVERIFY(tx.commit());
+    }
+    QCOMPARE(Db::scalar(QStringLiteral("select count(*) from author")).toInt(), 1);
+}
+
+void TestDatabase::openLibraryDatabaseRefusesMissingFile()
+{
+    TestHome home;
+    const QString before = DataSourceRegistry::instance().path(QStringLiteral("library"));
+    globals().DbFileName = QStringLiteral("Library9.mdb");
+    QString error;
+    QVERIFY(!OpenLibraryDatabase(&error));
+    QVERIFY(error.contains(QStringLiteral("Library9.mdb")));
+    QVERIFY(!QFile::exists(home.file(QStringLiteral("Library9.mdb"))));
+    QCOMPARE(DataSourceRegistry::instance().path(QStringLiteral("library")), before);
+    QVERIFY(Db::isOpen());
+}
+
+void TestDatabase::homeFromArguments()
+{
+    qputenv("QUILLMERE_HOME", "/tmp/from-env");
+    QCOMPARE(ResolveHome({"quillmere", "--home", "/tmp/from-arg"}), QStringLiteral("/tmp/from-arg"));
+    QCOMPARE(ResolveHome({"quillmere"}), QStringLiteral("/tmp/from-env"));
+    qunsetenv("QUILLMERE_HOME");
+    QVERIFY(!ResolveHome({"quillmere"}).isEmpty());
+}
+
+void TestDatabase::credentialsComeFromSettings()
+{
+    TestHome home;
+    QCOMPARE(dataSourceCredentials().user, QStringLiteral("admin"));
+    QFile ini(home.file(QStringLiteral("quillmere.ini")));
+    QVERIFY(ini.open(QIODevice::WriteOnly));
+    ini.write("[datasource]\nuser=clerk\n");
+    ini.close();
+    QCOMPARE(dataSourceCredentials().user, QStringLiteral("clerk"));
+    QVERIFY(!dataSourceCredentials().password.isEmpty());
+}
+
+QTEST_GUILESS_MAIN(TestDatabase)
+#include "tst_database.moc"

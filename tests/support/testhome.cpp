@@ -1,0 +1,40 @@
+#include "support/testhome.h"
+
+#include "shell/apphome.h"
+#include "shell/database.h"
+#include "shell/globals.h"
+
+TestHome::TestHome()
+{
+    if (!m_dir.isValid())
+        return;
+    DataSourceRegistry::instance().clear();
+    globals() = AppGlobals{};
+    if (!PrepareHome(m_dir.path()))
+        return;
+    globals().DbFolder = globals().AppFolder;
+    globals().DbFileName = kRegistryFileName;
+    m_valid = OpenLibraryDatabase();
+    setMessageHandler([this](const MessageRecord &m) {
+        messages.append(m);
+        if (answer)
+            return answer(m);
+        return m.buttons == MsgButtons::YesNo ? MsgAnswer::Yes : MsgAnswer::Ok;
+    });
+}
+
+TestHome::~TestHome()
+{
+    setMessageHandler({});
+    Db::close(QLatin1String(Db::LibraryConnection));
+    DataSourceRegistry::instance().clear();
+    globals() = AppGlobals{};
+}
+
+QStringList TestHome::messageTexts() const
+{
+    QStringList out;
+    for (const MessageRecord &m : messages)
+        out << m.text;
+    return out;
+}

@@ -1,0 +1,33 @@
+#pragma once
+
+#include "shell/message.h"
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <QTemporaryDir>
+
+#include <functional>
+
+// A fresh data home with its libmain.mdb, the shared connection open on it,
+// and every message box answered by the test instead of a person.
+class TestHome
+{
+public:
+    TestHome();
+    ~TestHome();
+
+    bool isValid() const { return m_valid; }
+    QString path() const { return m_dir.path(); }
+    QString file(const QString &name) const { return m_dir.filePath(name); }
+
+    // Messages shown so far; answers come from answer() (Yes by default).
+    QList<MessageRecord> messages;
+    std::function<MsgAnswer(const MessageRecord &)> answer;
+    QStringList messageTexts() const;
+    void clearMessages() { messages.clear(); }
+
+private:
+    QTemporaryDir m_dir;
+    bool m_valid = false;
+};
