@@ -1,0 +1,73 @@
+#pragma once
+
+#include <QMainWindow>
+#include <QHash>
+#include <QPointer>
+
+class QAction;
+class QCheckBox;
+class QMdiArea;
+class QMdiSubWindow;
+class QMenu;
+class QPushButton;
+class QLabel;
+class QFrame;
+class FrmBkGround;
+class SideBar;
+
+// The main window: menus, the side bar, the background window and the
+// child windows of every task, opened by class name.
+class MDIMain : public QMainWindow
+{
+    Q_OBJECT
+public:
+    explicit MDIMain(QWidget *parent = nullptr);
+    ~MDIMain() override;
+
+    // The one main window of the run (null before it exists).
+    static MDIMain *instance();
+
+    // Opens the task window registered under the class name, or brings the
+    // open one to the front. Returns the window, or null when it does not
+    // exist yet in this program.
+    QWidget *showChild(const QString &className);
+    // The open task window of that class, if any.
+    QWidget *findChild(const QString &className) const;
+
+    QMdiArea *mdiArea() const { return m_mdi; }
+    QAction *menuAction(const QString &name) const; // by objectName, ignoring case
+
+    void setLibraryCaption(const QString &libraryName);
+    void applyMenuRights(const QString &userName);
+    void setToolsVisible(bool visible);
+
+    // Exit confirmation; true when the user chose to leave.
+    bool confirmExit();
+
+    FrmBkGround *background() const { return m_background; }
+    SideBar *sideBar() const { return m_sideBar; }
+    bool firstActivationDone() const { return m_activated; }
+
+signals:
+    void childOpened(const QString &className, QWidget *window);
+
+protected:
+    void showEvent(QShowEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void buildMenus();
+    void firstActivation();
+    void exitApplication();
+
+    QMdiArea *m_mdi = nullptr;
+    SideBar *m_sideBar = nullptr;
+    FrmBkGround *m_background = nullptr;
+    QMdiSubWindow *m_backgroundSub = nullptr;
+    QMenu *m_windowMenu = nullptr;
+    QHash<QString, QPointer<QMdiSubWindow>> m_children;
+    bool m_activated = false;
+    bool m_exiting = false;
+};
