@@ -258,7 +258,7 @@ QAction *MDIMain::menuAction(const QString &name) const
 
 QWidget *MDIMain::showChild(const QString &className)
 {
-    if (QWidget *w = findChild(className)) {
+    if (QWidget *w = childWindow(className)) {
         QMdiSubWindow *sub = m_children.value(className);
         sub->showNormal();
         m_mdi->setActiveSubWindow(sub);
@@ -272,16 +272,18 @@ QWidget *MDIMain::showChild(const QString &className)
     sub->setAttribute(Qt::WA_DeleteOnClose);
     sub->setWindowIcon(w->windowIcon().isNull() ? windowIcon() : w->windowIcon());
     m_children.insert(className, sub);
+    w->installEventFilter(this);
     sub->show();
     m_mdi->setActiveSubWindow(sub);
     emit childOpened(className, w);
     return w;
 }
 
-QWidget *MDIMain::findChild(const QString &className) const
+QWidget *MDIMain::childWindow(const QString &className) const
 {
+    // A closed frame lingers until its deferred deletion.
     const QPointer<QMdiSubWindow> sub = m_children.value(className);
-    return sub ? sub->widget() : nullptr;
+    return sub && !sub->isHidden() ? sub->widget() : nullptr;
 }
 
 void MDIMain::setLibraryCaption(const QString &libraryName)
@@ -376,6 +378,17 @@ void MDIMain::resizeEvent(QResizeEvent *event)
 
 bool MDIMain::eventFilter(QObject *watched, QEvent *event)
 {
+    if (event->type() == QEvent::Close) {
+        // A task window that closes itself takes its frame along.
+        auto *w = qobject_cast<QWidget *>(watched);
+        QPointer<QMdiSubWindow> sub = w ? qobject_cast<QMdiSubWindow *>(w->parentWidget()) : nullptr;
+        if (sub) {
+            QTimer::singleShot(0, sub, [sub, w] {
+                if (sub && sub->widget() == w && w->isHidden() && !sub->isHidden() && !sub->isMinimized())
+                    sub->close();
+            });
+        }
+    }
     if (watched == m_mdi->viewport() && event->type() == QEvent::Resize)
         m_background->setGeometry(m_mdi->viewport()->rect());
     if (event->type() == QEvent::MouseMove && m_sideBar->autoHideBox()->isChecked()) {

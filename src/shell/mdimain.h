@@ -31,7 +31,7 @@ public:
     // exist yet in this program.
     QWidget *showChild(const QString &className);
     // The open task window of that class, if any.
-    QWidget *findChild(const QString &className) const;
+    QWidget *childWindow(const QString &className) const;
 
     QMdiArea *mdiArea() const { return m_mdi; }
     QAction *menuAction(const QString &name) const; // by objectName, ignoring case
