@@ -1,6 +1,7 @@
 #include "reports/reportengine.h"
 
 #include "reports/selectionformula.h"
+#include "shell/devlys.h"
 #include "shell/recordset.h"
 #include "shell/routines.h"
 #include "shell/schema.h"
@@ -15,20 +16,9 @@
 #include <algorithm>
 #include <cmath>
 
-#if __has_include("shell/devlys.h")
-#include "shell/devlys.h"
-#define QUILLMERE_REPORTS_HAVE_DEVLYS 1
-#endif
-
 QString ReportHindiText(const QString &legacy)
 {
-#ifdef QUILLMERE_REPORTS_HAVE_DEVLYS
     return Devlys::toUnicode(legacy);
-#else
-    // Until the DevLys converter is part of the program the legacy text is
-    // printed as stored.
-    return legacy;
-#endif
 }
 
 // ---------------------------------------------------------------------------
