@@ -234,6 +234,8 @@ private:
             return groupSection(sectionLine, lines);
         if (section == QLatin1String("labels"))
             return labelsSection(lines);
+        if (section == QLatin1String("hindi"))
+            return hindiSection(lines);
         if (section == QLatin1String("page header"))
             return rowsSection(section, lines, &m_def->pageHeader);
         if (section == QLatin1String("page footer"))
@@ -389,6 +391,21 @@ private:
         return true;
     }
 
+    // field = medium field: the field is legacy Hindi where the medium is false.
+    bool hindiSection(const QList<Line> &lines)
+    {
+        for (const Line &l : lines) {
+            if (!isFieldName(l.key) || !isFieldName(l.value))
+                return fail(l.number, QStringLiteral("[hindi] lists table.field = the table.field that is false for Hindi"));
+            ReportHindiField h;
+            h.fieldName = l.key.toLower();
+            h.englishName = l.value.toLower();
+            h.line = l.number;
+            m_def->hindi << h;
+        }
+        return true;
+    }
+
     bool alignment(const Line &l, const QString &text, ReportAlign *align)
     {
         const QString v = text.trimmed().toLower();
@@ -506,14 +523,8 @@ private:
                 return false;
             if (!alignment(l, parts.at(2), &c.align) || !templ(l, parts.at(3).trimmed(), &c.content))
                 return false;
-            for (int i = 4; i < parts.size(); ++i) {
-                const QString opt = parts.at(i).trimmed();
-                if (opt.startsWith(QLatin1String("hindi="), Qt::CaseInsensitive)) {
-                    c.hindiFieldName = opt.mid(6).trimmed().toLower();
-                } else {
-                    return fail(l.number, QStringLiteral("\"%1\" is not a column option (hindi=table.field)").arg(opt));
-                }
-            }
+            if (parts.size() > 4)
+                return fail(l.number, QStringLiteral("a column is written heading | width | alignment | content"));
             m_def->columns << c;
         }
         return true;
@@ -619,14 +630,16 @@ private:
             if (!resolveField(o.fieldName, o.line, &o.field))
                 return false;
         }
+        for (ReportHindiField &h : m_def->hindi) {
+            if (!resolveField(h.fieldName, h.line, &h.field) || !resolveField(h.englishName, h.line, &h.english))
+                return false;
+        }
         for (ReportGroup &g : m_def->groups) {
             if (!resolveField(g.fieldName, g.line, &g.field) || !resolveRows(g.header) || !resolveRows(g.footer))
                 return false;
         }
         for (ReportColumn &c : m_def->columns) {
             if (!resolveTemplate(c.content))
-                return false;
-            if (!c.hindiFieldName.isEmpty() && !resolveField(c.hindiFieldName, c.line, &c.hindiField))
                 return false;
         }
         if (m_def->printsLabels()) {

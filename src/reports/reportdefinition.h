@@ -69,8 +69,18 @@ struct ReportColumn
     double widthMm = 0; // 0: shares what the other columns leave
     ReportAlign align = ReportAlign::Left;
     ReportTemplate content;
-    int hindiField = -1; // the text is legacy Hindi when this field is false
-    QString hindiFieldName;
+    int line = 0;
+};
+
+// A field that holds Hindi text in the legacy DevLys encoding on the records
+// where another field (the medium, inenglish) is false; it is printed as
+// Unicode Devanagari there.
+struct ReportHindiField
+{
+    int field = -1;
+    int english = -1;
+    QString fieldName;
+    QString englishName;
     int line = 0;
 };
 
@@ -113,6 +123,7 @@ struct ReportDefinition
     QString from;
     QString where;
     QList<ReportField> fields;
+    QList<ReportHindiField> hindi;
     QList<ReportOrder> order;
     QList<ReportGroup> groups;
     QList<ReportColumn> columns;

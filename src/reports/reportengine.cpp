@@ -153,6 +153,11 @@ bool FetchReportData(const ReportDefinition &definition, const QString &selectio
             if (types.at(i) != ReportField::Auto)
                 row[i] = typedValue(row.at(i), types.at(i));
         }
+        for (const ReportHindiField &h : definition.hindi) {
+            const QVariant english = row.value(h.english);
+            if (!english.isNull() && !english.toBool() && !row.value(h.field).isNull())
+                row[h.field] = ReportHindiText(row.at(h.field).toString());
+        }
         data->rows << std::move(row);
     }
     return true;
@@ -570,13 +575,7 @@ private:
     QString cellText(int column, const Scope &s) const
     {
         const ReportColumn &c = m_def.columns.at(column);
-        QString text = evaluate(c.content, s, nullptr).trimmed();
-        if (c.hindiField >= 0 && s.row >= 0) {
-            const QVariant english = m_data.rows.at(s.row).value(c.hindiField);
-            if (!english.isNull() && !english.toBool())
-                text = ReportHindiText(text);
-        }
-        return text;
+        return evaluate(c.content, s, nullptr).trimmed();
     }
 
     void emitColumnsRow(const Scope &s)

@@ -518,9 +518,11 @@ void TestReportEngine::summaryRowsPerGroup()
 void TestReportEngine::pagesRepeatHeadingsAndNumberThemselves()
 {
     const QString insert = QStringLiteral("insert into libmember (memberid,name,city,state,deposit) values ('?','?','?','?',?)");
+    DbTransaction tx;
     for (int i = 0; i < 150; ++i)
         ExecuteStatement(insert, {QString::number(200 + i), QStringLiteral("MEMBER %1").arg(i, 3, 10, QLatin1Char('0')),
                                   "AGRA", "UP", 10});
+    QVERIFY(tx.commit());
     Report *r = Report::main();
     r->ReportFileName = m_members;
     r->Formulas[0] = QStringLiteral("libname = 'CITY LIBRARY'");
@@ -596,7 +598,13 @@ booktitle.name      = t.name
 booktitle.inenglish = t.inenglish
 [columns]
 column = Id    | 15 | left | {booktitle.titleid}
-column = Title | *  | left | {booktitle.name} | hindi=booktitle.inenglish
+column = Title | *  | left | {booktitle.name}
+[hindi]
+booktitle.name = booktitle.inenglish
+[page header]
+line = First title: {booktitle.name}
+[summary]
+line = {max:booktitle.name}
 )";
     Report *r = Report::main();
     r->ReportFileName = writeFile(*m_home, QStringLiteral("titles.rpt"), def);
@@ -605,7 +613,7 @@ column = Title | *  | left | {booktitle.name} | hindi=booktitle.inenglish
     QVERIFY2(out, qPrintable(error));
     // The Hindi title is converted; an English title that happens to look
     // like legacy text is not.
-    QCOMPARE(out->pageText(0), QStringLiteral("Id Title\n1 %1\n2 fgUnh").arg(hindi));
+    QCOMPARE(out->pageText(0), QStringLiteral("Id Title\n1 %1\n2 fgUnh\n%1").arg(hindi));
 }
 
 void TestReportEngine::pdfCarriesTheRows()
@@ -672,8 +680,10 @@ void TestReportEngine::installKeepsUsersCopiesAndRestoresMissingOnes()
 void TestReportEngine::previewHostedAndNavigated()
 {
     const QString insert = QStringLiteral("insert into libmember (memberid,name) values ('?','?')");
+    DbTransaction tx;
     for (int i = 0; i < 150; ++i)
         ExecuteStatement(insert, {QString::number(200 + i), QStringLiteral("MEMBER %1").arg(i)});
+    QVERIFY(tx.commit());
     QList<QWidget *> hosted;
     Report::setPreviewHost([&](QWidget *w) { hosted << w; });
     PrepareReport();
