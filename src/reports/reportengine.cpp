@@ -575,7 +575,10 @@ private:
     QString cellText(int column, const Scope &s) const
     {
         const ReportColumn &c = m_def.columns.at(column);
-        return evaluate(c.content, s, nullptr).trimmed();
+        // A cell whose values are all empty stays empty, separators and all.
+        bool empty = false;
+        const QString text = evaluate(c.content, s, &empty).trimmed();
+        return empty ? QString() : text;
     }
 
     void emitColumnsRow(const Scope &s)
