@@ -363,18 +363,67 @@ private:
         const int index = int(m_out->fonts.size());
         m_out->fonts << f;
         m_metrics << QFontMetricsF(f);
+        m_maxAdvance << QFontMetricsF(f).maxWidth();
+        m_advances.append(QHash<QString, double>());
         m_fontIndex.insert(key, index);
         return index;
     }
 
-    double textHeight(int font, const QString &text, double width) const
+    double advance(int font, const QString &text)
+    {
+        // Names, subjects and statuses repeat down a long report.
+        QHash<QString, double> &cache = m_advances[font];
+        const auto it = cache.constFind(text);
+        if (it != cache.constEnd())
+            return it.value();
+        if (cache.size() > 50000)
+            cache.clear();
+        const double a = m_metrics.at(font).horizontalAdvance(text);
+        cache.insert(text, a);
+        return a;
+    }
+
+    // Measures a text for a box of the given width at (0, 0); place() moves
+    // it to its position. A text that fits on one line is drawn from its
+    // baseline, the rest wrap inside the box.
+    ReportText measure(const QString &text, int font, ReportAlign align, double width, double *height)
     {
         const QFontMetricsF &fm = m_metrics.at(font);
-        if (text.isEmpty())
-            return fm.height();
-        if (!text.contains(QLatin1Char('\n')) && fm.horizontalAdvance(text) <= width)
-            return fm.height();
-        return fm.boundingRect(QRectF(0, 0, width, 1e9), Qt::TextWordWrap, text).height();
+        ReportText t;
+        t.text = text;
+        t.font = font;
+        t.flags = alignFlags(align) | Qt::AlignTop;
+        bool oneLine = !text.contains(QLatin1Char('\n'));
+        double a = -1;
+        if (oneLine) {
+            // Short Latin text in a wide box fits without measuring it.
+            bool latin = true;
+            for (const QChar c : text)
+                latin = latin && c.unicode() < 0x250;
+            if (!latin || text.size() * m_maxAdvance.at(font) > width || align != ReportAlign::Left)
+                a = advance(font, text);
+            oneLine = a <= width;
+        }
+        if (oneLine) {
+            *height = fm.height();
+            const double offset = align == ReportAlign::Left ? 0
+                                  : align == ReportAlign::Right ? width - a
+                                                                : (width - a) / 2;
+            t.baseline = QPointF(offset, fm.ascent());
+        } else {
+            t.wraps = true;
+            t.flags |= Qt::TextWordWrap;
+            *height = fm.boundingRect(QRectF(0, 0, width, 1e9), t.flags, text).height();
+        }
+        t.rect = QRectF(0, 0, width, *height);
+        return t;
+    }
+
+    static void place(ReportPage &page, ReportText t, double x, double y)
+    {
+        t.rect.translate(x, y);
+        t.baseline += QPointF(x, y);
+        page.texts << std::move(t);
     }
 
     // ---- values
@@ -461,7 +510,7 @@ private:
 
     struct EvaluatedRow
     {
-        QList<QPair<const ReportItem *, QString>> items;
+        QList<ReportText> items;
         double height = 0;
     };
 
@@ -474,9 +523,9 @@ private:
             const QString text = evaluate(it.text, s, &empty).trimmed();
             if (empty || (text.isEmpty() && it.text.namesValues()))
                 continue; // a line whose values are all empty takes no space
-            const int font = fontFor(it.style);
-            out.height = qMax(out.height, textHeight(font, text, width));
-            out.items << qMakePair(&it, text);
+            double h = 0;
+            out.items << measure(text, fontFor(it.style), it.align, width, &h);
+            out.height = qMax(out.height, h);
         }
         return out;
     }
@@ -491,14 +540,8 @@ private:
 
     void placeRow(ReportPage &page, const EvaluatedRow &row, double y)
     {
-        for (const auto &[item, text] : row.items) {
-            ReportText t;
-            t.rect = QRectF(m_left, y, m_right - m_left, row.height);
-            t.text = text;
-            t.font = fontFor(item->style);
-            t.flags = alignFlags(item->align) | Qt::AlignTop | Qt::TextWordWrap;
-            page.texts << t;
-        }
+        for (const ReportText &t : row.items)
+            place(page, t, m_left, y);
     }
 
     // ---- body flow
@@ -565,8 +608,11 @@ private:
     double headingsHeight()
     {
         double h = 0;
-        for (int i = 0; i < m_def.columns.size(); ++i)
-            h = qMax(h, textHeight(m_headingFont, m_def.columns.at(i).heading, cellWidth(i)));
+        for (int i = 0; i < m_def.columns.size(); ++i) {
+            double one = 0;
+            m_headings << measure(m_def.columns.at(i).heading, m_headingFont, m_def.columns.at(i).align, cellWidth(i), &one);
+            h = qMax(h, one);
+        }
         return h + kCellPadY * 2;
     }
 
@@ -583,24 +629,22 @@ private:
 
     void emitColumnsRow(const Scope &s)
     {
-        QStringList texts;
+        QList<ReportText> cells;
         double h = 0;
         for (int i = 0; i < m_def.columns.size(); ++i) {
-            texts << cellText(i, s);
-            h = qMax(h, textHeight(m_baseFont, texts.last(), cellWidth(i)));
-        }
-        h += kCellPadY * 2;
-        need(h);
-        for (int i = 0; i < texts.size(); ++i) {
-            if (texts.at(i).isEmpty())
+            const QString text = cellText(i, s);
+            if (text.isEmpty())
                 continue;
-            ReportText t;
-            t.rect = QRectF(m_columnX.at(i) + kCellPadX, m_y + kCellPadY, cellWidth(i), h - 2 * kCellPadY);
-            t.text = texts.at(i);
-            t.font = m_baseFont;
-            t.flags = alignFlags(m_def.columns.at(i).align) | Qt::AlignTop | Qt::TextWordWrap;
-            page().texts << t;
+            double one = 0;
+            cells << measure(text, m_baseFont, m_def.columns.at(i).align, cellWidth(i), &one);
+            cells.last().rect.moveLeft(m_columnX.at(i) + kCellPadX);
+            cells.last().baseline.rx() += m_columnX.at(i) + kCellPadX;
+            h = qMax(h, one);
         }
+        h = qMax(h, m_metrics.at(m_baseFont).height()) + kCellPadY * 2;
+        need(h);
+        for (const ReportText &t : cells)
+            place(page(), t, 0, m_y + kCellPadY);
         m_y += h;
     }
 
@@ -673,17 +717,11 @@ private:
                     const QString text = evaluate(it.text, s, &empty).trimmed();
                     if (empty || (text.isEmpty() && it.text.namesValues()))
                         continue;
-                    const int font = fontFor(it.style);
-                    const double inner = width - 2 * kCellPadX;
-                    const double h = textHeight(font, text, inner);
+                    double h = 0;
+                    const ReportText t = measure(text, fontFor(it.style), it.align, width - 2 * kCellPadX, &h);
                     if (y + h > m_y + height)
                         break; // what does not fit on the label is left off
-                    ReportText t;
-                    t.rect = QRectF(x + kCellPadX, y, inner, h);
-                    t.text = text;
-                    t.font = font;
-                    t.flags = alignFlags(it.align) | Qt::AlignTop | Qt::TextWordWrap;
-                    page().texts << t;
+                    place(page(), t, x + kCellPadX, y);
                     y += h;
                 }
             }
@@ -726,15 +764,9 @@ private:
             if (!m_def.columns.isEmpty()) {
                 y = m_top + m_headerHeight;
                 pg.rules << QLineF(m_left, y, m_right, y);
-                for (int i = 0; i < m_def.columns.size(); ++i) {
-                    ReportText t;
-                    t.rect = QRectF(m_columnX.at(i) + kCellPadX, y + kCellPadY, cellWidth(i),
-                                    m_headingsHeight - 2 * kCellPadY);
-                    t.text = m_def.columns.at(i).heading;
-                    t.font = m_headingFont;
-                    t.flags = alignFlags(m_def.columns.at(i).align) | Qt::AlignTop | Qt::TextWordWrap;
-                    if (!t.text.isEmpty())
-                        pg.texts << t;
+                for (int i = 0; i < m_headings.size(); ++i) {
+                    if (!m_headings.at(i).text.isEmpty())
+                        place(pg, m_headings.at(i), m_columnX.at(i) + kCellPadX, y + kCellPadY);
                 }
                 y += m_headingsHeight;
                 pg.rules << QLineF(m_left, y, m_right, y);
@@ -758,6 +790,9 @@ private:
     std::shared_ptr<RenderedReport> m_out;
     QHash<QString, int> m_fontIndex;
     QList<QFontMetricsF> m_metrics;
+    QList<double> m_maxAdvance;
+    QList<QHash<QString, double>> m_advances;
+    QList<ReportText> m_headings;
     int m_baseFont = 0;
     int m_headingFont = 0;
     QList<double> m_columnX;
@@ -810,7 +845,10 @@ void PaintReportPage(QPainter *painter, const RenderedReport &report, int page)
             painter->setFont(report.fonts.at(t.font));
             current = t.font;
         }
-        painter->drawText(t.rect, t.flags, t.text);
+        if (t.wraps)
+            painter->drawText(t.rect, t.flags, t.text);
+        else
+            painter->drawText(t.baseline, t.text);
     }
     painter->restore();
 }

@@ -7,6 +7,7 @@
 #include <QHash>
 #include <QImage>
 #include <QLineF>
+#include <QPointF>
 #include <QList>
 #include <QRectF>
 #include <QSizeF>
@@ -50,10 +51,12 @@ bool CollectFormulas(const QStringList &formulas, QHash<QString, QString> *value
 // (1/1440 inch) from the page's top left corner.
 struct ReportText
 {
-    QRectF rect;
+    QRectF rect;      // the box the text occupies
     QString text;
     int font = 0;
-    int flags = 0; // Qt alignment and wrapping flags
+    int flags = 0;    // Qt alignment and wrapping flags
+    bool wraps = false;
+    QPointF baseline; // where a text on one line starts; painting it there is much cheaper
 };
 
 struct ReportPage
