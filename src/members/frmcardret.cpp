@@ -17,6 +17,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMdiSubWindow>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTabWidget>
@@ -545,8 +546,8 @@ void Frmcardret::onCmdexitClicked()
         Cmdexit->setText(QStringLiteral("E&xit"));
         return;
     }
-    if (auto *w = parentWidget(); w && w->isWindow() && w->inherits("QMdiSubWindow"))
-        w->close();
+    if (auto *sub = qobject_cast<QMdiSubWindow *>(parentWidget()))
+        sub->close();
     else
         close();
 }

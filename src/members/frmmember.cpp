@@ -22,6 +22,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMdiSubWindow>
 #include <QMouseEvent>
 #include <QPixmap>
 #include <QPushButton>
@@ -434,8 +435,8 @@ void FrmMember::onCmdexitClicked()
         cancelEditing();
         return;
     }
-    if (auto *w = parentWidget(); w && w->isWindow() && w->inherits("QMdiSubWindow"))
-        w->close();
+    if (auto *sub = qobject_cast<QMdiSubWindow *>(parentWidget()))
+        sub->close();
     else
         close();
 }

@@ -84,19 +84,21 @@ bool FrmMemDtl::event(QEvent *e)
             scheduleRead();
         break;
     case QEvent::ParentChange:
-        if (auto *sub = qobject_cast<QMdiSubWindow *>(parentWidget())) {
-            connect(sub, &QMdiSubWindow::windowStateChanged, this,
-                    [this](Qt::WindowStates oldState, Qt::WindowStates newState) {
-                        if ((newState & Qt::WindowActive) && !(oldState & Qt::WindowActive))
-                            scheduleRead();
-                    },
-                    Qt::UniqueConnection);
+        if (auto *sub = qobject_cast<QMdiSubWindow *>(parentWidget()); sub && sub != m_subWindow) {
+            m_subWindow = sub;
+            connect(sub, &QMdiSubWindow::windowStateChanged, this, &FrmMemDtl::onSubWindowStateChanged);
         }
         break;
     default:
         break;
     }
     return QWidget::event(e);
+}
+
+void FrmMemDtl::onSubWindowStateChanged(Qt::WindowStates oldState, Qt::WindowStates newState)
+{
+    if ((newState & Qt::WindowActive) && !(oldState & Qt::WindowActive))
+        scheduleRead();
 }
 
 // The read waits for the event loop, so that a caller that shows the window

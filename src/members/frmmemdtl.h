@@ -1,8 +1,10 @@
 #pragma once
 
+#include <QPointer>
 #include <QWidget>
 
 class QLabel;
+class QMdiSubWindow;
 class QPushButton;
 
 // One member's address and free cards, read each time the window becomes
@@ -27,6 +29,7 @@ protected:
 private:
     void setupUi();
     void onCmdIssueClicked();
+    void onSubWindowStateChanged(Qt::WindowStates oldState, Qt::WindowStates newState);
     void scheduleRead();
     void closeWindow();
 
@@ -39,5 +42,6 @@ private:
     QLabel *LblPhone = nullptr;
     QPushButton *CmdIssue = nullptr;
 
+    QPointer<QMdiSubWindow> m_subWindow;
     bool m_readQueued = false;
 };
