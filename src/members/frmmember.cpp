@@ -15,7 +15,6 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
-#include <QFormLayout>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -568,7 +567,10 @@ void FrmMember::openOnMember(const QString &memberId)
     onCmdqueryClicked();
     txtMemid->setText(memberId);
     onTxtMemidReturnPressed();
-    raise();
+    if (auto *sub = qobject_cast<QMdiSubWindow *>(parentWidget()))
+        sub->raise();
+    else
+        raise();
 }
 
 bool FrmMember::runSearch(const QString &statement, const QVariantList &values)
