@@ -718,11 +718,11 @@ void TestFrmMember::opensInMainWindowAndExits()
     w->findChild<QPushButton *>("cmdadd")->click();
     QPushButton *exit = w->findChild<QPushButton *>("cmdexit");
     exit->click();
-    QVERIFY(main.findChild(QStringLiteral("FrmMember")));
+    QVERIFY(main.childWindow(QStringLiteral("FrmMember")));
     QCOMPARE(exit->text(), QStringLiteral("&Exit"));
     exit->click();
     QTRY_VERIFY(!alive);
-    QVERIFY(!main.findChild(QStringLiteral("FrmMember")));
+    QVERIFY(!main.childWindow(QStringLiteral("FrmMember")));
 }
 
 QTEST_MAIN(TestFrmMember)

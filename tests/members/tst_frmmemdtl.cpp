@@ -169,7 +169,7 @@ void TestFrmMemDtl::issueBookWithoutIssueWindowDoesNothing()
     QVERIFY(detail);
     detail->showMember("101");
     issueButton(detail)->click();
-    QVERIFY(main.findChild("FrmMemDtl"));
+    QVERIFY(main.childWindow("FrmMemDtl"));
     QVERIFY(home.messages.isEmpty());
 }
 
@@ -187,7 +187,7 @@ void TestFrmMemDtl::issueBookHandsMemberOn()
     QPointer<FrmMemDtl> alive(detail);
     issueButton(detail)->click();
     QCOMPARE(IssueWindowStandIn::lookedUp, QStringList{"101"});
-    QVERIFY(main.findChild("FrmIssueBook"));
+    QVERIFY(main.childWindow("FrmIssueBook"));
     QTRY_VERIFY(!alive);
 }
 
@@ -208,7 +208,7 @@ void TestFrmMemDtl::cardWindowOpensDetailInMainWindow()
     QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->visualRect(second).center());
     QApplication::processEvents();
 
-    auto *detail = qobject_cast<FrmMemDtl *>(main.findChild("FrmMemDtl"));
+    auto *detail = qobject_cast<FrmMemDtl *>(main.childWindow("FrmMemDtl"));
     QVERIFY(detail);
     QCOMPARE(label(detail, "LblMemId"), QStringLiteral("102"));
     QCOMPARE(label(detail, "LblName"), QStringLiteral("BAJAJ"));
