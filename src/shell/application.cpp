@@ -1,6 +1,8 @@
 #include "shell/application.h"
 
 #include "shell/apphome.h"
+#include "shell/frmlogin.h"
+#include "shell/frmsplash.h"
 #include "shell/message.h"
 
 #include <QApplication>
@@ -10,11 +12,19 @@ int RunQuillmere(int argc, char *argv[])
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Quillmere"));
     QApplication::setOrganizationName(QStringLiteral("Quillmere"));
+    QApplication::setApplicationVersion(QStringLiteral("0.1"));
 
     QString error;
     if (!PrepareHome(ResolveHome(QApplication::arguments()), &error)) {
         ShowMessage(error, kAppTitle, MsgButtons::Ok, MsgIcon::Critical);
         return 1;
     }
-    return 0;
+
+    auto *splash = new frmSplash;
+    QObject::connect(splash, &frmSplash::finished, [] {
+        auto *login = new FrmLogin;
+        login->show();
+    });
+    splash->show();
+    return app.exec();
 }

@@ -37,3 +37,14 @@ QStringList registeredChildWindows()
 {
     return factories().keys();
 }
+
+void CloseChildWindow(QWidget *window)
+{
+    if (!window)
+        return;
+    QWidget *frame = window->parentWidget();
+    if (frame && frame->inherits("QMdiSubWindow"))
+        frame->close();
+    else
+        window->close();
+}

@@ -20,3 +20,6 @@ QStringList registeredChildWindows();
 #define QUILLMERE_CHILD_WINDOW(Class) \
     static const bool Class##_childWindowRegistered = \
         registerChildWindow(QStringLiteral(#Class), [] { return static_cast<QWidget *>(new Class); });
+
+// Closes a task window: its MDI frame when it has one, else the window itself.
+void CloseChildWindow(QWidget *window);

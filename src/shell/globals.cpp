@@ -10,5 +10,8 @@ QString withTrailingSeparator(const QString &folder)
 {
     if (folder.endsWith(QLatin1Char('/')) || folder.endsWith(QLatin1Char('\\')))
         return folder;
+    // A folder written with backslashes only (D:\LIB) keeps its own style.
+    if (folder.contains(QLatin1Char('\\')) && !folder.contains(QLatin1Char('/')))
+        return folder + QLatin1Char('\\');
     return folder + QLatin1Char('/');
 }

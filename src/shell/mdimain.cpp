@@ -1,18 +1,95 @@
 #include "shell/mdimain.h"
 
 #include "shell/childwindows.h"
+#include "shell/frmabout.h"
+#include "shell/frmbkground.h"
+#include "shell/message.h"
+#include "shell/routines.h"
+#include "shell/sidebar.h"
 
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QGuiApplication>
+#include <QHBoxLayout>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QMenuBar>
+#include <QMouseEvent>
+#include <QScreen>
+#include <QTimer>
 
 namespace {
+
 MDIMain *g_main = nullptr;
+
+// Menu items that a user's rights rows may hide.
+const char *const kRightsItems[] = {
+    "mnufile", "MnuLibDtl", "mnuvendor", "mnubookmaster", "mnuauthor", "mnupublisher", "mnutitle",
+    "mnusub", "mnumembers", "mnumem", "mnucardreturn", "mnubook", "mnupurchase", "mnubookdetail",
+    "mnutransaction", "mnureport", "mnumem1", "mnumemDtl", "mnumemlogdtl", "mnubookpurchase", "mnubk",
+    "mnuissbk", "mnubklogdtl", "mnulostbook", "mnupublrep", "mnuauthrep", "mnusubrep", "mnuvendrep",
+    "mnuvendordtl", "mnuvendmail", "mnupurchdtl", "mnutool", "mnucreateuser", "mnuaddlib",
+};
+
+// 100 twips from the left edge shows the hidden side bar.
+constexpr int kAutoHideMargin = TwipsToPixels(100);
+
+} // namespace
+
+bool IsRightsMenuItem(const QString &name)
+{
+    for (const char *item : kRightsItems) {
+        if (name.compare(QLatin1String(item), Qt::CaseInsensitive) == 0)
+            return true;
+    }
+    return false;
 }
 
-MDIMain::MDIMain(QWidget *parent) : QMainWindow(parent), m_mdi(new QMdiArea(this))
+MDIMain::MDIMain(QWidget *parent) : QMainWindow(parent)
 {
     g_main = this;
-    setCentralWidget(m_mdi);
+    setObjectName(QStringLiteral("MDIMain"));
+    setWindowTitle(QStringLiteral("Quillmere"));
+    setWindowIcon(QIcon(QuillmerePicture(64)));
+    setAttribute(Qt::WA_DeleteOnClose);
+
+    auto *central = new QWidget(this);
+    auto *layout = new QHBoxLayout(central);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    m_sideBar = new SideBar(central);
+    m_mdi = new QMdiArea(central);
+    m_mdi->setObjectName(QStringLiteral("MDIArea"));
+    m_mdi->setBackground(QColor(0xf2, 0xee, 0xe3));
+    m_mdi->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    m_mdi->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    layout->addWidget(m_sideBar);
+    layout->addWidget(m_mdi, 1);
+    setCentralWidget(central);
+
+    m_background = new FrmBkGround(m_mdi->viewport());
+    m_background->lower();
+    m_mdi->viewport()->installEventFilter(this);
+    m_mdi->viewport()->setMouseTracking(true);
+    m_background->setMouseTracking(true);
+    m_background->installEventFilter(this);
+
+    connect(m_sideBar, &SideBar::itemChosen, this, [this](const QString &target) {
+        if (target == QLatin1String("exit"))
+            exitApplication();
+        else
+            showChild(target);
+    });
+    connect(m_sideBar->autoHideBox(), &QCheckBox::toggled, this, [this](bool on) {
+        m_sideBar->setVisible(!on);
+        if (QAction *a = menuAction(QStringLiteral("MnuHideBar")))
+            a->setChecked(on);
+    });
+
+    buildMenus();
+    resize(1100, 720);
 }
 
 MDIMain::~MDIMain()
@@ -26,10 +103,166 @@ MDIMain *MDIMain::instance()
     return g_main;
 }
 
+void MDIMain::buildMenus()
+{
+    QMenuBar *bar = menuBar();
+    auto menu = [&](QMenu *parentMenu, const char *name, const QString &caption) {
+        QMenu *m = parentMenu ? parentMenu->addMenu(caption) : bar->addMenu(caption);
+        m->menuAction()->setObjectName(QString::fromLatin1(name));
+        m->setObjectName(QString::fromLatin1(name) + QStringLiteral("Menu"));
+        return m;
+    };
+    auto item = [&](QMenu *m, const char *name, const QString &caption, char key, const QString &target) {
+        QAction *a = m->addAction(caption);
+        a->setObjectName(QString::fromLatin1(name));
+        if (key)
+            a->setShortcut(QKeySequence(Qt::CTRL | Qt::Key(key)));
+        if (!target.isEmpty()) {
+            connect(a, &QAction::triggered, this, [this, target] {
+                if (target == QLatin1String("exit"))
+                    exitApplication();
+                else
+                    showChild(target);
+            });
+        }
+        return a;
+    };
+
+    QMenu *file = menu(nullptr, "mnuFile", QStringLiteral("&File"));
+    item(file, "MnuLibDtl", QStringLiteral("Library Detail"), 0, QStringLiteral("FrmLibDtl"));
+    item(file, "MnuVendor", QStringLiteral("Vendors"), 0, QStringLiteral("FrmVendor"));
+    file->addSeparator()->setObjectName(QStringLiteral("MnuSep1"));
+    item(file, "mnuext", QStringLiteral("E&xit Application"), 'X', QStringLiteral("exit"));
+
+    QMenu *masters = menu(nullptr, "MnuBookMaster", QStringLiteral("B&ook Masters"));
+    item(masters, "mnuAuthor", QStringLiteral("&Authors"), 'A', QStringLiteral("FrmAuthor"));
+    item(masters, "mnuPublisher", QStringLiteral("&Publishers"), 'P', QStringLiteral("FrmPublisher"));
+    item(masters, "MnuTitle", QStringLiteral("&Titles"), 'T', QStringLiteral("FrmTitle"));
+    item(masters, "MnuSub", QStringLiteral("Subjects"), 'S', QStringLiteral("FrmSubject"));
+
+    QMenu *members = menu(nullptr, "MnuMembers", QStringLiteral("&Members"));
+    item(members, "MnuMem", QStringLiteral("&Member Details"), 'M', QStringLiteral("FrmMember"));
+    item(members, "mnucardreturn", QStringLiteral("Card Transactions"), 'R', QStringLiteral("Frmcardret"));
+
+    QMenu *book = menu(nullptr, "MnuBook", QStringLiteral("&Book"));
+    item(book, "mnupurchase", QStringLiteral("P&urchase"), 'U', QStringLiteral("FrmBookPurchase"));
+    item(book, "mnubookdetail", QStringLiteral("Find and Update"), 'D', QStringLiteral("FrmQuery"));
+    item(book, "mnutransaction", QStringLiteral("Transactions"), 'I', QStringLiteral("FrmIssueBook"));
+
+    QMenu *report = menu(nullptr, "mnureport", QStringLiteral("&Report"));
+    QMenu *memberReports = menu(report, "mnumem1", QStringLiteral("Member Reports"));
+    item(memberReports, "MnuMemDtl", QStringLiteral("Member Details"), 0, QStringLiteral("RepMember"));
+    item(memberReports, "mnumemlogdtl", QStringLiteral("Member History"), 0, QStringLiteral("RepMemberHistory"));
+    QMenu *bookReports = menu(report, "MnuBookPurchase", QStringLiteral("Book Reports"));
+    item(bookReports, "mnubk", QStringLiteral("Book Details"), 0, QStringLiteral("RepBookDtl"));
+    item(bookReports, "mnuissbk", QStringLiteral("Issued Books"), 0, QStringLiteral("RepIssuedBook"));
+    item(bookReports, "mnubklogdtl", QStringLiteral("Book History"), 0, QStringLiteral("RepBookHistory"));
+    m_listReportActions << item(bookReports, "mnulostbook", QStringLiteral("Lost Book Detail"), 0, {});
+    m_listReportActions << item(report, "MnuPublRep", QStringLiteral("Publishers' List"), 0, {});
+    m_listReportActions << item(report, "MnuAuthRep", QStringLiteral("Authors' List"), 0, {});
+    m_listReportActions << item(report, "MnuSubRep", QStringLiteral("Subjects' List"), 0, {});
+    QMenu *vendorReports = menu(report, "MnuVendRep", QStringLiteral("Vendor Reports"));
+    m_listReportActions << item(vendorReports, "MnuVendorDtl", QStringLiteral("Vendor Detail"), 0, {});
+    m_listReportActions << item(vendorReports, "MnuVendMail", QStringLiteral("Vendor Labels"), 0, {});
+    item(vendorReports, "MnuPurchDtl", QStringLiteral("Purchase Report"), 0, QStringLiteral("RepPurchase"));
+
+    QMenu *tools = menu(nullptr, "MnuTool", QStringLiteral("&Tools"));
+    item(tools, "MnuCreateUser", QStringLiteral("Software Users"), 0, QStringLiteral("FrmCreateUser"));
+    item(tools, "MnuAddLib", QStringLiteral("Add New Library"), 0, QStringLiteral("FrmAddLib"));
+    QAction *hideBar = item(tools, "MnuHideBar", QStringLiteral("Hide Tool Bar"), 0, {});
+    hideBar->setCheckable(true);
+    connect(hideBar, &QAction::triggered, this, [this](bool checked) {
+        m_sideBar->autoHideBox()->setChecked(checked);
+    });
+
+    m_windowMenu = menu(nullptr, "MnuWindow", QStringLiteral("&Windows"));
+    connect(m_windowMenu, &QMenu::aboutToShow, this, &MDIMain::fillWindowMenu);
+
+    QMenu *help = menu(nullptr, "MnuHelp", QStringLiteral("&Help"));
+    QAction *about = item(help, "MnuAbout", QStringLiteral("About"), 0, {});
+    connect(about, &QAction::triggered, this, [this] {
+        frmAbout dialog(this);
+        dialog.exec();
+    });
+
+    // Items whose windows this program does not have yet stay in the tree, disabled.
+    const auto actions = findChildren<QAction *>();
+    for (QAction *a : actions)
+        a->setEnabled(isAvailable(a));
+}
+
+bool MDIMain::isAvailable(QAction *action) const
+{
+    if (action->menu() || action->isSeparator() || action->objectName().isEmpty())
+        return true;
+    static const QStringList always{"mnuext", "MnuHideBar", "MnuAbout"};
+    if (always.contains(action->objectName()))
+        return true;
+    if (m_listReportActions.contains(action))
+        return bool(m_listReportRunner);
+    const QString target = targetOf(action);
+    return !target.isEmpty() && isChildWindowRegistered(target);
+}
+
+QString MDIMain::targetOf(QAction *action) const
+{
+    static const QHash<QString, QString> targets{
+        {"MnuLibDtl", "FrmLibDtl"}, {"MnuVendor", "FrmVendor"}, {"mnuAuthor", "FrmAuthor"},
+        {"mnuPublisher", "FrmPublisher"}, {"MnuTitle", "FrmTitle"}, {"MnuSub", "FrmSubject"},
+        {"MnuMem", "FrmMember"}, {"mnucardreturn", "Frmcardret"}, {"mnupurchase", "FrmBookPurchase"},
+        {"mnubookdetail", "FrmQuery"}, {"mnutransaction", "FrmIssueBook"}, {"MnuMemDtl", "RepMember"},
+        {"mnumemlogdtl", "RepMemberHistory"}, {"mnubk", "RepBookDtl"}, {"mnuissbk", "RepIssuedBook"},
+        {"mnubklogdtl", "RepBookHistory"}, {"MnuPurchDtl", "RepPurchase"},
+        {"MnuCreateUser", "FrmCreateUser"}, {"MnuAddLib", "FrmAddLib"}};
+    return targets.value(action->objectName());
+}
+
+void MDIMain::setListReportRunner(std::function<void(const QString &)> runner)
+{
+    m_listReportRunner = std::move(runner);
+    for (QAction *a : std::as_const(m_listReportActions)) {
+        a->setEnabled(bool(m_listReportRunner));
+        disconnect(a, &QAction::triggered, this, nullptr);
+        connect(a, &QAction::triggered, this, [this, a] {
+            if (m_listReportRunner)
+                m_listReportRunner(a->objectName());
+        });
+    }
+}
+
+void MDIMain::fillWindowMenu()
+{
+    m_windowMenu->clear();
+    const auto subs = m_mdi->subWindowList();
+    int n = 0;
+    for (QMdiSubWindow *sub : subs) {
+        ++n;
+        QAction *a = m_windowMenu->addAction(QStringLiteral("&%1 %2").arg(n).arg(sub->windowTitle()));
+        a->setCheckable(true);
+        a->setChecked(sub == m_mdi->activeSubWindow());
+        connect(a, &QAction::triggered, this, [this, sub] { m_mdi->setActiveSubWindow(sub); });
+    }
+    if (subs.isEmpty())
+        m_windowMenu->addAction(QStringLiteral("(no open windows)"))->setEnabled(false);
+}
+
+QAction *MDIMain::menuAction(const QString &name) const
+{
+    const auto actions = findChildren<QAction *>();
+    for (QAction *a : actions) {
+        if (a->objectName().compare(name, Qt::CaseInsensitive) == 0)
+            return a;
+    }
+    return nullptr;
+}
+
 QWidget *MDIMain::showChild(const QString &className)
 {
-    if (QWidget *w = findChild(className)) {
-        m_mdi->setActiveSubWindow(m_children.value(className));
+    if (QWidget *w = childWindow(className)) {
+        QMdiSubWindow *sub = m_children.value(className);
+        sub->showNormal();
+        m_mdi->setActiveSubWindow(sub);
+        w->activateWindow();
         return w;
     }
     QWidget *w = createChildWindow(className);
@@ -37,30 +270,140 @@ QWidget *MDIMain::showChild(const QString &className)
         return nullptr;
     QMdiSubWindow *sub = m_mdi->addSubWindow(w);
     sub->setAttribute(Qt::WA_DeleteOnClose);
+    sub->setWindowIcon(w->windowIcon().isNull() ? windowIcon() : w->windowIcon());
     m_children.insert(className, sub);
+    w->installEventFilter(this);
     sub->show();
+    m_mdi->setActiveSubWindow(sub);
     emit childOpened(className, w);
     return w;
 }
 
-QWidget *MDIMain::findChild(const QString &className) const
+QWidget *MDIMain::childWindow(const QString &className) const
 {
+    // A closed frame lingers until its deferred deletion.
     const QPointer<QMdiSubWindow> sub = m_children.value(className);
-    return sub ? sub->widget() : nullptr;
+    return sub && !sub->isHidden() ? sub->widget() : nullptr;
 }
 
-QAction *MDIMain::menuAction(const QString &) const { return nullptr; }
 void MDIMain::setLibraryCaption(const QString &libraryName)
 {
     setWindowTitle(QStringLiteral("Quillmere (") + libraryName + QLatin1Char(')'));
+    m_background->refresh();
 }
-void MDIMain::applyMenuRights(const QString &) {}
-void MDIMain::setToolsVisible(bool) {}
-bool MDIMain::confirmExit() { return false; }
-void MDIMain::showEvent(QShowEvent *e) { QMainWindow::showEvent(e); }
-void MDIMain::closeEvent(QCloseEvent *e) { QMainWindow::closeEvent(e); }
-void MDIMain::resizeEvent(QResizeEvent *e) { QMainWindow::resizeEvent(e); }
-bool MDIMain::eventFilter(QObject *o, QEvent *e) { return QMainWindow::eventFilter(o, e); }
-void MDIMain::buildMenus() {}
-void MDIMain::firstActivation() {}
-void MDIMain::exitApplication() {}
+
+void MDIMain::applyMenuRights(const QString &userName)
+{
+    const Recordset rights = OpenRecordset(QStringLiteral("select * from userdtl where user = '?'"), {userName});
+    for (int r = 0; r < rights.recordCount(); ++r) {
+        const QVariant show = rights.valueAt(r, rights.fieldIndex(QStringLiteral("show")));
+        if (show.isNull() || show.toBool())
+            continue;
+        const QString menu = displayText(rights.valueAt(r, rights.fieldIndex(QStringLiteral("menu")))).trimmed();
+        if (!IsRightsMenuItem(menu))
+            continue;
+        if (QAction *a = menuAction(menu))
+            a->setVisible(false);
+    }
+}
+
+void MDIMain::setToolsVisible(bool visible)
+{
+    if (QAction *a = menuAction(QStringLiteral("MnuTool")))
+        a->setVisible(visible);
+}
+
+bool MDIMain::confirmExit()
+{
+    return ShowMessage(QStringLiteral("Do You Want to Exit From Application"), QStringLiteral("Exit Confirmation "),
+                       MsgButtons::YesNo, MsgIcon::Question, this) == MsgAnswer::Yes;
+}
+
+void MDIMain::exitApplication()
+{
+    if (!confirmExit())
+        return;
+    m_exiting = true;
+    QApplication::exit(0);
+}
+
+void MDIMain::showEvent(QShowEvent *event)
+{
+    QMainWindow::showEvent(event);
+    if (!m_activated)
+        QTimer::singleShot(0, this, &MDIMain::firstActivation);
+}
+
+void MDIMain::firstActivation()
+{
+    if (m_activated)
+        return;
+    m_activated = true;
+    if (const QScreen *screen = QGuiApplication::primaryScreen()) {
+        if (screen->geometry().height() < TwipsToPixels(10000))
+            showMaximized();
+    }
+    m_background->setGeometry(m_mdi->viewport()->rect());
+    m_background->show();
+    m_sideBar->ShowDetail(1);
+    const Recordset companies = OpenRecordset(QStringLiteral("select * from company"));
+    if (companies.isEmpty())
+        openFirstLibraryWindow();
+}
+
+void MDIMain::openFirstLibraryWindow()
+{
+    QWidget *w = createChildWindow(QStringLiteral("FrmAddLib"));
+    if (!w)
+        return;
+    w->setParent(this, Qt::Dialog);
+    w->setAttribute(Qt::WA_DeleteOnClose);
+    w->setWindowModality(Qt::ApplicationModal);
+    w->show();
+    emit childOpened(QStringLiteral("FrmAddLib"), w);
+}
+
+void MDIMain::closeEvent(QCloseEvent *event)
+{
+    event->accept();
+    QMainWindow::closeEvent(event);
+}
+
+void MDIMain::resizeEvent(QResizeEvent *event)
+{
+    QMainWindow::resizeEvent(event);
+    if (m_background)
+        m_background->setGeometry(m_mdi->viewport()->rect());
+}
+
+bool MDIMain::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::Close) {
+        // A task window that closes itself takes its frame along.
+        auto *w = qobject_cast<QWidget *>(watched);
+        QPointer<QMdiSubWindow> sub = w ? qobject_cast<QMdiSubWindow *>(w->parentWidget()) : nullptr;
+        if (sub) {
+            QTimer::singleShot(0, sub, [sub, w] {
+                if (sub && sub->widget() == w && w->isHidden() && !sub->isHidden() && !sub->isMinimized())
+                    sub->close();
+            });
+        }
+    }
+    if (watched == m_mdi->viewport() && event->type() == QEvent::Resize)
+        m_background->setGeometry(m_mdi->viewport()->rect());
+    if (event->type() == QEvent::MouseMove && m_sideBar->autoHideBox()->isChecked()) {
+        auto *me = static_cast<QMouseEvent *>(event);
+        updateAutoHide(centralWidget()->mapFromGlobal(me->globalPosition().toPoint()).x());
+    }
+    return QMainWindow::eventFilter(watched, event);
+}
+
+void MDIMain::updateAutoHide(int xFromLeftEdge)
+{
+    if (!m_sideBar->autoHideBox()->isChecked())
+        return;
+    if (xFromLeftEdge < kAutoHideMargin)
+        m_sideBar->show();
+    else if (xFromLeftEdge > kAutoHideMargin)
+        m_sideBar->hide();
+}

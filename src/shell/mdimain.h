@@ -4,14 +4,13 @@
 #include <QHash>
 #include <QPointer>
 
+#include <functional>
+
 class QAction;
 class QCheckBox;
 class QMdiArea;
 class QMdiSubWindow;
 class QMenu;
-class QPushButton;
-class QLabel;
-class QFrame;
 class FrmBkGround;
 class SideBar;
 
@@ -32,7 +31,7 @@ public:
     // exist yet in this program.
     QWidget *showChild(const QString &className);
     // The open task window of that class, if any.
-    QWidget *findChild(const QString &className) const;
+    QWidget *childWindow(const QString &className) const;
 
     QMdiArea *mdiArea() const { return m_mdi; }
     QAction *menuAction(const QString &name) const; // by objectName, ignoring case
@@ -48,6 +47,13 @@ public:
     SideBar *sideBar() const { return m_sideBar; }
     bool firstActivationDone() const { return m_activated; }
 
+    // The list reports run at once from their menu items; the report
+    // module hands in the function that runs one by menu item name.
+    void setListReportRunner(std::function<void(const QString &menuItem)> runner);
+
+    // Auto hide of the side bar, for a pointer x pixels from the left edge.
+    void updateAutoHide(int xFromLeftEdge);
+
 signals:
     void childOpened(const QString &className, QWidget *window);
 
@@ -61,13 +67,21 @@ private:
     void buildMenus();
     void firstActivation();
     void exitApplication();
+    void fillWindowMenu();
+    void openFirstLibraryWindow();
+    bool isAvailable(QAction *action) const;
+    QString targetOf(QAction *action) const;
 
     QMdiArea *m_mdi = nullptr;
     SideBar *m_sideBar = nullptr;
     FrmBkGround *m_background = nullptr;
-    QMdiSubWindow *m_backgroundSub = nullptr;
     QMenu *m_windowMenu = nullptr;
     QHash<QString, QPointer<QMdiSubWindow>> m_children;
     bool m_activated = false;
     bool m_exiting = false;
+    QList<QAction *> m_listReportActions;
+    std::function<void(const QString &)> m_listReportRunner;
 };
+
+// True for the menu item names that rights rows may hide (ignoring case).
+bool IsRightsMenuItem(const QString &name);

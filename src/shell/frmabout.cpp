@@ -1,0 +1,49 @@
+#include "shell/frmabout.h"
+
+#include "shell/frmbkground.h"
+
+#include <QCoreApplication>
+#include <QLabel>
+#include <QPushButton>
+#include <QTimer>
+#include <QVBoxLayout>
+
+frmAbout::frmAbout(QWidget *parent) : QDialog(parent)
+{
+    setObjectName(QStringLiteral("frmAbout"));
+    setWindowTitle(QStringLiteral("About Quillmere"));
+    auto *layout = new QVBoxLayout(this);
+    auto *track = new QWidget(this);
+    track->setFixedHeight(72);
+    m_picture = new QLabel(track);
+    m_picture->setObjectName(QStringLiteral("picIcon"));
+    m_picture->setPixmap(QuillmerePicture(64));
+    m_picture->setGeometry(0, 4, 64, 64);
+    layout->addWidget(track);
+    auto *title = new QLabel(QStringLiteral("<b>Quillmere</b> %1").arg(QCoreApplication::applicationVersion()), this);
+    title->setObjectName(QStringLiteral("lblTitle"));
+    layout->addWidget(title);
+    auto *text = new QLabel(QStringLiteral("Runs a lending library: catalogue, members, issue and return of books, "
+                                           "late fees, advance bookings and reports."), this);
+    text->setObjectName(QStringLiteral("lblDescription"));
+    text->setWordWrap(true);
+    layout->addWidget(text);
+    auto *ok = new QPushButton(QStringLiteral("OK"), this);
+    ok->setObjectName(QStringLiteral("cmdOK"));
+    connect(ok, &QPushButton::clicked, this, &QDialog::accept);
+    layout->addWidget(ok, 0, Qt::AlignRight);
+    setFixedWidth(420);
+
+    m_timer = new QTimer(this);
+    connect(m_timer, &QTimer::timeout, this, &frmAbout::step);
+    m_timer->start(40);
+}
+
+void frmAbout::step()
+{
+    const int limit = width() - 64 - 20;
+    m_x += m_dx;
+    if (m_x <= 0 || m_x >= limit)
+        m_dx = -m_dx;
+    m_picture->move(qBound(0, m_x, qMax(0, limit)), 4);
+}

@@ -1,0 +1,233 @@
+#include "shell/frmlogin.h"
+
+#include "shell/apphome.h"
+#include "shell/database.h"
+#include "shell/frmbkground.h"
+#include "shell/globals.h"
+#include "shell/mdimain.h"
+#include "shell/message.h"
+#include "shell/passwords.h"
+#include "shell/routines.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QDir>
+#include <QFormLayout>
+#include <QGroupBox>
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScreen>
+#include <QTimer>
+#include <QVBoxLayout>
+
+LibraryLocation LibraryDatabaseLocation(const QString &databasePath, const QVariant &serialNo)
+{
+    return {withTrailingSeparator(databasePath),
+            QStringLiteral("Library") + displayText(serialNo) + QStringLiteral(".mdb")};
+}
+
+FrmLogin::FrmLogin(QWidget *parent) : QWidget(parent)
+{
+    setupUi();
+    load();
+}
+
+void FrmLogin::setupUi()
+{
+    setObjectName(QStringLiteral("FrmLogin"));
+    setWindowTitle(QStringLiteral("Login"));
+    setAttribute(Qt::WA_DeleteOnClose);
+
+    auto *layout = new QVBoxLayout(this);
+    auto *banner = new QHBoxLayout;
+    auto *picture = new QLabel(this);
+    picture->setPixmap(QuillmerePicture(56));
+    auto *title = new QLabel(QStringLiteral("<b>Quillmere</b><br>Library login"), this);
+    banner->addWidget(picture);
+    banner->addWidget(title, 1);
+    layout->addLayout(banner);
+
+    m_frame2 = new QGroupBox(this);
+    m_frame2->setObjectName(QStringLiteral("Frame2"));
+    m_frame2->setStyleSheet(QStringLiteral("QGroupBox#Frame2 { font-weight: bold; }"
+                                           "QGroupBox#Frame2::title { color: #b01010; }"));
+    auto *form = new QFormLayout(m_frame2);
+    m_cmbLib = new QComboBox(m_frame2);
+    m_cmbLib->setObjectName(QStringLiteral("CmbLib"));
+    m_cmbLib->setEditable(true);
+    m_cmbLib->setInsertPolicy(QComboBox::NoInsert);
+    m_cmbLib->setMinimumWidth(240);
+    m_txtUserName = new QLineEdit(m_frame2);
+    m_txtUserName->setObjectName(QStringLiteral("txtUserName"));
+    m_txtPassword = new QLineEdit(m_frame2);
+    m_txtPassword->setObjectName(QStringLiteral("txtPassword"));
+    m_txtPassword->setEchoMode(QLineEdit::Password);
+    form->addRow(QStringLiteral("Library"), m_cmbLib);
+    form->addRow(QStringLiteral("User Name"), m_txtUserName);
+    form->addRow(QStringLiteral("Password"), m_txtPassword);
+    layout->addWidget(m_frame2);
+
+    auto *buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    m_cmdOK = new QPushButton(QStringLiteral("Login"), this);
+    m_cmdOK->setObjectName(QStringLiteral("cmdOK"));
+    m_cmdOK->setDefault(true);
+    m_cmdCancel = new QPushButton(QStringLiteral("Exit"), this);
+    m_cmdCancel->setObjectName(QStringLiteral("cmdCancel"));
+    buttons->addWidget(m_cmdOK);
+    buttons->addWidget(m_cmdCancel);
+    layout->addLayout(buttons);
+
+    connect(m_cmdOK, &QPushButton::clicked, this, [this] { login(); });
+    connect(m_cmdCancel, &QPushButton::clicked, this, [] { QApplication::exit(0); });
+
+    for (QLineEdit *e : {m_txtUserName, m_txtPassword})
+        e->installEventFilter(this);
+
+    adjustSize();
+    if (const QScreen *screen = QGuiApplication::primaryScreen())
+        move(screen->availableGeometry().center() - rect().center());
+}
+
+void FrmLogin::load()
+{
+    AppGlobals &g = globals();
+    g.DbFolder = withTrailingSeparator(g.AppFolder);
+    g.DbFileName = kRegistryFileName;
+    QString error;
+    if (!OpenLibraryDatabase(&error))
+        ShowMessage(error, QStringLiteral("login error"), MsgButtons::Ok, MsgIcon::Critical, this);
+    FillCombo(m_cmbLib, QStringLiteral("select companyname from company where show=true order by companyname"));
+    m_cmbLib->setEditText(QString());
+    m_companies = OpenRecordset(QStringLiteral("select * from company"));
+    if (!m_companies.isEmpty()) {
+        m_companies.moveFirst();
+        if (m_companies.find(QStringLiteral("defaultcompany = true"))) {
+            m_cmbLib->setEditText(m_companies.text(QStringLiteral("companyname")));
+            m_txtUserName->setText(m_companies.text(QStringLiteral("lastuser")));
+        }
+    }
+}
+
+void FrmLogin::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    QTimer::singleShot(0, m_txtUserName, [this] { m_txtUserName->setFocus(); });
+}
+
+bool FrmLogin::eventFilter(QObject *watched, QEvent *event)
+{
+    auto *edit = qobject_cast<QLineEdit *>(watched);
+    if (edit && event->type() == QEvent::FocusIn)
+        QTimer::singleShot(0, edit, [edit] { edit->selectAll(); });
+    else if (edit && event->type() == QEvent::FocusOut)
+        edit->setText(edit->text().toUpper());
+    return QWidget::eventFilter(watched, event);
+}
+
+void FrmLogin::keyPressEvent(QKeyEvent *event)
+{
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+        login();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
+QString FrmLogin::frameCaption() const
+{
+    return m_frame2->title();
+}
+
+void FrmLogin::refuse(QLineEdit *field, const QString &caption)
+{
+    m_frame2->setTitle(caption);
+    field->setFocus();
+    field->selectAll();
+}
+
+bool FrmLogin::login()
+{
+    if (m_companies.isEmpty()) {
+        // No library yet: the main window opens on the registry so one can be added.
+        openMainWindow(QString(), QString(), false);
+        return true;
+    }
+
+    const QString libraryName = m_cmbLib->currentText();
+    m_companies.moveFirst();
+    if (!m_companies.find(QStringLiteral("companyname = '") + EscapeValue(libraryName) + QLatin1Char('\''))) {
+        ShowMessage(QStringLiteral("Invalid Library"), QStringLiteral("login error"), MsgButtons::Ok, MsgIcon::None, this);
+        m_cmbLib->setFocus();
+        if (m_cmbLib->lineEdit())
+            m_cmbLib->lineEdit()->selectAll();
+        return false;
+    }
+
+    const LibraryLocation where = LibraryDatabaseLocation(m_companies.text(QStringLiteral("databasepath")),
+                                                          m_companies.value(QStringLiteral("serialno")));
+    AppGlobals &g = globals();
+    const LibraryLocation before{g.DbFolder, g.DbFileName};
+    g.DbFolder = where.folder;
+    g.DbFileName = where.fileName;
+    QString error;
+    if (!OpenLibraryDatabase(&error)) {
+        g.DbFolder = before.folder;
+        g.DbFileName = before.fileName;
+        ShowMessage(QStringLiteral("The database of library %1 cannot be opened.\n%2")
+                        .arg(m_companies.text(QStringLiteral("companyname")), error),
+                    QStringLiteral("login error"), MsgButtons::Ok, MsgIcon::Critical, this);
+        m_cmbLib->setFocus();
+        return false;
+    }
+
+    const QString userName = m_txtUserName->text();
+    const Recordset users = OpenRecordset(QStringLiteral("select * from users where ucase(user) = '?'"),
+                                          {userName.toUpper()});
+    QString permission;
+    if (users.isEmpty()) {
+        const int count = Db::scalar(QStringLiteral("select count(*) from users")).toInt();
+        if (count != 0) {
+            refuse(m_txtUserName, QStringLiteral("User name is not correct"));
+            return false;
+        }
+    } else {
+        const QString stored = users.text(QStringLiteral("password"));
+        if (!VerifyPassword(stored, m_txtPassword->text())) {
+            refuse(m_txtPassword, QStringLiteral("Password is not correct"));
+            return false;
+        }
+        if (!IsPasswordHash(stored)) {
+            // A library from before hashing: keep the password, not its clear text.
+            const QString hash = HashPassword(stored);
+            if (!hash.isEmpty())
+                Db::exec(QStringLiteral("update users set password = ? where user = ?"),
+                         {hash, users.value(QStringLiteral("user"))});
+        }
+        permission = users.text(QStringLiteral("permission"));
+    }
+    openMainWindow(userName, permission, true);
+    return true;
+}
+
+void FrmLogin::openMainWindow(const QString &userName, const QString &permission, bool applyRights)
+{
+    MDIMain *main = MDIMain::instance();
+    if (!main)
+        main = new MDIMain;
+    if (applyRights) {
+        const Recordset dtl = OpenRecordset(QStringLiteral("select * from libdtl"));
+        if (!dtl.isEmpty())
+            globals().LibraryName = dtl.text(QStringLiteral("libname"));
+        main->applyMenuRights(userName);
+        main->setLibraryCaption(globals().LibraryName);
+        if (permission.toLower() == QLatin1String("user"))
+            main->setToolsVisible(false);
+    }
+    main->show();
+    close();
+}

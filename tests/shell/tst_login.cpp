@@ -1,0 +1,274 @@
+#include "admin/frmaddlib.h"
+#include "shell/database.h"
+#include "shell/frmlogin.h"
+#include "shell/globals.h"
+#include "shell/mdimain.h"
+#include "shell/passwords.h"
+#include "shell/routines.h"
+#include "support/libraries.h"
+#include "support/testhome.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QtTest>
+
+class TestLogin : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void cleanup();
+    void libraryLocation_data();
+    void libraryLocation();
+    void firstStartAddsLibraryAndLogsIn();
+    void userAndPasswordChecks_data();
+    void userAndPasswordChecks();
+    void libraryWithoutUsersAdmitsAnyone();
+    void hiddenLibraryTypedByName();
+    void invalidLibrary();
+    void libraryNameWithQuote();
+    void missingDatabaseFile();
+    void defaultLibraryPrefilled();
+    void legacyClearPasswordIsHashedAtLogin();
+    void passwordHashes();
+
+private:
+    FrmLogin *loginWith(const QString &library, const QString &user, const QString &password);
+};
+
+void TestLogin::cleanup()
+{
+    DisposeMainWindow();
+}
+
+FrmLogin *TestLogin::loginWith(const QString &library, const QString &user, const QString &password)
+{
+    auto *login = new FrmLogin;
+    login->setAttribute(Qt::WA_DeleteOnClose, false);
+    login->findChild<QComboBox *>(QStringLiteral("CmbLib"))->setEditText(library);
+    login->findChild<QLineEdit *>(QStringLiteral("txtUserName"))->setText(user);
+    login->findChild<QLineEdit *>(QStringLiteral("txtPassword"))->setText(password);
+    return login;
+}
+
+void TestLogin::libraryLocation_data()
+{
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<QString>("file");
+    QTest::newRow("windows style without separator") << "D:\\LIB" << "D:\\LIB\\Library3.mdb";
+    QTest::newRow("windows style with separator") << "D:\\LIB\\" << "D:\\LIB\\Library3.mdb";
+    QTest::newRow("unix without separator") << "/srv/lib" << "/srv/lib/Library3.mdb";
+    QTest::newRow("unix with separator") << "/srv/lib/" << "/srv/lib/Library3.mdb";
+}
+
+void TestLogin::libraryLocation()
+{
+    QFETCH(QString, path);
+    QFETCH(QString, file);
+    const LibraryLocation l = LibraryDatabaseLocation(path, 3);
+    QCOMPARE(l.folder + l.fileName, file);
+}
+
+void TestLogin::firstStartAddsLibraryAndLogsIn()
+{
+    TestHome home;
+    QVERIFY(home.isValid());
+
+    // An empty registry: Login opens the main window straight away...
+    FrmLogin *login = loginWith(QString(), QString(), QString());
+    QVERIFY(login->login());
+    delete login;
+    MDIMain *main = MDIMain::instance();
+    QVERIFY(main);
+    // ...whose first activation asks for the first library.
+    QTRY_VERIFY(main->QObject::findChild<FrmAddLib *>());
+    FrmAddLib *add = main->QObject::findChild<FrmAddLib *>();
+    QVERIFY(add->isModal() || add->windowModality() == Qt::ApplicationModal);
+    add->findChild<QLineEdit *>(QStringLiteral("TxtLibname"))->setText(QStringLiteral("CITY LIBRARY"));
+    add->findChild<QLineEdit *>(QStringLiteral("TxtDBPath"))->setText(home.path());
+    add->findChild<QPushButton *>(QStringLiteral("CmdAdd"))->click();
+    QVERIFY2(home.messages.isEmpty(), qPrintable(home.messageTexts().join(QLatin1Char('|'))));
+
+    const QString file = home.file(QStringLiteral("Library1.mdb"));
+    QVERIFY(QFile::exists(file));
+    QCOMPARE(main->windowTitle(), QStringLiteral("Quillmere (CITY LIBRARY)"));
+    // The first library is the one in use at once.
+    QCOMPARE(QFileInfo(DataSourceRegistry::instance().path(QStringLiteral("library"))).fileName(),
+             QStringLiteral("Library1.mdb"));
+    QCOMPARE(Db::scalar(QStringLiteral("select libname from libdtl")).toString(), QStringLiteral("CITY LIBRARY"));
+    DisposeMainWindow();
+
+    // The next start lists it and logs in to it.
+    login = loginWith(QStringLiteral("city library"), QStringLiteral("anyone"), QString());
+    QCOMPARE(login->findChild<QComboBox *>(QStringLiteral("CmbLib"))->count(), 1);
+    QVERIFY(login->login());
+    delete login;
+    QVERIFY(MDIMain::instance());
+    QCOMPARE(MDIMain::instance()->windowTitle(), QStringLiteral("Quillmere (CITY LIBRARY)"));
+    QCOMPARE(globals().LibraryName, QStringLiteral("CITY LIBRARY"));
+    QVERIFY(MDIMain::instance()->menuAction(QStringLiteral("MnuTool"))->isVisible());
+}
+
+void TestLogin::userAndPasswordChecks_data()
+{
+    QTest::addColumn<QString>("user");
+    QTest::addColumn<QString>("password");
+    QTest::addColumn<bool>("accepted");
+    QTest::addColumn<QString>("caption");
+    QTest::newRow("right, typed small") << "ram" << "  secret " << true << "";
+    QTest::newRow("wrong user") << "SHYAM" << "SECRET" << false << "User name is not correct";
+    QTest::newRow("wrong password") << "RAM" << "SECRET1" << false << "Password is not correct";
+    QTest::newRow("blank password") << "RAM" << "" << false << "Password is not correct";
+}
+
+void TestLogin::userAndPasswordChecks()
+{
+    QFETCH(QString, user);
+    QFETCH(QString, password);
+    QFETCH(bool, accepted);
+    QFETCH(QString, caption);
+    TestHome home;
+    const QString file = AddLibraryThroughWindow(home, QStringLiteral("CITY"));
+    QVERIFY(!file.isEmpty());
+    QVERIFY(ExecOnFile(file, QStringLiteral("insert into users (user,password,permission) values (?,?,?)"),
+                       {"RAM", HashPassword(QStringLiteral("SECRET")), "ADMIN"}));
+    FrmLogin *login = loginWith(QStringLiteral("CITY"), user, password);
+    QCOMPARE(login->login(), accepted);
+    QCOMPARE(login->frameCaption(), caption);
+    QCOMPARE(bool(MDIMain::instance()), accepted);
+    // After a refusal the shared connection stays on the chosen library.
+    QCOMPARE(QFileInfo(DataSourceRegistry::instance().path(QStringLiteral("library"))).absoluteFilePath(),
+             QFileInfo(file).absoluteFilePath());
+    QVERIFY(home.messages.isEmpty());
+    delete login;
+}
+
+void TestLogin::libraryWithoutUsersAdmitsAnyone()
+{
+    TestHome home;
+    QVERIFY(!AddLibraryThroughWindow(home, QStringLiteral("CITY")).isEmpty());
+    FrmLogin *login = loginWith(QStringLiteral("CITY"), QStringLiteral("nobody"), QStringLiteral("x"));
+    QVERIFY(login->login());
+    delete login;
+}
+
+void TestLogin::hiddenLibraryTypedByName()
+{
+    TestHome home;
+    QVERIFY(!AddLibraryThroughWindow(home, QStringLiteral("SHOWN")).isEmpty());
+    QVERIFY(!AddLibraryThroughWindow(home, QStringLiteral("HIDDEN"), QString(), false).isEmpty());
+    FrmLogin *login = loginWith(QStringLiteral("HIDDEN"), QStringLiteral("A"), QString());
+    auto *combo = login->findChild<QComboBox *>(QStringLiteral("CmbLib"));
+    QCOMPARE(combo->count(), 1);
+    QCOMPARE(combo->itemText(0), QStringLiteral("SHOWN"));
+    QVERIFY(login->login());
+    QCOMPARE(globals().LibraryName, QStringLiteral("HIDDEN"));
+    QCOMPARE(globals().DbFileName, QStringLiteral("Library2.mdb"));
+    delete login;
+}
+
+void TestLogin::invalidLibrary()
+{
+    TestHome home;
+    QVERIFY(!AddLibraryThroughWindow(home, QStringLiteral("CITY")).isEmpty());
+    FrmLogin *login = loginWith(QStringLiteral("TOWN"), QStringLiteral("A"), QString());
+    QVERIFY(!login->login());
+    QCOMPARE(home.messages.size(), 1);
+    QCOMPARE(home.messages.first().text, QStringLiteral("Invalid Library"));
+    QCOMPARE(home.messages.first().title, QStringLiteral("login error"));
+    QVERIFY(!MDIMain::instance());
+    delete login;
+}
+
+void TestLogin::libraryNameWithQuote()
+{
+    TestHome home;
+    QVERIFY(!AddLibraryThroughWindow(home, QStringLiteral("ST. MARY'S")).isEmpty());
+    FrmLogin *login = loginWith(QStringLiteral("ST. MARY'S"), QStringLiteral("A"), QString());
+    QVERIFY(login->login());
+    QCOMPARE(MDIMain::instance()->windowTitle(), QStringLiteral("Quillmere (ST. MARY'S)"));
+    delete login;
+}
+
+void TestLogin::missingDatabaseFile()
+{
+    TestHome home;
+    const QString file = AddLibraryThroughWindow(home, QStringLiteral("CITY"));
+    QVERIFY(QFile::remove(file));
+    FrmLogin *login = loginWith(QStringLiteral("CITY"), QStringLiteral("A"), QString());
+    QVERIFY(!login->login());
+    QCOMPARE(home.messages.size(), 1);
+    QVERIFY(home.messages.first().text.contains(QStringLiteral("CITY")));
+    QVERIFY(!MDIMain::instance());
+    QCOMPARE(globals().DbFileName, QStringLiteral("libmain.mdb"));
+    QVERIFY(!QFile::exists(file));
+    delete login;
+}
+
+void TestLogin::defaultLibraryPrefilled()
+{
+    TestHome home;
+    QVERIFY(!AddLibraryThroughWindow(home, QStringLiteral("ONE")).isEmpty());
+    QVERIFY(!AddLibraryThroughWindow(home, QStringLiteral("TWO")).isEmpty());
+    {
+        FrmLogin login;
+        QCOMPARE(login.findChild<QComboBox *>(QStringLiteral("CmbLib"))->currentText(), QString());
+        QCOMPARE(login.findChild<QLineEdit *>(QStringLiteral("txtUserName"))->text(), QString());
+    }
+    const QString registry = home.file(QStringLiteral("libmain.mdb"));
+    QVERIFY(ExecOnFile(registry, QStringLiteral("update company set defaultcompany = 1 where companyname = 'TWO'")));
+    {
+        FrmLogin login;
+        QCOMPARE(login.findChild<QComboBox *>(QStringLiteral("CmbLib"))->currentText(), QStringLiteral("TWO"));
+        QCOMPARE(login.findChild<QLineEdit *>(QStringLiteral("txtUserName"))->text(), QString());
+    }
+    QVERIFY(ExecOnFile(registry, QStringLiteral("update company set lastuser = 'SITA' where companyname = 'TWO'")));
+    FrmLogin login;
+    QCOMPARE(login.findChild<QLineEdit *>(QStringLiteral("txtUserName"))->text(), QStringLiteral("SITA"));
+}
+
+void TestLogin::legacyClearPasswordIsHashedAtLogin()
+{
+    TestHome home;
+    const QString file = AddLibraryThroughWindow(home, QStringLiteral("CITY"));
+    QVERIFY(ExecOnFile(file, QStringLiteral("insert into users (user,password,permission) values (?,?,?)"),
+                       {"RAM", "OLD PASS", "USER"}));
+    FrmLogin *login = loginWith(QStringLiteral("CITY"), QStringLiteral("ram"), QStringLiteral(" old pass "));
+    QVERIFY(login->login());
+    delete login;
+    const QString stored = Db::scalar(QStringLiteral("select password from users")).toString();
+    QVERIFY(IsPasswordHash(stored));
+    QVERIFY(!stored.contains(QStringLiteral("OLD PASS")));
+    // A permission of "user" loses the Tools menu.
+    QVERIFY(!MDIMain::instance()->menuAction(QStringLiteral("MnuTool"))->isVisible());
+    DisposeMainWindow();
+
+    login = loginWith(QStringLiteral("CITY"), QStringLiteral("RAM"), QStringLiteral("old pass"));
+    QVERIFY(login->login());
+    delete login;
+    login = loginWith(QStringLiteral("CITY"), QStringLiteral("RAM"), QStringLiteral("OLD PASS!"));
+    QVERIFY(!login->login());
+    delete login;
+}
+
+void TestLogin::passwordHashes()
+{
+    const QString a = HashPassword(QStringLiteral("Secret"));
+    const QString b = HashPassword(QStringLiteral("Secret"));
+    QVERIFY(IsPasswordHash(a));
+    QVERIFY(a != b); // salted
+    QVERIFY(VerifyPassword(a, QStringLiteral("SECRET")));
+    QVERIFY(VerifyPassword(a, QStringLiteral(" secret ")));
+    QVERIFY(!VerifyPassword(a, QStringLiteral("secrets")));
+    // Clear text of older libraries: blanks in the stored one count.
+    QVERIFY(VerifyPassword(QStringLiteral("AB "), QStringLiteral("ab ")) == false);
+    QVERIFY(VerifyPassword(QStringLiteral("AB"), QStringLiteral(" ab ")));
+    QVERIFY(VerifyPassword(QString(), QString()));
+}
+
+QTEST_MAIN(TestLogin)
+#include "tst_login.moc"

@@ -1,0 +1,224 @@
+#include "shell/childwindows.h"
+#include "shell/frmlogin.h"
+#include "shell/mdimain.h"
+#include "shell/routines.h"
+#include "shell/sidebar.h"
+#include "support/libraries.h"
+#include "support/testhome.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QToolButton>
+#include <QtTest>
+
+class TestMdiMain : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void cleanup();
+    void menuTree_data();
+    void menuTree();
+    void rightsHideMenuItems();
+    void rightsNamesAreTheListed_data();
+    void rightsNamesAreTheListed();
+    void childWindowsOpenOnceAndComeToFront();
+    void sideBarGroups();
+    void exitConfirmation();
+    void autoHide();
+
+private:
+    MDIMain *loginAs(TestHome &home, const QString &user);
+};
+
+void TestMdiMain::cleanup()
+{
+    DisposeMainWindow();
+}
+
+MDIMain *TestMdiMain::loginAs(TestHome &home, const QString &user)
+{
+    Q_UNUSED(home);
+    FrmLogin login;
+    login.setAttribute(Qt::WA_DeleteOnClose, false);
+    login.findChild<QComboBox *>(QStringLiteral("CmbLib"))->setEditText(QStringLiteral("CITY"));
+    login.findChild<QLineEdit *>(QStringLiteral("txtUserName"))->setText(user);
+    return login.login() ? MDIMain::instance() : nullptr;
+}
+
+void TestMdiMain::menuTree_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("caption");
+    QTest::addColumn<QString>("shortcut");
+    QTest::newRow("file") << "mnuFile" << "&File" << "";
+    QTest::newRow("exit") << "mnuext" << "E&xit Application" << "Ctrl+X";
+    QTest::newRow("authors") << "mnuAuthor" << "&Authors" << "Ctrl+A";
+    QTest::newRow("publishers") << "mnuPublisher" << "&Publishers" << "Ctrl+P";
+    QTest::newRow("titles") << "MnuTitle" << "&Titles" << "Ctrl+T";
+    QTest::newRow("subjects") << "MnuSub" << "Subjects" << "Ctrl+S";
+    QTest::newRow("member details") << "MnuMem" << "&Member Details" << "Ctrl+M";
+    QTest::newRow("card transactions") << "mnucardreturn" << "Card Transactions" << "Ctrl+R";
+    QTest::newRow("purchase") << "mnupurchase" << "P&urchase" << "Ctrl+U";
+    QTest::newRow("find") << "mnubookdetail" << "Find and Update" << "Ctrl+D";
+    QTest::newRow("transactions") << "mnutransaction" << "Transactions" << "Ctrl+I";
+    QTest::newRow("lost books") << "mnulostbook" << "Lost Book Detail" << "";
+    QTest::newRow("vendor labels") << "MnuVendMail" << "Vendor Labels" << "";
+    QTest::newRow("tools") << "MnuTool" << "&Tools" << "";
+    QTest::newRow("hide bar") << "MnuHideBar" << "Hide Tool Bar" << "";
+    QTest::newRow("windows") << "MnuWindow" << "&Windows" << "";
+    QTest::newRow("about") << "MnuAbout" << "About" << "";
+}
+
+void TestMdiMain::menuTree()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, caption);
+    QFETCH(QString, shortcut);
+    TestHome home;
+    MDIMain main;
+    QAction *a = main.menuAction(name);
+    QVERIFY(a);
+    QCOMPARE(a->objectName(), name);
+    QCOMPARE(a->text(), caption);
+    QCOMPARE(a->shortcut().toString(), shortcut);
+}
+
+void TestMdiMain::rightsHideMenuItems()
+{
+    TestHome home;
+    const QString file = AddLibraryThroughWindow(home, QStringLiteral("CITY"));
+    const QString insert = QStringLiteral("insert into userdtl (user,menu,show) values (?,?,?)");
+    QVERIFY(ExecOnFile(file, insert, {"RAM", "MnuLibDtl", 0}));
+    QVERIFY(ExecOnFile(file, insert, {"RAM", "mnuAUTHOR", 0}));
+    QVERIFY(ExecOnFile(file, insert, {"RAM", "mnuPublisher", 1}));
+    QVERIFY(ExecOnFile(file, insert, {"RAM", "MnuTitle", QVariant()}));
+    QVERIFY(ExecOnFile(file, insert, {"RAM", "nosuchmenu", 0}));
+    QVERIFY(ExecOnFile(file, insert, {"RAM", "mnuext", 0}));
+    QVERIFY(ExecOnFile(file, insert, {"SITA", "MnuSub", 0}));
+    QVERIFY(ExecOnFile(file, insert, {"RAM", "mnureport", 0}));
+
+    MDIMain *main = loginAs(home, QStringLiteral("RAM"));
+    QVERIFY(main);
+    QVERIFY(!main->menuAction(QStringLiteral("MnuLibDtl"))->isVisible());
+    QVERIFY(!main->menuAction(QStringLiteral("mnuAuthor"))->isVisible());
+    QVERIFY(!main->menuAction(QStringLiteral("mnureport"))->isVisible());
+    QVERIFY(main->menuAction(QStringLiteral("mnuPublisher"))->isVisible());
+    QVERIFY(main->menuAction(QStringLiteral("MnuTitle"))->isVisible());
+    QVERIFY(main->menuAction(QStringLiteral("MnuSub"))->isVisible());
+    QVERIFY(main->menuAction(QStringLiteral("mnuext"))->isVisible());
+    // The side bar is not subject to rights.
+    QVERIFY(main->findChild<QToolButton *>(QStringLiteral("ImgAuthor")));
+    QVERIFY(main->findChild<QLabel *>(QStringLiteral("Label1")));
+}
+
+void TestMdiMain::rightsNamesAreTheListed_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<bool>("listed");
+    QTest::newRow("first") << "MNUFILE" << true;
+    QTest::newRow("mixed case") << "MnuMemDtl" << true;
+    QTest::newRow("last") << "mnuAddLib" << true;
+    QTest::newRow("exit cannot be hidden") << "mnuext" << false;
+    QTest::newRow("about cannot be hidden") << "MnuAbout" << false;
+    QTest::newRow("windows cannot be hidden") << "MnuWindow" << false;
+    QTest::newRow("hide bar cannot be hidden") << "MnuHideBar" << false;
+}
+
+void TestMdiMain::rightsNamesAreTheListed()
+{
+    QFETCH(QString, name);
+    QFETCH(bool, listed);
+    QCOMPARE(IsRightsMenuItem(name), listed);
+}
+
+void TestMdiMain::childWindowsOpenOnceAndComeToFront()
+{
+    TestHome home;
+    QVERIFY(!AddLibraryThroughWindow(home, QStringLiteral("CITY")).isEmpty());
+    MDIMain *main = loginAs(home, QStringLiteral("A"));
+    QVERIFY(main);
+    QVERIFY(!main->showChild(QStringLiteral("NoSuchWindow")));
+    QWidget *first = main->showChild(QStringLiteral("FrmLibDtl"));
+    QVERIFY(first);
+    QWidget *second = main->showChild(QStringLiteral("FrmAddLib"));
+    QVERIFY(second);
+    QCOMPARE(main->mdiArea()->subWindowList().size(), 2);
+    QCOMPARE(main->showChild(QStringLiteral("FrmLibDtl")), first);
+    QCOMPARE(main->mdiArea()->subWindowList().size(), 2);
+    QCOMPARE(main->mdiArea()->activeSubWindow()->widget(), first);
+
+    // Closing a window from its own button closes its frame too.
+    CloseChildWindow(first);
+    QTRY_COMPARE(main->mdiArea()->subWindowList().size(), 1);
+    QVERIFY(!main->childWindow(QStringLiteral("FrmLibDtl")));
+    QVERIFY(main->menuAction(QStringLiteral("MnuLibDtl"))->isEnabled());
+    // So does a window that simply closes itself.
+    second->close();
+    QTRY_COMPARE(main->mdiArea()->subWindowList().size(), 0);
+}
+
+void TestMdiMain::sideBarGroups()
+{
+    TestHome home;
+    MDIMain main;
+    SideBar *bar = main.sideBar();
+    QCOMPARE(bar->openGroup(), 1);
+    QVERIFY(bar->findChild<QWidget *>(QStringLiteral("Frame1"))->isVisibleTo(bar));
+    QVERIFY(!bar->findChild<QWidget *>(QStringLiteral("Frame0"))->isVisibleTo(bar));
+    bar->findChild<QAbstractButton *>(QStringLiteral("Cmd2"))->click();
+    QCOMPARE(bar->openGroup(), 2);
+    QVERIFY(bar->findChild<QWidget *>(QStringLiteral("Frame2"))->isVisibleTo(bar));
+    QVERIFY(!bar->findChild<QWidget *>(QStringLiteral("Frame1"))->isVisibleTo(bar));
+    QCOMPARE(bar->findChild<QLabel *>(QStringLiteral("LblQuery"))->text(), QStringLiteral("Find & Update Book"));
+
+    QSignalSpy chosen(bar, &SideBar::itemChosen);
+    bar->findChild<QToolButton *>(QStringLiteral("ImgMember"))->click();
+    QCOMPARE(chosen.takeFirst().at(0).toString(), QStringLiteral("FrmMember"));
+}
+
+void TestMdiMain::exitConfirmation()
+{
+    TestHome home;
+    MDIMain main;
+    home.answer = [](const MessageRecord &) { return MsgAnswer::No; };
+    QVERIFY(!main.confirmExit());
+    QCOMPARE(home.messages.size(), 1);
+    QCOMPARE(home.messages.first().text, QStringLiteral("Do You Want to Exit From Application"));
+    QCOMPARE(home.messages.first().title, QStringLiteral("Exit Confirmation "));
+    QCOMPARE(home.messages.first().buttons, MsgButtons::YesNo);
+    QCOMPARE(home.messages.first().icon, MsgIcon::Question);
+    home.answer = {};
+    QVERIFY(main.confirmExit());
+}
+
+void TestMdiMain::autoHide()
+{
+    TestHome home;
+    MDIMain main;
+    main.show();
+    SideBar *bar = main.sideBar();
+    QAction *hideBar = main.menuAction(QStringLiteral("MnuHideBar"));
+    QVERIFY(!hideBar->isChecked());
+    QVERIFY(bar->isVisible());
+    hideBar->trigger();
+    QVERIFY(bar->autoHideBox()->isChecked());
+    QVERIFY(!bar->isVisible());
+    main.updateAutoHide(TwipsToPixels(100) - 1);
+    QVERIFY(bar->isVisible());
+    main.updateAutoHide(TwipsToPixels(100) + 1);
+    QVERIFY(!bar->isVisible());
+    bar->autoHideBox()->setChecked(false);
+    QVERIFY(!hideBar->isChecked());
+    QVERIFY(bar->isVisible());
+    main.updateAutoHide(500);
+    QVERIFY(bar->isVisible());
+}
+
+QTEST_MAIN(TestMdiMain)
+#include "tst_mdimain.moc"

@@ -1,0 +1,19 @@
+#pragma once
+
+#include <QString>
+#include <QVariantList>
+
+class TestHome;
+
+// Adds a library through the add-library window, as a user would, into
+// folder (the data home when empty). Returns the new database file's path,
+// or an empty text when the window refused.
+QString AddLibraryThroughWindow(TestHome &home, const QString &name, const QString &folder = QString(),
+                                bool show = true);
+
+// Runs statements on a library's database file without touching the
+// shared connection.
+bool ExecOnFile(const QString &file, const QString &sql, const QVariantList &binds = {});
+
+// Closes and deletes the main window if one exists.
+void DisposeMainWindow();
