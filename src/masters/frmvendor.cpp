@@ -292,7 +292,7 @@ void FrmVendor::onCommand2Clicked()
     if (Command2->text() == kCancelCaption)
         clearDetails();
     else
-        CloseTaskWindow(this);
+        CloseChildWindow(this);
 }
 
 QString FrmVendor::chooseLogoFile(const QString &current)

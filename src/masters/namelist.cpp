@@ -1,5 +1,6 @@
 #include "masters/namelist.h"
 
+#include "shell/childwindows.h"
 #include "shell/database.h"
 #include "shell/flexgrid.h"
 #include "shell/hinditext.h"
@@ -9,7 +10,6 @@
 #include <QEvent>
 #include <QKeyEvent>
 #include <QLineEdit>
-#include <QMdiSubWindow>
 #include <QModelIndex>
 #include <QSqlError>
 
@@ -35,16 +35,6 @@ bool PublisherNameBefore(const QString &a, const QString &b)
     return a.compare(b, Qt::CaseSensitive) < 0;
 }
 
-void CloseTaskWindow(QWidget *window)
-{
-    if (!window)
-        return;
-    if (auto *sub = qobject_cast<QMdiSubWindow *>(window->parentWidget()))
-        sub->close();
-    else
-        window->close();
-}
-
 namespace {
 
 class EscapeCloses : public QObject
@@ -57,7 +47,7 @@ protected:
     {
         if (event->type() == QEvent::KeyRelease && static_cast<QKeyEvent *>(event)->key() == Qt::Key_Escape
             && !static_cast<QKeyEvent *>(event)->isAutoRepeat()) {
-            CloseTaskWindow(m_window);
+            CloseChildWindow(m_window);
             return true;
         }
         return false;

@@ -27,9 +27,6 @@ inline const QString kMasterIdsExhausted =
 // Publishers' grid order: empty names last, others by character code.
 bool PublisherNameBefore(const QString &a, const QString &b);
 
-// Closes a task window, and the MDI frame around it when there is one.
-void CloseTaskWindow(QWidget *window);
-
 // Releasing Esc anywhere in the window closes it.
 void InstallEscapeCloses(QWidget *window);
 
@@ -96,6 +93,7 @@ public:
     const Recordset &fullList() const { return m_full; }
     const Recordset &filteredList() const { return m_filtered; }
     QString filterExpression() const { return m_filterExpression; }
+    int lastId() const { return m_lastId; } // the id given by the last add
     const NameListRules &rules() const { return m_rules; }
 
     // Handlers of the text box and the grid.
