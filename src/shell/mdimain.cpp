@@ -273,6 +273,12 @@ QWidget *MDIMain::showChild(const QString &className)
     sub->setWindowIcon(w->windowIcon().isNull() ? windowIcon() : w->windowIcon());
     m_children.insert(className, sub);
     w->installEventFilter(this);
+    // Lists in task windows ask for little room; give them most of the height.
+    const QSize area = m_mdi->viewport()->size();
+    QSize want = sub->sizeHint();
+    if (area.height() > 200)
+        want = want.expandedTo(QSize(want.width(), area.height() * 4 / 5));
+    sub->resize(want.boundedTo(area.expandedTo(sub->minimumSizeHint())));
     sub->show();
     m_mdi->setActiveSubWindow(sub);
     emit childOpened(className, w);

@@ -1,0 +1,5 @@
+#include "masters/frmpublisher.h"
+
+#include "shell/childwindows.h"
+
+QUILLMERE_CHILD_WINDOW(FrmPublisher)

@@ -1,0 +1,5 @@
+#include "masters/frmsubject.h"
+
+#include "shell/childwindows.h"
+
+QUILLMERE_CHILD_WINDOW(FrmSubject)

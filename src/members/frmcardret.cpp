@@ -1,0 +1,553 @@
+#include "members/frmcardret.h"
+
+#include "members/frmmemdtl.h"
+#include "members/listviewmodel.h"
+#include "members/memberrules.h"
+#include "shell/childwindows.h"
+#include "shell/database.h"
+#include "shell/mdimain.h"
+#include "shell/message.h"
+#include "shell/routines.h"
+
+#include <QApplication>
+#include <QDateEdit>
+#include <QFocusEvent>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMdiSubWindow>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTabWidget>
+#include <QTreeView>
+#include <QVBoxLayout>
+
+#include <cmath>
+
+QUILLMERE_CHILD_WINDOW(Frmcardret)
+
+namespace {
+
+const QString kMemberById = QStringLiteral("select * from libmember where memberid ='?'");
+
+QLineEdit *makeEdit(QWidget *parent, const char *name)
+{
+    auto *e = new QLineEdit(parent);
+    e->setObjectName(QLatin1String(name));
+    return e;
+}
+
+QDateEdit *makeDate(QWidget *parent, const char *name)
+{
+    auto *d = new QDateEdit(QDate::currentDate(), parent);
+    d->setObjectName(QLatin1String(name));
+    d->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
+    d->setCalendarPopup(true);
+    return d;
+}
+
+QPushButton *makeButton(QWidget *parent, const char *name, const QString &caption)
+{
+    auto *b = new QPushButton(caption, parent);
+    b->setObjectName(QLatin1String(name));
+    return b;
+}
+
+QTreeView *makeList(QWidget *parent, const char *name, ListViewModel *model)
+{
+    auto *v = new QTreeView(parent);
+    v->setObjectName(QLatin1String(name));
+    v->setRootIsDecorated(false);
+    v->setUniformRowHeights(true);
+    v->setItemsExpandable(false);
+    v->setAllColumnsShowFocus(true);
+    v->setSelectionBehavior(QAbstractItemView::SelectRows);
+    v->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    v->setModel(model);
+    return v;
+}
+
+QWidget *labelled(QWidget *parent, const QString &caption, QWidget *field)
+{
+    auto *box = new QWidget(parent);
+    auto *l = new QHBoxLayout(box);
+    l->setContentsMargins(0, 0, 0, 0);
+    auto *label = new QLabel(caption, box);
+    label->setBuddy(field);
+    l->addWidget(label);
+    l->addWidget(field, 1);
+    return box;
+}
+
+// Whole cards from a typed number; fractions of a card do not count.
+qint64 wholeCards(const QString &text)
+{
+    return qint64(std::floor(NumericValue(text)));
+}
+
+} // namespace
+
+Frmcardret::Frmcardret(QWidget *parent) : QWidget(parent)
+{
+    setupUi();
+    InstallUpperCaseKeys(this);
+
+    DisableControls(this);
+    for (QLineEdit *e : {txtmemberid, txtmemid, txtcardreturn, txtrefund, txtcardlost, txtremark})
+        e->setEnabled(true);
+    DTPreturn->setDate(QDate::currentDate());
+    DTPlost->setDate(QDate::currentDate());
+    readMembers();
+    fillList();
+    Cmdlost->setEnabled(false);
+}
+
+void Frmcardret::setupUi()
+{
+    setWindowTitle(QStringLiteral("Card Transactions"));
+    auto *outer = new QVBoxLayout(this);
+    auto *heading = new QLabel(QStringLiteral("CARD TRANSACTIONS"), this);
+    QFont hf = heading->font();
+    hf.setBold(true);
+    hf.setPointSize(hf.pointSize() + 4);
+    heading->setFont(hf);
+    heading->setAlignment(Qt::AlignCenter);
+    outer->addWidget(heading);
+
+    SSTab1 = new QTabWidget(this);
+    SSTab1->setObjectName(QStringLiteral("SSTab1"));
+    outer->addWidget(SSTab1);
+
+    // Tab 0: issue, return and lost.
+    auto *ret = new QWidget(SSTab1);
+    auto *retLayout = new QVBoxLayout(ret);
+    auto *top = new QHBoxLayout;
+    txtmemberid = makeEdit(ret, "txtmemberid");
+    DTPreturn = makeDate(ret, "DTPreturn");
+    top->addWidget(labelled(ret, QStringLiteral("Member Id :"), txtmemberid));
+    top->addWidget(labelled(ret, QStringLiteral("Date "), DTPreturn));
+    retLayout->addLayout(top);
+
+    auto *middle = new QHBoxLayout;
+    fraOperation = new QGroupBox(QStringLiteral("Operation"), ret);
+    fraOperation->setObjectName(QStringLiteral("fraOperation"));
+    auto *opLayout = new QVBoxLayout(fraOperation);
+    ChkIssue = new QRadioButton(QStringLiteral("Issue"), fraOperation);
+    ChkIssue->setObjectName(QStringLiteral("ChkIssue"));
+    ChkReturn = new QRadioButton(QStringLiteral("Return"), fraOperation);
+    ChkReturn->setObjectName(QStringLiteral("ChkReturn"));
+    ChkLost = new QRadioButton(QStringLiteral("Lost"), fraOperation);
+    ChkLost->setObjectName(QStringLiteral("ChkLost"));
+    opLayout->addWidget(ChkIssue);
+    opLayout->addWidget(ChkReturn);
+    opLayout->addWidget(ChkLost);
+    middle->addWidget(fraOperation);
+
+    auto *fields = new QGridLayout;
+    TxtCardIssued = makeEdit(ret, "TxtCardIssued");
+    txtDeposit = makeEdit(ret, "txtDeposit");
+    txtcardreturn = makeEdit(ret, "txtcardreturn");
+    txtrefund = makeEdit(ret, "txtrefund");
+    txtcardlost = makeEdit(ret, "txtcardlost");
+    fields->addWidget(labelled(ret, QStringLiteral("Issued "), TxtCardIssued), 0, 0);
+    fields->addWidget(labelled(ret, QStringLiteral("Deposit "), txtDeposit), 0, 1);
+    fields->addWidget(labelled(ret, QStringLiteral("Returned "), txtcardreturn), 1, 0);
+    fields->addWidget(labelled(ret, QStringLiteral("Refund "), txtrefund), 1, 1);
+    fields->addWidget(labelled(ret, QStringLiteral("Lost "), txtcardlost), 2, 0);
+    middle->addLayout(fields, 1);
+
+    auto *buttons = new QVBoxLayout;
+    CmdIssue = makeButton(ret, "CmdIssue", QStringLiteral("&Issue"));
+    CmdReturn = makeButton(ret, "CmdReturn", QStringLiteral("&Return"));
+    Cmdlost = makeButton(ret, "Cmdlost", QStringLiteral("&Lost"));
+    Cmdexit = makeButton(ret, "Cmdexit", QStringLiteral("E&xit"));
+    for (QPushButton *b : {CmdIssue, CmdReturn, Cmdlost, Cmdexit})
+        buttons->addWidget(b);
+    buttons->addStretch(1);
+    middle->addLayout(buttons);
+    retLayout->addLayout(middle);
+
+    m_list = new ListViewModel({QStringLiteral("MemberId"), QStringLiteral("Name"), QStringLiteral("Issued"),
+                                QStringLiteral("Returned"), QStringLiteral("Lost"), QStringLiteral("Occupied"),
+                                QStringLiteral("Available"), QStringLiteral("Deposit"), QStringLiteral("Refund")},
+                               this);
+    Lvwreturn = makeList(ret, "Lvwreturn", m_list);
+    retLayout->addWidget(Lvwreturn, 1);
+    SSTab1->addTab(ret, QStringLiteral("Card Return"));
+
+    // Tab 1: look-up of a member whose card is lost.
+    auto *lost = new QWidget(SSTab1);
+    auto *lostLayout = new QVBoxLayout(lost);
+    auto *lostTop = new QHBoxLayout;
+    txtmemid = makeEdit(lost, "txtmemid");
+    DTPlost = makeDate(lost, "DTPlost");
+    txtremark = makeEdit(lost, "txtremark");
+    lostTop->addWidget(labelled(lost, QStringLiteral("Member Id :"), txtmemid));
+    lostTop->addWidget(DTPlost);
+    lostLayout->addLayout(lostTop);
+    lostLayout->addWidget(labelled(lost, QStringLiteral("Remark :"), txtremark));
+    m_lostList = new ListViewModel({QStringLiteral("MemberId"), QStringLiteral("Name"),
+                                    QStringLiteral("Membership Date"), QStringLiteral("Cards Issued"),
+                                    QStringLiteral("Cards Available"), QStringLiteral("Cards Returned"),
+                                    QStringLiteral("Cards Lost"), QStringLiteral("Deposit"), QStringLiteral("Refund")},
+                                   this);
+    Lvwlost = makeList(lost, "Lvwlost", m_lostList);
+    lostLayout->addWidget(Lvwlost, 1);
+    SSTab1->addTab(lost, QStringLiteral("Card Lost"));
+
+    txtmemberid->installEventFilter(this);
+    txtmemid->installEventFilter(this);
+
+    connect(txtmemberid, &QLineEdit::returnPressed, this, &Frmcardret::onTxtmemberidReturnPressed);
+    connect(txtmemid, &QLineEdit::returnPressed, this, &Frmcardret::onTxtmemidReturnPressed);
+    for (QRadioButton *option : {ChkIssue, ChkReturn, ChkLost})
+        connect(option, &QRadioButton::toggled, this,
+                [this, option](bool checked) { onOperationToggled(option, checked); });
+    connect(txtcardreturn, &QLineEdit::textChanged, this, &Frmcardret::onTxtcardreturnTextChanged);
+    connect(txtcardlost, &QLineEdit::textChanged, this, &Frmcardret::onTxtcardlostTextChanged);
+    connect(CmdIssue, &QPushButton::clicked, this, &Frmcardret::onCmdIssueClicked);
+    connect(Cmdlost, &QPushButton::clicked, this, &Frmcardret::onCmdlostClicked);
+    connect(CmdReturn, &QPushButton::clicked, this, &Frmcardret::onCmdReturnClicked);
+    connect(Cmdexit, &QPushButton::clicked, this, &Frmcardret::onCmdexitClicked);
+    connect(Lvwreturn, &QTreeView::clicked, this, &Frmcardret::onLvwreturnClicked);
+}
+
+bool Frmcardret::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::FocusOut && (watched == txtmemberid || watched == txtmemid)) {
+        const Qt::FocusReason reason = static_cast<QFocusEvent *>(event)->reason();
+        // Leaving for a message box or another window, or for the exit
+        // button, is not leaving the box.
+        const bool away = reason == Qt::ActiveWindowFocusReason || reason == Qt::PopupFocusReason
+                          || QApplication::focusWidget() == Cmdexit;
+        auto *box = static_cast<QLineEdit *>(watched);
+        const QString text = box->text().trimmed();
+        if (!away && !m_lookingUp && !text.isEmpty()) {
+            if (watched == txtmemberid) {
+                // Enter has looked this member up already.
+                if (m_member.isEmpty() || m_member.text(QStringLiteral("memberid")).compare(text, Qt::CaseInsensitive))
+                    lookUpMember();
+            } else {
+                lookUpLostMember();
+            }
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+// ---------------------------------------------------------------------------
+// Look-ups and the list
+
+void Frmcardret::readMembers()
+{
+    m_members = OpenRecordset(QStringLiteral("select * from libmember order by cast(memberid as integer), memberid"));
+    if (!m_member.isEmpty())
+        m_member = OpenRecordset(kMemberById, {m_member.text(QStringLiteral("memberid"))});
+}
+
+void Frmcardret::fillList()
+{
+    const Recordset &rs = m_members;
+    const int fId = rs.fieldIndex(QStringLiteral("memberid"));
+    const int fName = rs.fieldIndex(QStringLiteral("name"));
+    const int fIssued = rs.fieldIndex(QStringLiteral("cardsissued"));
+    const int fReturned = rs.fieldIndex(QStringLiteral("cardsreturned"));
+    const int fLost = rs.fieldIndex(QStringLiteral("cardslost"));
+    const int fAvailable = rs.fieldIndex(QStringLiteral("cardsavailable"));
+    const int fDeposit = rs.fieldIndex(QStringLiteral("deposit"));
+    const int fRefund = rs.fieldIndex(QStringLiteral("refund"));
+    QList<ListViewItem> items;
+    items.reserve(rs.recordCount());
+    for (int r = 0; r < rs.recordCount(); ++r) {
+        const double occupied = CardsOccupied(rs.valueAt(r, fIssued).toDouble(), rs.valueAt(r, fAvailable).toDouble(),
+                                              rs.valueAt(r, fReturned).toDouble(), rs.valueAt(r, fLost).toDouble());
+        items.append(ListViewItem{{displayText(rs.valueAt(r, fId)), displayText(rs.valueAt(r, fName)),
+                                   displayText(rs.valueAt(r, fIssued)), displayText(rs.valueAt(r, fReturned)),
+                                   displayText(rs.valueAt(r, fLost)), NumberText(std::round(occupied)),
+                                   displayText(rs.valueAt(r, fAvailable)), displayText(rs.valueAt(r, fDeposit)),
+                                   displayText(rs.valueAt(r, fRefund))},
+                                  0});
+    }
+    m_list->setItems(std::move(items));
+}
+
+void Frmcardret::onTxtmemberidReturnPressed()
+{
+    if (!txtmemberid->text().trimmed().isEmpty())
+        lookUpMember();
+}
+
+void Frmcardret::onTxtmemidReturnPressed()
+{
+    if (!txtmemid->text().trimmed().isEmpty())
+        lookUpLostMember();
+}
+
+void Frmcardret::lookUpMember()
+{
+    m_lookingUp = true;
+    Cmdexit->setText(QStringLiteral("&Cancel"));
+    m_member = OpenRecordset(kMemberById, {txtmemberid->text().trimmed()});
+    if (!m_member.isEmpty()) {
+        CmdReturn->setEnabled(true);
+        Lvwreturn->setFocus();
+    } else {
+        ShowMessage(QStringLiteral("MemberID does not exist"));
+    }
+    m_lookingUp = false;
+}
+
+void Frmcardret::lookUpLostMember()
+{
+    m_lookingUp = true;
+    Cmdexit->setText(QStringLiteral("&Cancel"));
+    // Only a check that the member exists: the operations act on the member
+    // looked up on the first tab.
+    const Recordset rs = OpenRecordset(kMemberById, {txtmemid->text().trimmed()});
+    if (!rs.isEmpty()) {
+        Cmdlost->setEnabled(true);
+        Lvwlost->viewport()->update();
+        Lvwlost->setFocus();
+    } else {
+        ShowMessage(QStringLiteral("MemberID does not exist"));
+    }
+    m_lookingUp = false;
+}
+
+void Frmcardret::onLvwreturnClicked(const QModelIndex &index)
+{
+    if (!index.isValid())
+        return;
+    const QString id = m_list->text(index.row(), 0);
+    txtmemberid->setText(id);
+    openMemberDetail(id);
+    lookUpMember();
+}
+
+void Frmcardret::openMemberDetail(const QString &memberId)
+{
+    MDIMain *main = MDIMain::instance();
+    if (!main)
+        return;
+    if (auto *detail = qobject_cast<FrmMemDtl *>(main->showChild(QStringLiteral("FrmMemDtl"))))
+        detail->showMember(memberId);
+}
+
+// ---------------------------------------------------------------------------
+// Operations
+
+void Frmcardret::onOperationToggled(QRadioButton *option, bool checked)
+{
+    if (!checked)
+        return;
+    for (QLineEdit *e : {TxtCardIssued, txtDeposit, txtcardreturn, txtcardlost, txtrefund}) {
+        e->clear();
+        e->setEnabled(false);
+    }
+    for (QPushButton *b : {CmdIssue, Cmdlost, CmdReturn})
+        b->setEnabled(false);
+
+    const QString op = option->text().toLower();
+    if (op == QLatin1String("issue")) {
+        CmdIssue->setEnabled(true);
+        TxtCardIssued->setEnabled(true);
+        txtDeposit->setEnabled(true);
+        TxtCardIssued->setFocus();
+    } else if (op == QLatin1String("return")) {
+        CmdReturn->setEnabled(true);
+        txtcardreturn->setEnabled(true);
+        txtrefund->setEnabled(true);
+        txtcardreturn->setFocus();
+    } else if (op == QLatin1String("lost")) {
+        Cmdlost->setEnabled(true);
+        txtcardlost->setEnabled(true);
+        txtcardlost->setFocus();
+    }
+}
+
+void Frmcardret::onTxtcardreturnTextChanged(const QString &text)
+{
+    if (text.isEmpty() || txtmemberid->text().isEmpty() || m_member.isEmpty())
+        return;
+    const double returned = NumericValue(text);
+    if (m_member.value(QStringLiteral("cardsavailable")).toDouble() >= returned) {
+        txtrefund->setText(RefundProposalText(m_member.value(QStringLiteral("deposit")).toDouble(),
+                                              m_member.value(QStringLiteral("cardsissued")).toDouble(), returned));
+        return;
+    }
+    ShowMessage(QStringLiteral("Cards returned cannot be greater than available"));
+    txtcardreturn->setText(QStringLiteral("0"));
+    txtcardreturn->selectAll();
+}
+
+void Frmcardret::onTxtcardlostTextChanged(const QString &text)
+{
+    if (text.isEmpty() || m_member.isEmpty())
+        return;
+    if (NumericValue(text) > m_member.value(QStringLiteral("cardsavailable")).toDouble()) {
+        ShowMessage(QStringLiteral("Cards lost cannot be greater than available"));
+        txtcardlost->setText(QStringLiteral("0"));
+    }
+}
+
+// The member id must be a number and the member must have been looked up;
+// the member is then read again, so the checks see the counters as they are
+// now, not as they were at the look-up.
+bool Frmcardret::checkMember()
+{
+    const QString id = txtmemberid->text().trimmed();
+    if (NumericValue(id) == 0) {
+        ShowMessage(QStringLiteral("Enter Valid Member ID"));
+        txtmemberid->setEnabled(true);
+        txtmemberid->setFocus();
+        txtmemberid->selectAll();
+        return false;
+    }
+    if (!m_member.isEmpty() && m_member.text(QStringLiteral("memberid")).compare(id, Qt::CaseInsensitive) == 0)
+        m_member = OpenRecordset(kMemberById, {id});
+    else
+        m_member = Recordset();
+    if (m_member.isEmpty()) {
+        ShowMessage(QStringLiteral("MemberID does not exist"));
+        txtmemberid->setFocus();
+        txtmemberid->selectAll();
+        return false;
+    }
+    return true;
+}
+
+void Frmcardret::transactionDone(const QString &message)
+{
+    ShowMessage(message);
+    readMembers();
+    fillList();
+}
+
+void Frmcardret::onCmdIssueClicked()
+{
+    if (!checkMember())
+        return;
+    const qint64 cards = wholeCards(TxtCardIssued->text());
+    if (TxtCardIssued->text().trimmed().isEmpty() || cards <= 0) {
+        ShowMessage(QStringLiteral("Enter No. of Cards Issued"));
+        TxtCardIssued->setFocus();
+        return;
+    }
+    const double deposit = NumericValue(txtDeposit->text());
+    if (deposit < 0) {
+        ShowMessage(QStringLiteral("enter valid deposit"));
+        txtDeposit->setFocus();
+        txtDeposit->selectAll();
+        return;
+    }
+    const QString id = m_member.text(QStringLiteral("memberid"));
+
+    DbTransaction tx;
+    const bool ok =
+        ExecuteStatement(QStringLiteral("update libmember set cardsissued=cardsissued+?,cardsavailable=cardsavailable+?,"
+                                        "deposit=deposit+? where memberid='?'"),
+                         {cards, cards, deposit, id})
+        && ExecuteStatement(
+            QStringLiteral("insert into cardsissued (memberid,cardsissued,issuedt,deposit) values('?',?,'?',?)"),
+            {id, cards, DTPreturn->date(), deposit})
+        && tx.commit();
+    if (!ok) {
+        tx.rollback();
+        readMembers();
+        return;
+    }
+    transactionDone(QStringLiteral("Issue done"));
+}
+
+void Frmcardret::onCmdlostClicked()
+{
+    if (!checkMember())
+        return;
+    const qint64 lost = wholeCards(txtcardlost->text());
+    if (lost <= 0) {
+        ShowMessage(QStringLiteral("Value Required"));
+        txtcardlost->setFocus();
+        return;
+    }
+    const QString available = m_member.text(QStringLiteral("cardsavailable"));
+    if (double(lost) > m_member.value(QStringLiteral("cardsavailable")).toDouble()) {
+        ShowMessage(QStringLiteral("Maximum cards can be lost are ") + available);
+        return;
+    }
+    const QString id = m_member.text(QStringLiteral("memberid"));
+
+    DbTransaction tx;
+    const bool ok = ExecuteStatement(QStringLiteral("update libmember set cardslost=cardslost+?,"
+                                                    "cardsavailable=cardsavailable-? where memberid='?'"),
+                                     {lost, lost, id})
+                    && tx.commit();
+    if (!ok) {
+        tx.rollback();
+        readMembers();
+        return;
+    }
+    transactionDone(QStringLiteral("Lost card entry done"));
+}
+
+void Frmcardret::onCmdReturnClicked()
+{
+    if (!checkMember())
+        return;
+    const qint64 returned = wholeCards(txtcardreturn->text());
+    if (returned <= 0) {
+        ShowMessage(QStringLiteral("Enter No. of Cards Returned"));
+        txtcardreturn->setFocus();
+        return;
+    }
+    const QString available = m_member.text(QStringLiteral("cardsavailable"));
+    if (double(returned) > m_member.value(QStringLiteral("cardsavailable")).toDouble()) {
+        ShowMessage(QStringLiteral("Maximum cards can be returned are ") + available);
+        return;
+    }
+    const double refund = NumericValue(txtrefund->text());
+    if (refund < 0) {
+        ShowMessage(QStringLiteral("enter valid refund"));
+        txtrefund->setFocus();
+        txtrefund->selectAll();
+        return;
+    }
+    const QString id = m_member.text(QStringLiteral("memberid"));
+
+    DbTransaction tx;
+    const bool ok =
+        ExecuteStatement(QStringLiteral("update libmember set cardsreturned=cardsreturned+?,"
+                                        "cardsavailable=cardsavailable-?,refund=refund+? where memberid='?'"),
+                         {returned, returned, refund, id})
+        && ExecuteStatement(QStringLiteral("insert into cardsreturned values('?',?,'?',?)"),
+                            {id, returned, QDate::currentDate(), refund})
+        && tx.commit();
+    if (!ok) {
+        tx.rollback();
+        readMembers();
+        return;
+    }
+    transactionDone(QStringLiteral("return done"));
+}
+
+void Frmcardret::onCmdexitClicked()
+{
+    if (Cmdexit->text() == QLatin1String("&Cancel")) {
+        ClearControls(this);
+        m_member = Recordset();
+        if (SSTab1->currentIndex() == 1) {
+            txtmemid->setFocus();
+            Cmdlost->setEnabled(false);
+        } else {
+            txtmemberid->setFocus();
+            CmdReturn->setEnabled(false);
+        }
+        Cmdexit->setText(QStringLiteral("E&xit"));
+        return;
+    }
+    if (auto *sub = qobject_cast<QMdiSubWindow *>(parentWidget()))
+        sub->close();
+    else
+        close();
+}

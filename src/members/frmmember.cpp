@@ -1,0 +1,765 @@
+#include "members/frmmember.h"
+
+#include "members/listviewmodel.h"
+#include "members/memberrules.h"
+#include "shell/childwindows.h"
+#include "shell/database.h"
+#include "shell/devlys.h"
+#include "shell/message.h"
+#include "shell/routines.h"
+
+#include <QComboBox>
+#include <QDateEdit>
+#include <QDir>
+#include <QEvent>
+#include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMdiSubWindow>
+#include <QMouseEvent>
+#include <QPixmap>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTreeView>
+#include <QVBoxLayout>
+
+#include <cmath>
+
+QUILLMERE_CHILD_WINDOW(FrmMember)
+
+namespace {
+
+const QString kBrowseSelect = QStringLiteral(
+    "select memberid,issuedt,deposit,refund,cardsissued,remarks,name,cardsavailable,cardsreturned,"
+    "cardslost,address,city,state,phone,title,dob,months,photopath from libmember");
+// Ids are whole numbers kept as text; list them in number order.
+const QString kByIdOrder = QStringLiteral(" order by cast(memberid as integer), memberid");
+
+enum BrowseField {
+    BMemberId, BIssueDt, BDeposit, BRefund, BCardsIssued, BRemarks, BName, BCardsAvailable,
+    BCardsReturned, BCardsLost, BAddress, BCity, BState, BPhone, BTitle, BDob, BMonths, BPhotoPath,
+    BShownFields = BPhotoPath // every field before the photo path has a control
+};
+
+QLineEdit *makeEdit(QWidget *parent, const char *name)
+{
+    auto *e = new QLineEdit(parent);
+    e->setObjectName(QLatin1String(name));
+    return e;
+}
+
+QDateEdit *makeDate(QWidget *parent, const char *name, QDate date)
+{
+    auto *d = new QDateEdit(date, parent);
+    d->setObjectName(QLatin1String(name));
+    d->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
+    d->setCalendarPopup(true);
+    return d;
+}
+
+QPushButton *makeButton(QWidget *parent, const char *name, const QString &caption)
+{
+    auto *b = new QPushButton(caption, parent);
+    b->setObjectName(QLatin1String(name));
+    return b;
+}
+
+QTreeView *makeList(QWidget *parent, const char *name, ListViewModel *model)
+{
+    auto *v = new QTreeView(parent);
+    v->setObjectName(QLatin1String(name));
+    v->setRootIsDecorated(false);
+    v->setUniformRowHeights(true);
+    v->setItemsExpandable(false);
+    v->setAllColumnsShowFocus(true);
+    v->setSelectionBehavior(QAbstractItemView::SelectRows);
+    v->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    v->setModel(model);
+    return v;
+}
+
+// The current record of a set as a set of its own, cut to its first fields.
+Recordset currentRow(const Recordset &rs, int fields)
+{
+    QStringList names = rs.fieldNames().mid(0, fields);
+    Recordset::Row row = rs.rowAt(rs.position()).mid(0, fields);
+    return Recordset(std::move(names), {std::move(row)});
+}
+
+} // namespace
+
+FrmMember::FrmMember(QWidget *parent) : QWidget(parent)
+{
+    setupUi();
+    InstallUpperCaseKeys(this);
+
+    move(TwipsToPixels(200), TwipsToPixels(200));
+    SSTab1->setCurrentIndex(0);
+    m_mode = false;
+    DisableControls(this);
+    txtMemberId->setEnabled(true);
+    fillCollectionList();
+}
+
+void FrmMember::setupUi()
+{
+    setWindowTitle(QStringLiteral("Member Details"));
+    auto *outer = new QVBoxLayout(this);
+
+    auto *heading = new QLabel(QStringLiteral("MEMBER DETAILS"), this);
+    QFont hf = heading->font();
+    hf.setBold(true);
+    hf.setPointSize(hf.pointSize() + 4);
+    heading->setFont(hf);
+    heading->setAlignment(Qt::AlignCenter);
+    outer->addWidget(heading);
+
+    SSTab1 = new QTabWidget(this);
+    SSTab1->setObjectName(QStringLiteral("SSTab1"));
+    outer->addWidget(SSTab1);
+
+    // Tab 0: the record and the buttons.
+    auto *info = new QWidget(SSTab1);
+    auto *infoLayout = new QVBoxLayout(info);
+    auto *record = new QHBoxLayout;
+    auto *grid = new QGridLayout;
+
+    txtMemid = makeEdit(info, "txtMemid");
+    CmbTitle = new QComboBox(info);
+    CmbTitle->setObjectName(QStringLiteral("CmbTitle"));
+    CmbTitle->addItems({QStringLiteral("MR."), QStringLiteral("MS."), QStringLiteral("DR."), QStringLiteral("ER.")});
+    CmbTitle->setCurrentIndex(-1);
+    txtname = makeEdit(info, "txtname");
+    TxtAdd = makeEdit(info, "TxtAdd");
+    TxtCity = makeEdit(info, "TxtCity");
+    TxtState = makeEdit(info, "TxtState");
+    TxtPhone = makeEdit(info, "TxtPhone");
+    dtpDOB = makeDate(info, "dtpDOB", QDate(2001, 10, 15));
+    // A new membership begins on the day it is registered.
+    MemDt = makeDate(info, "MemDt", QDate::currentDate());
+    TxtDuration = makeEdit(info, "TxtDuration");
+    txtDeposit = makeEdit(info, "txtDeposit");
+    txtcardissue = makeEdit(info, "txtcardissue");
+    txtcardavail = makeEdit(info, "txtcardavail");
+    txtcardret = makeEdit(info, "txtcardret");
+    txtcardlost = makeEdit(info, "txtcardlost");
+    txtrefund = makeEdit(info, "txtrefund");
+    txtremark = makeEdit(info, "txtremark");
+
+    auto label = [info](const QString &text, QWidget *buddy) {
+        auto *l = new QLabel(text, info);
+        l->setBuddy(buddy);
+        return l;
+    };
+    lblName = label(QStringLiteral("Member Name"), txtname);
+    lblName->setToolTip(QStringLiteral("Member Name Consists of two parts first is the title (list is given of "
+                                       "title like Mr./Ms.) and second is name"));
+    auto *nameRow = new QHBoxLayout;
+    nameRow->addWidget(CmbTitle);
+    nameRow->addWidget(txtname, 1);
+    auto *durationRow = new QHBoxLayout;
+    durationRow->addWidget(TxtDuration);
+    durationRow->addWidget(new QLabel(QStringLiteral("Months"), info));
+
+    int row = 0;
+    grid->addWidget(label(QStringLiteral("MemberID"), txtMemid), row, 0);
+    grid->addWidget(txtMemid, row, 1);
+    grid->addWidget(label(QStringLiteral("Membership Date"), MemDt), row, 2);
+    grid->addWidget(MemDt, row++, 3);
+    grid->addWidget(lblName, row, 0);
+    grid->addLayout(nameRow, row++, 1, 1, 3);
+    grid->addWidget(label(QStringLiteral("Address"), TxtAdd), row, 0);
+    grid->addWidget(TxtAdd, row++, 1, 1, 3);
+    grid->addWidget(label(QStringLiteral("City"), TxtCity), row, 0);
+    grid->addWidget(TxtCity, row, 1);
+    grid->addWidget(label(QStringLiteral("State"), TxtState), row, 2);
+    grid->addWidget(TxtState, row++, 3);
+    grid->addWidget(label(QStringLiteral("Phone No."), TxtPhone), row, 0);
+    grid->addWidget(TxtPhone, row, 1);
+    grid->addWidget(label(QStringLiteral("Date of Birth"), dtpDOB), row, 2);
+    grid->addWidget(dtpDOB, row++, 3);
+    grid->addWidget(label(QStringLiteral("Valid For"), TxtDuration), row, 0);
+    grid->addLayout(durationRow, row, 1);
+    grid->addWidget(label(QStringLiteral("Deposit"), txtDeposit), row, 2);
+    grid->addWidget(txtDeposit, row++, 3);
+    grid->addWidget(label(QStringLiteral("Cards Issued"), txtcardissue), row, 0);
+    grid->addWidget(txtcardissue, row, 1);
+    grid->addWidget(label(QStringLiteral("Available Cards"), txtcardavail), row, 2);
+    grid->addWidget(txtcardavail, row++, 3);
+    grid->addWidget(label(QStringLiteral("Cards Returned"), txtcardret), row, 0);
+    grid->addWidget(txtcardret, row, 1);
+    grid->addWidget(label(QStringLiteral("Cards Lost"), txtcardlost), row, 2);
+    grid->addWidget(txtcardlost, row++, 3);
+    grid->addWidget(label(QStringLiteral("Refund"), txtrefund), row, 0);
+    grid->addWidget(txtrefund, row++, 1);
+    grid->addWidget(label(QStringLiteral("Remarks"), txtremark), row, 0);
+    grid->addWidget(txtremark, row++, 1, 1, 3);
+    record->addLayout(grid, 1);
+
+    ImgPhoto = new QLabel(info);
+    ImgPhoto->setObjectName(QStringLiteral("ImgPhoto"));
+    ImgPhoto->setFixedSize(TwipsToPixels(2000), TwipsToPixels(2400));
+    ImgPhoto->setFrameShape(QFrame::Box);
+    ImgPhoto->setScaledContents(true);
+    ImgPhoto->setToolTip(QStringLiteral("Click to choose the member's photograph"));
+    ImgPhoto->installEventFilter(this);
+    record->addWidget(ImgPhoto, 0, Qt::AlignTop);
+    infoLayout->addLayout(record);
+
+    Frame1 = new QGroupBox(info);
+    Frame1->setObjectName(QStringLiteral("Frame1"));
+    auto *buttons = new QHBoxLayout(Frame1);
+    cmdadd = makeButton(Frame1, "cmdadd", QStringLiteral("&Add"));
+    cmdadd->setToolTip(QStringLiteral("To add a new member"));
+    cmdsave = makeButton(Frame1, "cmdsave", QStringLiteral("&Save"));
+    CmdDel = makeButton(Frame1, "CmdDel", QStringLiteral("&Delete"));
+    cmdquery = makeButton(Frame1, "cmdquery", QStringLiteral("&Query"));
+    CmdPrev = makeButton(Frame1, "CmdPrev", QStringLiteral("&Previous"));
+    CmdNext = makeButton(Frame1, "CmdNext", QStringLiteral("&Next"));
+    CmdIssueBook = makeButton(Frame1, "CmdIssueBook", QStringLiteral("&Issue Book"));
+    cmdexit = makeButton(Frame1, "cmdexit", QStringLiteral("&Exit"));
+    for (QPushButton *b : {cmdadd, cmdsave, CmdDel, cmdquery, CmdPrev, CmdNext, CmdIssueBook, cmdexit})
+        buttons->addWidget(b);
+    infoLayout->addWidget(Frame1);
+    SSTab1->addTab(info, QStringLiteral("Member Information"));
+
+    // Tab 1: the member's lendings.
+    auto *history = new QWidget(SSTab1);
+    auto *historyLayout = new QVBoxLayout(history);
+    auto *idRow = new QHBoxLayout;
+    txtMemberId = makeEdit(history, "txtMemberId");
+    auto *idLabel = new QLabel(QStringLiteral("Member Id"), history);
+    idLabel->setBuddy(txtMemberId);
+    idRow->addWidget(idLabel);
+    idRow->addWidget(txtMemberId);
+    idRow->addStretch(1);
+    auto *issued = new QLabel(QStringLiteral("Issued Books"), history);
+    issued->setStyleSheet(QStringLiteral("color: rgb(255, 0, 0)"));
+    idRow->addWidget(issued);
+    idRow->addWidget(new QLabel(QStringLiteral("Books Inside Library"), history));
+    historyLayout->addLayout(idRow);
+    m_history = new ListViewModel({QStringLiteral("Accession Number"), QStringLiteral("Title"),
+                                   QStringLiteral("Issue Date"), QStringLiteral("Due Date"),
+                                   QStringLiteral("Return Date"), QStringLiteral("Fine")},
+                                  this);
+    lvwissue = makeList(history, "lvwissue", m_history);
+    historyLayout->addWidget(lvwissue);
+    SSTab1->addTab(history, QStringLiteral("Member History"));
+
+    // Tab 2: deposits collected by day.
+    auto *detail = new QWidget(SSTab1);
+    auto *detailLayout = new QVBoxLayout(detail);
+    m_collection = new ListViewModel({QStringLiteral("Membership Date"), QStringLiteral("Member Id"),
+                                      QStringLiteral("Member Name"), QStringLiteral("Cards"),
+                                      QStringLiteral("Deposit")},
+                                     this);
+    lvwMember = makeList(detail, "lvwMember", m_collection);
+    detailLayout->addWidget(lvwMember);
+    SSTab1->addTab(detail, QStringLiteral("Membership Detail"));
+
+    cmdsave->setEnabled(false);
+    CmdDel->setEnabled(false);
+    CmdNext->setEnabled(false);
+    CmdPrev->setEnabled(false);
+    // Stays off until the book transactions window can take a member.
+    CmdIssueBook->setEnabled(false);
+
+    connect(cmdadd, &QPushButton::clicked, this, &FrmMember::onCmdaddClicked);
+    connect(cmdsave, &QPushButton::clicked, this, &FrmMember::onCmdsaveClicked);
+    connect(CmdDel, &QPushButton::clicked, this, &FrmMember::onCmdDelClicked);
+    connect(cmdquery, &QPushButton::clicked, this, &FrmMember::onCmdqueryClicked);
+    connect(CmdNext, &QPushButton::clicked, this, &FrmMember::onCmdNextClicked);
+    connect(CmdPrev, &QPushButton::clicked, this, &FrmMember::onCmdPrevClicked);
+    connect(cmdexit, &QPushButton::clicked, this, &FrmMember::onCmdexitClicked);
+    connect(txtMemid, &QLineEdit::returnPressed, this, &FrmMember::onTxtMemidReturnPressed);
+    for (QLineEdit *e : {txtname, TxtAdd, TxtCity, TxtState, TxtPhone})
+        connect(e, &QLineEdit::returnPressed, this, &FrmMember::onFieldReturnPressed);
+    connect(txtcardissue, &QLineEdit::editingFinished, this, &FrmMember::onTxtcardissueEditingFinished);
+    connect(txtMemberId, &QLineEdit::textEdited, this, &FrmMember::onTxtMemberIdTextEdited);
+    connect(txtMemberId, &QLineEdit::returnPressed, this, &FrmMember::onTxtMemberIdReturnPressed);
+}
+
+bool FrmMember::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == ImgPhoto && event->type() == QEvent::MouseButtonRelease) {
+        if (static_cast<QMouseEvent *>(event)->button() == Qt::LeftButton) {
+            onImgPhotoClicked();
+            return true;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+QString FrmMember::choosePhotoFile()
+{
+    QFileDialog dialog(this, QStringLiteral("Member Photograph"));
+    dialog.setFileMode(QFileDialog::ExistingFile);
+    dialog.setDefaultSuffix(QStringLiteral("jpg"));
+    dialog.setNameFilters({QStringLiteral("Pictures (*.jpg *.jpeg *.bmp *.gif *.png)"),
+                           QStringLiteral("All files (*)")});
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return {};
+    return dialog.selectedFiles().constFirst();
+}
+
+// ---------------------------------------------------------------------------
+// Adding, saving, deleting
+
+void FrmMember::onCmdaddClicked()
+{
+    txtMemid->setText(ProposeMemberId());
+    txtMemid->setEnabled(false);
+
+    cmdexit->setText(QStringLiteral("&Cancel"));
+    cmdsave->setEnabled(true);
+    cmdadd->setEnabled(false);
+    cmdquery->setEnabled(false);
+    m_mode = false;
+    m_pendingPhoto.clear();
+
+    for (QWidget *w : std::initializer_list<QWidget *>{TxtDuration, txtname, TxtAdd, TxtCity, TxtPhone, txtremark,
+                                                       txtDeposit, txtcardissue, TxtState, CmbTitle})
+        w->setEnabled(true);
+    txtname->setFocus();
+
+    TxtCity->setText(QStringLiteral("JAIPUR"));
+    TxtState->setText(QStringLiteral("RAJASTHAN"));
+    CmbTitle->setCurrentIndex(CmbTitle->findText(QStringLiteral("MR.")));
+    MemDt->setDate(QDate::currentDate());
+}
+
+void FrmMember::onCmdsaveClicked()
+{
+    if (txtname->text().trimmed().isEmpty()) {
+        ShowMessage(QStringLiteral("Enter Member Name"));
+        txtname->setFocus();
+        return;
+    }
+    const qint64 cards = qint64(std::floor(NumericValue(txtcardissue->text())));
+    if (cards <= 0) {
+        ShowMessage(QStringLiteral("Enter No. of Cards Issued"));
+        txtcardissue->setFocus();
+        txtcardissue->selectAll();
+        return;
+    }
+    const double deposit = NumericValue(txtDeposit->text());
+    txtDeposit->setText(NumberText(deposit));
+    if (deposit < 0) {
+        ShowMessage(QStringLiteral("enter valid deposit"));
+        txtDeposit->setFocus();
+        txtDeposit->selectAll();
+        return;
+    }
+
+    if (m_mode)
+        updateMember(deposit, cards);
+    else
+        saveNewMember(deposit, cards);
+    fillCollectionList();
+}
+
+bool FrmMember::saveNewMember(double deposit, qint64 cards)
+{
+    const QString id = txtMemid->text().trimmed();
+    DbTransaction tx;
+    // A new member has every card free; returned, lost and refund start at
+    // the table's 0.
+    bool ok = ExecuteStatement(
+        QStringLiteral("insert into LibMember (MemberId,Deposit,Cardsissued,Remarks,name,CardsAvailable,IssueDt,"
+                       "address,city,state,phone,title,months,dob) values ("
+                       "'?',?,?,'?','?',?,'?','?','?','?','?','?',?,'?')"),
+        {id, deposit, cards, txtremark->text(), txtname->text().trimmed(), cards, MemDt->date(),
+         TxtAdd->text().trimmed(), TxtCity->text().trimmed(), TxtState->text().trimmed(), TxtPhone->text(),
+         CmbTitle->currentText().trimmed(), NumericValue(TxtDuration->text()), dtpDOB->date()});
+    if (ok && !m_pendingPhoto.isEmpty())
+        ok = ExecuteStatement(QStringLiteral("update libmember set photopath = '?' where memberid ='?'"),
+                              {m_pendingPhoto, id});
+    if (!ok || !tx.commit()) {
+        // Nothing was written; the typed member stays on the screen.
+        tx.rollback();
+        return false;
+    }
+
+    m_pendingPhoto.clear();
+    ClearControls(this);
+    DisableControls(this);
+    txtMemberId->setEnabled(true);
+    cmdexit->setText(QStringLiteral("&Exit"));
+    m_mode = false;
+    cmdadd->setEnabled(true);
+    cmdquery->setEnabled(true);
+    cmdsave->setEnabled(false);
+    clearPhoto();
+    return true;
+}
+
+bool FrmMember::updateMember(double deposit, qint64 cards)
+{
+    const QString id = txtMemid->text().trimmed();
+    // The counters move by what was changed here, so a book issued or a card
+    // transaction made elsewhere since the member was read is kept.
+    const double depositChange = NumberText(deposit) == NumberText(m_shownDeposit) ? 0 : deposit - m_shownDeposit;
+    const double cardsChange = double(cards) - m_shownCardsIssued;
+    const bool ok = ExecuteStatement(
+        QStringLiteral("update LibMember set Deposit=Deposit+?,Cardsissued=Cardsissued+?,Remarks='?',name='?',"
+                       "CardsAvailable=CardsAvailable+?,IssueDt='?',address='?',city='?',state='?',phone='?',"
+                       "title='?',months=?,dob='?' where memberid='?'"),
+        {depositChange, cardsChange, txtremark->text(), txtname->text().trimmed(), cardsChange, MemDt->date(),
+         TxtAdd->text().trimmed(), TxtCity->text().trimmed(), TxtState->text().trimmed(), TxtPhone->text(),
+         CmbTitle->currentText(), NumericValue(TxtDuration->text()), dtpDOB->date(), id});
+    rereadBrowseSet();
+    showCounters();
+    return ok;
+}
+
+void FrmMember::onCmdDelClicked()
+{
+    if (!AskYesNo(QStringLiteral("Deleting member will remove all the entries of this member. Do you want to DELETE?"),
+                  QStringLiteral("Delete Confirmation"), this))
+        return;
+    ExecuteStatement(QStringLiteral("delete from libmember where memberid = '?'"), {txtMemid->text().trimmed()});
+    cancelEditing();
+    fillCollectionList();
+}
+
+void FrmMember::onCmdexitClicked()
+{
+    if (cmdexit->text() == QLatin1String("&Cancel")) {
+        cancelEditing();
+        return;
+    }
+    if (auto *sub = qobject_cast<QMdiSubWindow *>(parentWidget()))
+        sub->close();
+    else
+        close();
+}
+
+void FrmMember::cancelEditing()
+{
+    ClearControls(this);
+    DisableControls(this);
+    txtMemberId->setEnabled(true);
+    cmdexit->setText(QStringLiteral("&Exit"));
+    m_mode = false;
+    cmdsave->setEnabled(false);
+    cmdadd->setEnabled(true);
+    cmdquery->setEnabled(true);
+    CmdNext->setEnabled(false);
+    CmdPrev->setEnabled(false);
+    CmdIssueBook->setEnabled(false);
+    CmdDel->setEnabled(false);
+    Frame1->setTitle(QString());
+    CmbTitle->setEnabled(false);
+    setQueryColours(false);
+    clearPhoto();
+    m_history->clear();
+    m_browse = Recordset();
+    m_browseStatement.clear();
+    m_browseValues.clear();
+    m_pendingPhoto.clear();
+}
+
+void FrmMember::onTxtcardissueEditingFinished()
+{
+    txtcardavail->setText(NumberText(NumericValue(txtcardissue->text())));
+}
+
+// ---------------------------------------------------------------------------
+// Photograph
+
+void FrmMember::onImgPhotoClicked()
+{
+    if (!cmdsave->isEnabled())
+        return;
+    const QString chosen = choosePhotoFile();
+    if (chosen.isEmpty()) {
+        clearPhoto();
+        return;
+    }
+    const QString id = txtMemid->text().trimmed();
+    QPixmap picture;
+    const QString target = PhotoFilePath(id, chosen);
+    bool ok = !id.isEmpty() && picture.load(chosen) && QDir().mkpath(PhotoFolder());
+    if (ok) {
+        ImgPhoto->setPixmap(picture);
+        const bool same = QFileInfo(chosen).canonicalFilePath() == QFileInfo(target).canonicalFilePath();
+        if (!same) {
+            if (QFileInfo::exists(target))
+                QFile::remove(target);
+            ok = QFile::copy(chosen, target);
+        }
+    }
+    if (!ok) {
+        ShowMessage(QStringLiteral("Not a valid picture file, try again"));
+        return;
+    }
+    if (!m_mode) {
+        // The member is not written yet: the path goes in with it.
+        m_pendingPhoto = target;
+        return;
+    }
+    ExecuteStatement(QStringLiteral("update libmember set photopath = '?' where memberid ='?'"), {target, id});
+    rereadBrowseSet();
+}
+
+void FrmMember::loadPhoto(const QString &path)
+{
+    clearPhoto();
+    if (path.isEmpty())
+        return;
+    QPixmap picture;
+    if (picture.load(path))
+        ImgPhoto->setPixmap(picture);
+}
+
+void FrmMember::clearPhoto()
+{
+    ImgPhoto->clear();
+}
+
+// ---------------------------------------------------------------------------
+// Collection list
+
+void FrmMember::fillCollectionList()
+{
+    const Recordset rs = OpenRecordset(QStringLiteral("select issuedt,memberid,name,cardsissued,deposit from libmember"
+                                                      " order by issuedt, cast(memberid as integer), memberid"));
+    m_collection->setItems(CollectionList(rs));
+}
+
+// ---------------------------------------------------------------------------
+// Search and browsing
+
+void FrmMember::onCmdqueryClicked()
+{
+    cmdexit->setText(QStringLiteral("&Cancel"));
+    for (QLineEdit *e : {txtMemid, txtname, TxtPhone, TxtCity, TxtState, TxtAdd})
+        e->setEnabled(true);
+    cmdquery->setEnabled(false);
+    cmdadd->setEnabled(false);
+    m_mode = true;
+    setQueryColours(true);
+    txtname->setFocus();
+    Frame1->setTitle(QStringLiteral("Provide values in boxes with yellow color and press Enter"));
+}
+
+void FrmMember::setQueryColours(bool query)
+{
+    for (QLineEdit *e : {TxtPhone, TxtCity, TxtState, TxtAdd, txtMemid, txtname}) {
+        if (query) {
+            QPalette p = e->palette();
+            p.setColor(QPalette::Base, p.color(QPalette::ToolTipBase));
+            e->setPalette(p);
+        } else {
+            e->setPalette(QPalette());
+        }
+    }
+}
+
+void FrmMember::openOnMember(const QString &memberId)
+{
+    onCmdqueryClicked();
+    txtMemid->setText(memberId);
+    onTxtMemidReturnPressed();
+    if (auto *sub = qobject_cast<QMdiSubWindow *>(parentWidget()))
+        sub->raise();
+    else
+        raise();
+}
+
+bool FrmMember::runSearch(const QString &statement, const QVariantList &values)
+{
+    m_browse = OpenRecordset(statement, values);
+    m_browseStatement = statement;
+    m_browseValues = values;
+    return !m_browse.isEmpty();
+}
+
+void FrmMember::onTxtMemidReturnPressed()
+{
+    const QString id = txtMemid->text().trimmed();
+    if (id.isEmpty()
+        && ShowMessage(QStringLiteral("Do you want to see all records"), kAppTitle, MsgButtons::YesNo, MsgIcon::None,
+                       this)
+               != MsgAnswer::Yes)
+        return;
+
+    m_browse = Recordset();
+    const bool found = id.isEmpty() ? runSearch(kBrowseSelect + kByIdOrder, {})
+                                    : runSearch(kBrowseSelect + QStringLiteral(" where memberid = '?'") + kByIdOrder,
+                                                {id});
+    if (!found) {
+        ShowMessage(QStringLiteral(" NO RECORD EXISTS "));
+        cancelEditing();
+        return;
+    }
+    enterEditing();
+}
+
+void FrmMember::onFieldReturnPressed()
+{
+    const SqlCondition where = MemberFieldCondition(txtname->text(), TxtPhone->text(), TxtAdd->text(),
+                                                    TxtCity->text(), TxtState->text());
+    const bool found = runSearch(kBrowseSelect + where.text + QStringLiteral(" order by name"), where.values);
+
+    if (!m_mode) {
+        // Adding: the search tells whether the member is registered already.
+        if (!found) {
+            cmdsave->setEnabled(true);
+            return;
+        }
+        ClearControls(this);
+        m_pendingPhoto.clear();
+        clearPhoto();
+        ShowMessage(QStringLiteral("Record Already Exists"));
+        cmdsave->setEnabled(false);
+        return;
+    }
+    if (!found) {
+        ClearControls(this);
+        ShowMessage(QStringLiteral(" NO RECORD EXISTS "));
+        cancelEditing();
+        return;
+    }
+    enterEditing();
+}
+
+// The first member of a search is shown and can be edited.
+void FrmMember::enterEditing()
+{
+    m_browse.moveFirst();
+    showMember();
+    const bool several = m_browse.recordCount() > 1;
+    CmdNext->setEnabled(several);
+    CmdPrev->setEnabled(several);
+    for (QWidget *w : std::initializer_list<QWidget *>{txtname, TxtAdd, TxtCity, TxtState, TxtPhone, cmdsave,
+                                                       CmbTitle, TxtDuration})
+        w->setEnabled(true);
+    txtMemid->setEnabled(false);
+    showPosition();
+    CmdDel->setEnabled(true);
+}
+
+void FrmMember::showMember()
+{
+    if (m_browse.bof() || m_browse.eof())
+        return;
+    rereadBrowseSet();
+    RecordToControls(currentRow(m_browse, BShownFields),
+                     {txtMemid, MemDt, txtDeposit, txtrefund, txtcardissue, txtremark, txtname, txtcardavail,
+                      txtcardret, txtcardlost, TxtAdd, TxtCity, TxtState, TxtPhone, CmbTitle, dtpDOB, TxtDuration});
+    m_shownDeposit = m_browse.value(BDeposit).toDouble();
+    m_shownCardsIssued = m_browse.value(BCardsIssued).toDouble();
+    loadPhoto(m_browse.text(BPhotoPath));
+    txtMemberId->setText(m_browse.text(BMemberId));
+    showMemberHistory();
+    showPosition();
+}
+
+void FrmMember::showPosition()
+{
+    Frame1->setTitle(QString::number(m_browse.position() + 1) + QStringLiteral(" of ")
+                     + QString::number(m_browse.recordCount()));
+}
+
+// Reads the member shown again and puts the fresh row in its place in the
+// browse set, which otherwise keeps the rows of the search.
+void FrmMember::rereadBrowseSet()
+{
+    if (m_browse.bof() || m_browse.eof())
+        return;
+    const int pos = m_browse.position();
+    const Recordset fresh = OpenRecordset(kBrowseSelect + QStringLiteral(" where memberid = '?'"),
+                                          {m_browse.text(BMemberId)});
+    if (fresh.isEmpty())
+        return;
+    QList<Recordset::Row> rows;
+    rows.reserve(m_browse.recordCount());
+    for (int r = 0; r < m_browse.recordCount(); ++r)
+        rows.append(r == pos ? fresh.rowAt(0) : m_browse.rowAt(r));
+    m_browse = Recordset(m_browse.fieldNames(), std::move(rows));
+    m_browse.moveTo(pos);
+}
+
+void FrmMember::showCounters()
+{
+    if (m_browse.bof() || m_browse.eof())
+        return;
+    txtDeposit->setText(m_browse.text(BDeposit));
+    txtrefund->setText(m_browse.text(BRefund));
+    txtcardissue->setText(m_browse.text(BCardsIssued));
+    txtcardavail->setText(m_browse.text(BCardsAvailable));
+    txtcardret->setText(m_browse.text(BCardsReturned));
+    txtcardlost->setText(m_browse.text(BCardsLost));
+    m_shownDeposit = m_browse.value(BDeposit).toDouble();
+    m_shownCardsIssued = m_browse.value(BCardsIssued).toDouble();
+}
+
+void FrmMember::onCmdNextClicked()
+{
+    if (m_browse.position() + 1 >= m_browse.recordCount())
+        return;
+    m_browse.moveNext();
+    showMember();
+}
+
+void FrmMember::onCmdPrevClicked()
+{
+    if (m_browse.position() <= 0)
+        return;
+    m_browse.movePrevious();
+    showMember();
+}
+
+// ---------------------------------------------------------------------------
+// Member history
+
+void FrmMember::onTxtMemberIdTextEdited()
+{
+    m_history->clear();
+}
+
+void FrmMember::onTxtMemberIdReturnPressed()
+{
+    showMemberHistory();
+}
+
+void FrmMember::showMemberHistory()
+{
+    m_history->clear();
+    const QString id = txtMemberId->text().trimmed();
+    if (id.isEmpty())
+        return;
+    const Recordset member = OpenRecordset(QStringLiteral("select memberid from libmember where memberid ='?'"), {id});
+    if (member.isEmpty()) {
+        ShowMessage(QStringLiteral(" NO MEMBER EXISTS "));
+        CmdIssueBook->setEnabled(false);
+        return;
+    }
+    const Recordset rs = OpenRecordset(
+        QStringLiteral("select bi.Accessionno,bi.Issuedt,bi.Duedt,bi.returndt,bi.latefee,bt.name,bt.inenglish"
+                       " from bookissue as bi,booktitle as bt,book as bk where bi.memberId = '?'"
+                       " and bi.accessionno = bk.accessionno and bk.titleid = bt.titleid"
+                       " order by bi.Issuedt, bi.Accessionno"),
+        {id});
+    QList<ListViewItem> items;
+    items.reserve(rs.recordCount());
+    for (int r = 0; r < rs.recordCount(); ++r) {
+        const bool english = rs.valueAt(r, 6).isNull() || rs.valueAt(r, 6).toBool();
+        const QString title = displayText(rs.valueAt(r, 5));
+        const bool open = rs.valueAt(r, 3).isNull();
+        items.append(ListViewItem{{displayText(rs.valueAt(r, 0)), english ? title : Devlys::toUnicode(title),
+                                   displayText(rs.valueAt(r, 1)), displayText(rs.valueAt(r, 2)),
+                                   displayText(rs.valueAt(r, 3)), displayText(rs.valueAt(r, 4))},
+                                  open ? ListViewItem::allRed() : 0u});
+    }
+    m_history->setItems(std::move(items));
+    // Opening the book detail from a clicked lending comes with the book
+    // windows.
+}

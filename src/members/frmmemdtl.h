@@ -1,0 +1,47 @@
+#pragma once
+
+#include <QPointer>
+#include <QWidget>
+
+class QLabel;
+class QMdiSubWindow;
+class QPushButton;
+
+// One member's address and free cards, read each time the window becomes
+// active, with a way on to issuing a book to the member.
+class FrmMemDtl : public QWidget
+{
+    Q_OBJECT
+public:
+    explicit FrmMemDtl(QWidget *parent = nullptr);
+
+    // Opens the window on a member: the id goes into LblMemId and the
+    // member is read at once.
+    void showMember(const QString &memberId);
+
+    // Reads the member named by LblMemId; closes the window when there is
+    // none.
+    void readMember();
+
+protected:
+    bool event(QEvent *event) override;
+
+private:
+    void setupUi();
+    void onCmdIssueClicked();
+    void onSubWindowStateChanged(Qt::WindowStates oldState, Qt::WindowStates newState);
+    void scheduleRead();
+    void closeWindow();
+
+    QLabel *LblMemId = nullptr;
+    QLabel *LblName = nullptr;
+    QLabel *LblCards = nullptr;
+    QLabel *LblAdd = nullptr;
+    QLabel *LblCity = nullptr;
+    QLabel *LblState = nullptr;
+    QLabel *LblPhone = nullptr;
+    QPushButton *CmdIssue = nullptr;
+
+    QPointer<QMdiSubWindow> m_subWindow;
+    bool m_readQueued = false;
+};

@@ -1,0 +1,138 @@
+#include "members/memberrules.h"
+
+#include "shell/globals.h"
+#include "shell/routines.h"
+
+#include <QFileInfo>
+
+#include <cmath>
+
+namespace {
+constexpr qint64 kFirstMemberId = 101;
+}
+
+QString NextMemberId(const QVariant &largestId)
+{
+    if (largestId.isNull() || displayText(largestId).trimmed().isEmpty())
+        return QString::number(kFirstMemberId);
+    const qint64 largest = qint64(std::floor(NumericValue(displayText(largestId))));
+    return QString::number(std::max(kFirstMemberId, largest + 1));
+}
+
+QString ProposeMemberId()
+{
+    // Ids are whole numbers kept as text: the largest one is taken as a
+    // number, since text order puts 999 after 1000.
+    const Recordset rs = OpenRecordset(QStringLiteral("select max(cast(memberid as integer)) from libmember"));
+    return NextMemberId(rs.isEmpty() ? QVariant() : rs.value(0));
+}
+
+double RoundHalfEven(double value)
+{
+    const double lower = std::floor(value);
+    const double diff = value - lower;
+    if (diff < 0.5)
+        return lower;
+    if (diff > 0.5)
+        return lower + 1;
+    return std::fmod(lower, 2.0) == 0 ? lower : lower + 1;
+}
+
+QString NumberText(double value)
+{
+    return displayText(QVariant(value));
+}
+
+QList<ListViewItem> CollectionList(const Recordset &members)
+{
+    QList<ListViewItem> items;
+    const int n = members.recordCount();
+    if (n == 0)
+        return items;
+    items.reserve(n + n / 2 + 1);
+
+    const int fDate = members.fieldIndex(QStringLiteral("issuedt"));
+    const int fId = members.fieldIndex(QStringLiteral("memberid"));
+    const int fName = members.fieldIndex(QStringLiteral("name"));
+    const int fCards = members.fieldIndex(QStringLiteral("cardsissued"));
+    const int fDeposit = members.fieldIndex(QStringLiteral("deposit"));
+    constexpr quint32 kTotalCells = (1u << 2) | (1u << 4);
+
+    auto dayTotalItem = [&](double total) {
+        return ListViewItem{{QString(), QString(), QStringLiteral("Collection of the day"), QString(),
+                             NumberText(total)},
+                            kTotalCells};
+    };
+
+    double dayTotal = 0;
+    double grandTotal = 0;
+    QVariant day = members.valueAt(0, fDate);
+    for (int r = 0; r < n; ++r) {
+        const QVariant deposit = members.valueAt(r, fDeposit);
+        items.append(ListViewItem{{displayText(members.valueAt(r, fDate)), displayText(members.valueAt(r, fId)),
+                                   displayText(members.valueAt(r, fName)),
+                                   displayText(members.valueAt(r, fCards)), displayText(deposit)},
+                                  0});
+        dayTotal = RoundHalfEven(dayTotal + deposit.toDouble());
+        if (r + 1 < n && members.valueAt(r + 1, fDate) != day) {
+            items.append(dayTotalItem(dayTotal));
+            grandTotal += dayTotal;
+            dayTotal = 0;
+            day = members.valueAt(r + 1, fDate);
+        }
+    }
+    items.append(dayTotalItem(dayTotal));
+    grandTotal += dayTotal;
+    items.append(ListViewItem{{QString(), QString(), QStringLiteral("Total Collection "), QString(),
+                               NumberText(grandTotal)},
+                              kTotalCells});
+    return items;
+}
+
+double RefundProposal(double deposit, double cardsIssued, double cardsReturned)
+{
+    if (cardsIssued <= 0)
+        return 0;
+    return deposit / cardsIssued * cardsReturned;
+}
+
+QString RefundProposalText(double deposit, double cardsIssued, double cardsReturned)
+{
+    return NumberText(RefundProposal(deposit, cardsIssued, cardsReturned));
+}
+
+double CardsOccupied(double issued, double available, double returned, double lost)
+{
+    return issued - (available + returned + lost);
+}
+
+SqlCondition MemberFieldCondition(const QString &name, const QString &phone, const QString &address,
+                                  const QString &city, const QString &state)
+{
+    SqlCondition c;
+    QStringList parts;
+    const std::pair<const char *, QString> fields[] = {
+        {"name", name.trimmed()}, {"phone", phone.trimmed()}, {"address", address.trimmed()},
+        {"city", city.trimmed()}, {"state", state.trimmed()},
+    };
+    for (const auto &[column, text] : fields) {
+        if (text.isEmpty())
+            continue;
+        parts << QStringLiteral(" %1 like '?'").arg(QLatin1String(column));
+        c.values << QVariant(QLatin1Char('%') + text + QLatin1Char('%'));
+    }
+    if (!parts.isEmpty())
+        c.text = QStringLiteral(" where ") + parts.join(QStringLiteral(" and "));
+    return c;
+}
+
+QString PhotoFolder()
+{
+    return withTrailingSeparator(globals().AppFolder) + QStringLiteral("pictures/");
+}
+
+QString PhotoFilePath(const QString &memberId, const QString &chosenFile)
+{
+    const QString suffix = QFileInfo(chosenFile).suffix();
+    return PhotoFolder() + memberId.trimmed() + (suffix.isEmpty() ? QString() : QLatin1Char('.') + suffix);
+}

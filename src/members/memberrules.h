@@ -1,0 +1,52 @@
+#pragma once
+
+#include "members/listviewmodel.h"
+#include "shell/recordset.h"
+
+#include <QList>
+#include <QString>
+#include <QVariant>
+#include <QVariantList>
+
+// Rules of member registration and card transactions, kept free of windows.
+
+// The id for a new member: 101 for the first one, otherwise one more than the
+// largest id present, compared as numbers (1000 follows 999).
+QString NextMemberId(const QVariant &largestId);
+
+// Reads the largest member id and proposes the next one.
+QString ProposeMemberId();
+
+// Rounds to a whole number, halves to the even neighbour (0.5 -> 0, 1.5 -> 2).
+double RoundHalfEven(double value);
+
+// A number as a text box shows it: 12, 12.5, 66.6666666666667.
+QString NumberText(double value);
+
+// The "Membership Detail" list: members by membership date with the day's
+// collection after each day and the grand total at the end. The set needs
+// the columns issuedt, memberid, name, cardsissued and deposit, in date order.
+QList<ListViewItem> CollectionList(const Recordset &members);
+
+// Deposit refunded for cards handed back: the deposit shared equally over all
+// cards ever issued, times the cards returned. No card ever issued gives 0.
+double RefundProposal(double deposit, double cardsIssued, double cardsReturned);
+QString RefundProposalText(double deposit, double cardsIssued, double cardsReturned);
+
+// Cards held by books on loan.
+double CardsOccupied(double issued, double available, double returned, double lost);
+
+// A where-clause for the member search by parts of the name, phone, address,
+// city and state (blank fields are left out), with its bound values.
+struct SqlCondition
+{
+    QString text;         // empty, or " where ..." with '?' markers
+    QVariantList values;  // one per marker
+};
+SqlCondition MemberFieldCondition(const QString &name, const QString &phone, const QString &address,
+                                  const QString &city, const QString &state);
+
+// Where member photographs are kept, and the name of a copy for a member:
+// the member id with the chosen file's extension (pictures/105.jpg).
+QString PhotoFolder();
+QString PhotoFilePath(const QString &memberId, const QString &chosenFile);

@@ -1,0 +1,230 @@
+#include "shell/hinditext.h"
+
+#include "shell/devlys.h"
+#include "shell/flexgrid.h"
+
+#include <QComboBox>
+#include <QFontDatabase>
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QLabel>
+
+#include <algorithm>
+
+namespace {
+
+int g_legacyFontMode = -1; // -1: not detected yet
+
+const char *const kComboLegacyItems = "hindiLegacyItems";
+
+// Longest start of the stored text that shows as exactly `shown`; -1 when
+// none does.
+int legacyPrefixLength(const QString &legacy, const QString &shown)
+{
+    for (int k = int(legacy.size()); k >= 0; --k) {
+        if (hindiDisplayText(legacy.left(k)) == shown)
+            return k;
+    }
+    return -1;
+}
+
+// Shortest end of the stored text, starting at `from` or later, that shows
+// as exactly `shown`; returns where it starts, or -1.
+int legacySuffixStart(const QString &legacy, const QString &shown, int from)
+{
+    for (int j = int(legacy.size()); j >= from; --j) {
+        if (hindiDisplayText(legacy.mid(j)) == shown)
+            return j;
+    }
+    return -1;
+}
+
+} // namespace
+
+bool hindiLegacyFontMode()
+{
+    if (g_legacyFontMode < 0) {
+        g_legacyFontMode = QFontDatabase::families().contains(kLegacyHindiFontFamily, Qt::CaseInsensitive)
+            ? 1 : 0;
+    }
+    return g_legacyFontMode == 1;
+}
+
+void setHindiLegacyFontMode(bool legacyFont)
+{
+    g_legacyFontMode = legacyFont ? 1 : 0;
+}
+
+QFont hindiFont()
+{
+    QFont font = QGuiApplication::font();
+    if (hindiLegacyFontMode()) {
+        font.setFamilies({kLegacyHindiFontFamily});
+        return font;
+    }
+    static const QString family = [] {
+        const QString noto = QStringLiteral("Noto Sans Devanagari");
+        if (QFontDatabase::families().contains(noto, Qt::CaseInsensitive))
+            return noto;
+        return QFontDatabase::families(QFontDatabase::Devanagari).value(0);
+    }();
+    if (!family.isEmpty())
+        font.setFamilies({family});
+    return font;
+}
+
+QString hindiDisplayText(const QString &legacy)
+{
+    return hindiLegacyFontMode() ? legacy : Devlys::toUnicode(legacy);
+}
+
+QString hindiLegacyText(const QString &display)
+{
+    // Only Devanagari is converted, so raw legacy characters survive either way.
+    return Devlys::toLegacy(display);
+}
+
+QString hindiReadableText(const QString &legacy)
+{
+    return Devlys::toUnicode(legacy);
+}
+
+// ---------------------------------------------------------------------------
+
+HindiLineEdit::HindiLineEdit(QWidget *parent) : QLineEdit(parent)
+{
+    setFont(hindiFont());
+    connect(this, &QLineEdit::textChanged, this, &HindiLineEdit::onTextChanged);
+}
+
+void HindiLineEdit::setLegacyText(const QString &legacy)
+{
+    applyLegacy(legacy, -1);
+}
+
+void HindiLineEdit::keyPressEvent(QKeyEvent *event)
+{
+    // Backspace at the end takes back the last key typed, as on the legacy
+    // keyboard, rather than one Unicode character of the shown text.
+    if (event->key() == Qt::Key_Backspace && event->modifiers() == Qt::NoModifier && !hasSelectedText()
+        && cursorPosition() == text().size() && text() == m_shown && !m_legacy.isEmpty() && !isReadOnly()) {
+        applyLegacy(m_legacy.chopped(1), -1);
+        event->accept();
+        return;
+    }
+    QLineEdit::keyPressEvent(event);
+}
+
+void HindiLineEdit::onTextChanged(const QString &display)
+{
+    if (m_updating || display == m_shown)
+        return;
+    // Keep the stored characters of what the edit left alone, and read what
+    // it put in: Latin keys as they are, Devanagari converted.
+    const QString old = m_shown;
+    const int oldLen = int(old.size());
+    const int newLen = int(display.size());
+    int p = 0;
+    while (p < oldLen && p < newLen && old.at(p) == display.at(p))
+        ++p;
+    int s = 0;
+    while (s < oldLen - p && s < newLen - p && old.at(oldLen - 1 - s) == display.at(newLen - 1 - s))
+        ++s;
+
+    const QString shownPrefix = old.left(p);
+    const QString shownSuffix = old.right(s);
+    QString prefix;
+    QString suffix;
+    const int k = legacyPrefixLength(m_legacy, shownPrefix);
+    const int j = k >= 0 ? legacySuffixStart(m_legacy, shownSuffix, k) : -1;
+    if (k >= 0 && j >= 0) {
+        prefix = m_legacy.left(k);
+        suffix = m_legacy.mid(j);
+    } else {
+        prefix = hindiLegacyText(shownPrefix);
+        suffix = hindiLegacyText(shownSuffix);
+    }
+    const QString middle = hindiLegacyText(display.mid(p, newLen - p - s));
+    const QString legacy = prefix + middle + suffix;
+
+    const QString shown = hindiDisplayText(legacy);
+    const QString shownTail = hindiDisplayText(suffix);
+    const int cursor = shown.endsWith(shownTail) ? int(shown.size() - shownTail.size())
+                                                 : int(hindiDisplayText(prefix + middle).size());
+    applyLegacy(legacy, cursor);
+}
+
+void HindiLineEdit::applyLegacy(const QString &legacy, int displayCursor)
+{
+    const bool changed = legacy != m_legacy;
+    m_legacy = legacy;
+    m_shown = hindiDisplayText(legacy);
+    if (text() != m_shown) {
+        m_updating = true;
+        setText(m_shown);
+        m_updating = false;
+    }
+    const int end = int(m_shown.size());
+    setCursorPosition(displayCursor < 0 ? end : std::clamp(displayCursor, 0, end));
+    if (changed)
+        emit legacyTextChanged(m_legacy);
+}
+
+// ---------------------------------------------------------------------------
+
+void setHindiGridColumn(FlexGrid *grid, int col)
+{
+    if (!grid || col < 1)
+        return;
+    GridModel::TextTransform transform;
+    if (!hindiLegacyFontMode())
+        transform = &Devlys::toUnicode;
+    grid->gridModel()->setColumnDisplay(col - 1, std::move(transform), hindiFont());
+}
+
+void setHindiGridHeading(FlexGrid *grid, int col, const QString &legacyHeading)
+{
+    if (!grid || col < 1)
+        return;
+    grid->setTextMatrix(0, col, hindiReadableText(legacyHeading));
+}
+
+void setHindiLabel(QLabel *label, const QString &legacyText)
+{
+    if (!label)
+        return;
+    label->setFont(hindiFont());
+    label->setText(hindiDisplayText(legacyText));
+    label->setProperty("legacyText", legacyText);
+}
+
+void showHindiComboItems(QComboBox *combo)
+{
+    if (!combo)
+        return;
+    combo->setFont(hindiFont());
+    QStringList legacy;
+    legacy.reserve(combo->count());
+    const QString kept = combo->isEditable() ? combo->currentText() : QString();
+    for (int i = 0; i < combo->count(); ++i)
+        legacy << combo->itemText(i);
+    combo->setProperty(kComboLegacyItems, legacy);
+    if (hindiLegacyFontMode())
+        return;
+    for (int i = 0; i < legacy.size(); ++i)
+        combo->setItemText(i, Devlys::toUnicode(legacy.at(i)));
+    if (combo->isEditable())
+        combo->setEditText(legacy.contains(kept) ? Devlys::toUnicode(kept) : kept);
+}
+
+QString hindiComboLegacyText(const QComboBox *combo)
+{
+    if (!combo)
+        return QString();
+    const QString text = combo->currentText();
+    const QStringList legacy = combo->property(kComboLegacyItems).toStringList();
+    const int i = combo->currentIndex();
+    if (i >= 0 && i < legacy.size() && combo->itemText(i) == text)
+        return legacy.at(i);
+    return hindiLegacyText(text);
+}

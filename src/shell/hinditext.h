@@ -1,0 +1,91 @@
+#pragma once
+
+#include <QFont>
+#include <QLineEdit>
+#include <QString>
+
+class FlexGrid;
+class QComboBox;
+class QLabel;
+
+// Hindi text is stored in the legacy "DevLys 010" font encoding (Latin and
+// Latin-1 characters that font draws as Devanagari). The controls below keep
+// exactly those stored characters while showing them readably:
+//   - where a font named "DevLys 010" is installed, the raw characters are
+//     shown in it, as they were typed;
+//   - otherwise they are shown converted to Unicode Devanagari (Devlys) in a
+//     Devanagari font (Noto Sans Devanagari when installed).
+
+inline const QString kLegacyHindiFontFamily = QStringLiteral("DevLys 010");
+
+// True when the raw legacy characters are shown in "DevLys 010". Detected
+// once from the installed fonts; setHindiLegacyFontMode() overrides the
+// detection (tests, or a setting).
+bool hindiLegacyFontMode();
+void setHindiLegacyFontMode(bool legacyFont);
+
+// The font of Hindi controls: "DevLys 010" in legacy-font mode, otherwise
+// Noto Sans Devanagari, another font with Devanagari glyphs, or the default
+// font (whose fallback then finds the glyphs).
+QFont hindiFont();
+
+// What a Hindi control shows for stored text, and the stored text for what
+// it shows (Latin characters are legacy keys and pass through unchanged;
+// Unicode Devanagari is converted).
+QString hindiDisplayText(const QString &legacy);
+QString hindiLegacyText(const QString &display);
+
+// Stored text as Unicode Devanagari whatever the mode: for places that use
+// the system font, such as message boxes.
+QString hindiReadableText(const QString &legacy);
+
+// A text box for Hindi. legacyText() is always the legacy encoding; the box
+// shows it as hindiDisplayText(). The operator may type either the Latin
+// keys of the legacy keyboard layout (converted as they type, so they see
+// Devanagari) or Unicode Devanagari through an input method; any text set
+// with setText() is read the same way. Listen to legacyTextChanged():
+// textChanged() also fires for the intermediate, unconverted text.
+class HindiLineEdit : public QLineEdit
+{
+    Q_OBJECT
+public:
+    explicit HindiLineEdit(QWidget *parent = nullptr);
+
+    QString legacyText() const { return m_legacy; }
+    void setLegacyText(const QString &legacy);
+
+signals:
+    void legacyTextChanged(const QString &legacy);
+
+protected:
+    void keyPressEvent(QKeyEvent *event) override;
+
+private:
+    void onTextChanged(const QString &display);
+    void applyLegacy(const QString &legacy, int displayCursor);
+
+    QString m_legacy;
+    QString m_shown; // hindiDisplayText(m_legacy), as last put into the box
+    bool m_updating = false;
+};
+
+// Shows column col of a grid (numbered as the windows count them: 1 is the
+// first data column) as Hindi: cells converted for display and drawn in
+// hindiFont(); the stored values, textMatrix() and valueMatrix() stay legacy.
+void setHindiGridColumn(FlexGrid *grid, int col);
+
+// Sets the heading of a grid column from legacy text, shown as Unicode
+// Devanagari (the heading row shares one font with the other headings).
+void setHindiGridHeading(FlexGrid *grid, int col, const QString &legacyHeading);
+
+// A label showing legacy text; the legacy text is kept in the property
+// "legacyText".
+void setHindiLabel(QLabel *label, const QString &legacyText);
+
+// Converts the items a combo box holds (legacy text, as FillCombo put them)
+// for display and sets hindiFont(). Call again after every refill.
+// hindiComboLegacyText() gives the stored text of the combo's current text.
+// Sorted look-ups (ComboIndexOf, AutoCompleteCombo) then work on the shown
+// texts.
+void showHindiComboItems(QComboBox *combo);
+QString hindiComboLegacyText(const QComboBox *combo);

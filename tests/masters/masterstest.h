@@ -1,0 +1,73 @@
+#pragma once
+
+// Helpers shared by the catalogue masters' tests: reading the database and
+// driving grids like a user.
+
+#include "shell/database.h"
+#include "shell/flexgrid.h"
+
+#include <QStringList>
+#include <QTest>
+#include <QVariant>
+
+namespace MastersTest {
+
+inline QVariant scalar(const QString &sql, const QVariantList &binds = {})
+{
+    return Db::scalar(sql, binds);
+}
+
+inline int count(const QString &sql, const QVariantList &binds = {})
+{
+    return scalar(sql, binds).toInt();
+}
+
+inline bool exec(const QString &sql, const QVariantList &binds = {})
+{
+    const DbResult r = Db::exec(sql, binds);
+    if (!r.ok)
+        qWarning("%s: %s", qPrintable(sql), qPrintable(r.error));
+    return r.ok;
+}
+
+// The names the grid shows in column 1, filler rows left out.
+inline QStringList gridNames(const FlexGrid *grid)
+{
+    QStringList names;
+    for (int r = 1; r < grid->rows(); ++r) {
+        const QString n = grid->textMatrix(r, 1);
+        if (!n.isEmpty())
+            names << n;
+    }
+    return names;
+}
+
+// Data row (1-based) showing the name, or 0.
+inline int gridRowOf(const FlexGrid *grid, const QString &name)
+{
+    for (int r = 1; r < grid->rows(); ++r) {
+        if (grid->textMatrix(r, 1) == name)
+            return r;
+    }
+    return 0;
+}
+
+inline void doubleClickRow(FlexGrid *grid, int row)
+{
+    const QModelIndex index = grid->gridModel()->index(row - 1, 0);
+    grid->scrollTo(index);
+    grid->setCurrentIndex(index);
+    const QPoint at = grid->visualRect(index).center();
+    // A double-click is a press and release followed by the double-click event.
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, Qt::NoModifier, at);
+    QTest::mouseDClick(grid->viewport(), Qt::LeftButton, Qt::NoModifier, at);
+}
+
+inline void pressOnRow(FlexGrid *grid, int row, Qt::Key key)
+{
+    grid->setFocus();
+    grid->setCurrentRowNumber(row);
+    QTest::keyClick(grid, key);
+}
+
+} // namespace MastersTest

@@ -1,0 +1,513 @@
+#include "members/frmcardret.h"
+#include "members/memberfixture.h"
+#include "shell/routines.h"
+#include "support/testhome.h"
+
+#include <QDateEdit>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTreeView>
+#include <QtTest>
+
+namespace {
+
+class CardWindow : public Frmcardret
+{
+public:
+    QStringList detailsOpened;
+
+    QLineEdit *edit(const char *name) const { return findChild<QLineEdit *>(QLatin1String(name)); }
+    QPushButton *button(const char *name) const { return findChild<QPushButton *>(QLatin1String(name)); }
+    QRadioButton *option(const char *name) const { return findChild<QRadioButton *>(QLatin1String(name)); }
+    QAbstractItemModel *list() const { return findChild<QTreeView *>(QStringLiteral("Lvwreturn"))->model(); }
+
+    // The row of the list for a member, as texts.
+    QStringList row(const QString &id) const
+    {
+        QAbstractItemModel *m = list();
+        for (int r = 0; r < m->rowCount(); ++r) {
+            if (m->index(r, 0).data().toString() == id) {
+                QStringList out;
+                for (int c = 0; c < m->columnCount(); ++c)
+                    out << m->index(r, c).data().toString();
+                return out;
+            }
+        }
+        return {};
+    }
+
+    void lookUp(const QString &id)
+    {
+        QLineEdit *box = edit("txtmemberid");
+        box->setText(id);
+        QTest::keyClick(box, Qt::Key_Return);
+    }
+
+protected:
+    void openMemberDetail(const QString &memberId) override { detailsOpened << memberId; }
+};
+
+struct Counters
+{
+    int issued, available, returned, lost;
+    double deposit, refund;
+};
+
+Counters counters(const QString &id)
+{
+    return {memberValue(id, "cardsissued").toInt(),   memberValue(id, "cardsavailable").toInt(),
+            memberValue(id, "cardsreturned").toInt(), memberValue(id, "cardslost").toInt(),
+            memberValue(id, "deposit").toDouble(),    memberValue(id, "refund").toDouble()};
+}
+
+} // namespace
+
+class TestFrmcardret : public QObject
+{
+    Q_OBJECT
+
+private:
+    bool open(CardWindow &w)
+    {
+        w.show();
+        QApplication::setActiveWindow(&w);
+        return QTest::qWaitForWindowActive(&w);
+    }
+
+private slots:
+    void openingState();
+    void listShowsOccupiedCards();
+    void refundProposal_data();
+    void refundProposal();
+    void returnMoreThanAvailableWhileTyping();
+    void lostMoreThanAvailableWhileTyping();
+    void buttonsRefuseMoreThanAvailable_data();
+    void buttonsRefuseMoreThanAvailable();
+    void returnMovesCountersAndWritesRow();
+    void issueMovesCountersAndWritesRow();
+    void lostMovesCounters();
+    void memberIdOfLettersRefused();
+    void operationBeforeLookUpRefused_data();
+    void operationBeforeLookUpRefused();
+    void lookUpOfMissingMember();
+    void failedTransactionWritesNothing_data();
+    void failedTransactionWritesNothing();
+    void countersReadAgainBeforeChecking();
+    void clickOnListLooksUpMember();
+    void optionsEnableTheirFields();
+    void cancelForgetsMember();
+};
+
+void TestFrmcardret::openingState()
+{
+    TestHome home;
+    QVERIFY(home.isValid());
+    CardWindow w;
+    QCOMPARE(w.windowTitle(), QStringLiteral("Card Transactions"));
+    for (const char *name : {"txtmemberid", "txtmemid", "txtcardreturn", "txtrefund", "txtcardlost", "txtremark"})
+        QVERIFY2(w.edit(name)->isEnabled(), name);
+    QVERIFY(!w.edit("TxtCardIssued")->isEnabled());
+    QVERIFY(!w.edit("txtDeposit")->isEnabled());
+    QVERIFY(!w.button("Cmdlost")->isEnabled());
+    QCOMPARE(w.findChild<QDateEdit *>("DTPreturn")->date(), QDate::currentDate());
+    QCOMPARE(w.findChild<QDateEdit *>("DTPlost")->date(), QDate::currentDate());
+    QCOMPARE(w.findChild<QDateEdit *>("DTPreturn")->displayFormat(), QStringLiteral("dd/MM/yyyy"));
+    QCOMPARE(w.button("Cmdexit")->text(), QStringLiteral("E&xit"));
+}
+
+void TestFrmcardret::listShowsOccupiedCards()
+{
+    TestHome home;
+    QVERIFY(home.isValid());
+    MemberRow m{"101", "ARORA", QDate(2004, 6, 1), 500, 5, 1};
+    m.cardsReturned = 1;
+    m.cardsLost = 1;
+    m.refund = 100;
+    QVERIFY(addMember(m));
+    CardWindow w;
+    QCOMPARE(w.list()->headerData(5, Qt::Horizontal).toString(), QStringLiteral("Occupied"));
+    // 5 issued - (1 available + 1 returned + 1 lost) = 2 held by books.
+    QCOMPARE(w.row("101"), (QStringList{"101", "ARORA", "5", "1", "1", "2", "1", "500", "100"}));
+}
+
+void TestFrmcardret::refundProposal_data()
+{
+    QTest::addColumn<int>("issued");
+    QTest::addColumn<QString>("returned");
+    QTest::addColumn<QString>("proposal");
+    QTest::newRow("2 cards") << 2 << "1" << "100";
+    QTest::newRow("3 cards") << 3 << "1" << "66.6666666666667";
+    QTest::newRow("3 cards, two back") << 3 << "2" << "133.333333333333";
+}
+
+void TestFrmcardret::refundProposal()
+{
+    QFETCH(int, issued);
+    QFETCH(QString, returned);
+    QFETCH(QString, proposal);
+    TestHome home;
+    QVERIFY(home.isValid());
+    QVERIFY(addMember({"101", "ARORA", QDate(2004, 6, 1), 200, issued}));
+    CardWindow w;
+    QVERIFY(open(w));
+    w.lookUp("101");
+    w.option("ChkReturn")->setChecked(true);
+    QTest::keyClicks(w.edit("txtcardreturn"), returned);
+    QCOMPARE(w.edit("txtrefund")->text(), proposal);
+    QVERIFY(home.messages.isEmpty());
+}
+
+void TestFrmcardret::returnMoreThanAvailableWhileTyping()
+{
+    TestHome home;
+    QVERIFY(home.isValid());
+    QVERIFY(addMember({"101", "ARORA", QDate(2004, 6, 1), 200, 3, 1}));
+    CardWindow w;
+    QVERIFY(open(w));
+    w.lookUp("101");
+    w.option("ChkReturn")->setChecked(true);
+    QTest::keyClicks(w.edit("txtcardreturn"), QStringLiteral("2"));
+    QCOMPARE(home.messageTexts(), QStringList{"Cards returned cannot be greater than available"});
+    QCOMPARE(w.edit("txtcardreturn")->text(), QStringLiteral("0"));
+    QCOMPARE(w.edit("txtcardreturn")->selectedText(), QStringLiteral("0"));
+    QCOMPARE(w.edit("txtrefund")->text(), QStringLiteral("0"));
+}
+
+void TestFrmcardret::lostMoreThanAvailableWhileTyping()
+{
+    TestHome home;
+    QVERIFY(home.isValid());
+    QVERIFY(addMember({"101", "ARORA", QDate(2004, 6, 1), 200, 3, 1}));
+    CardWindow w;
+    QVERIFY(open(w));
+    w.lookUp("101");
+    w.option("ChkLost")->setChecked(true);
+    QTest::keyClicks(w.edit("txtcardlost"), QStringLiteral("1"));
+    QVERIFY(home.messages.isEmpty());
+    QTest::keyClicks(w.edit("txtcardlost"), QStringLiteral("0"));
+    QCOMPARE(home.messageTexts(), QStringList{"Cards lost cannot be greater than available"});
+    QCOMPARE(w.edit("txtcardlost")->text(), QStringLiteral("0"));
+}
+
+void TestFrmcardret::buttonsRefuseMoreThanAvailable_data()
+{
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("return") << "txtcardreturn" << "CmdReturn" << "Maximum cards can be returned are 1";
+    QTest::newRow("lost") << "txtcardlost" << "Cmdlost" << "Maximum cards can be lost are 1";
+}
+
+void TestFrmcardret::buttonsRefuseMoreThanAvailable()
+{
+    QFETCH(QString, field);
+    QFETCH(QString, button);
+    QFETCH(QString, message);
+    TestHome home;
+    QVERIFY(home.isValid());
+    QVERIFY(addMember({"101", "ARORA", QDate(2004, 6, 1), 300, 3, 3}));
+    CardWindow w;
+    QVERIFY(open(w));
+    w.lookUp("101");
+    QTest::keyClicks(w.edit(qPrintable(field)), QStringLiteral("2"));
+    QVERIFY(home.messages.isEmpty());
+    // Two books go out elsewhere: one card is free now.
+    QVERIFY(Db::exec("update libmember set cardsavailable = 1 where memberid = '101'").ok);
+    w.button("Cmdlost")->setEnabled(true);
+    w.button(qPrintable(button))->click();
+    QCOMPARE(home.messageTexts(), QStringList{message});
+    const Counters c = counters("101");
+    QCOMPARE(c.available, 1);
+    QCOMPARE(c.returned, 0);
+    QCOMPARE(c.lost, 0);
+    QCOMPARE(countRows("cardsreturned"), 0);
+}
+
+void TestFrmcardret::returnMovesCountersAndWritesRow()
+{
+    TestHome home;
+    QVERIFY(home.isValid());
+    QVERIFY(addMember({"101", "ARORA", QDate(2004, 6, 1), 300, 3, 2})); // one book out
+    CardWindow w;
+    QVERIFY(open(w));
+    const QStringList before = w.row("101");
+    w.lookUp("101");
+    QVERIFY(w.button("CmdReturn")->isEnabled());
+    QCOMPARE(w.button("Cmdexit")->text(), QStringLiteral("&Cancel"));
+    w.option("ChkReturn")->setChecked(true);
+    QTest::keyClicks(w.edit("txtcardreturn"), QStringLiteral("2"));
+    QCOMPARE(w.edit("txtrefund")->text(), QStringLiteral("200"));
+    // The refund may be changed before the return.
+    w.edit("txtrefund")->setText(QStringLiteral("180"));
+    w.button("CmdReturn")->click();
+    QCOMPARE(home.messageTexts(), QStringList{"return done"});
+
+    const Counters c = counters("101");
+    QCOMPARE(c.available, 0);
+    QCOMPARE(c.returned, 2);
+    QCOMPARE(c.issued, 3);
+    QCOMPARE(c.refund, 180.0);
+    QCOMPARE(c.deposit, 300.0);
+    const Recordset row = OpenRecordset(QStringLiteral("select memberid,cardsreturned,returndt,refund from cardsreturned"));
+    QCOMPARE(row.recordCount(), 1);
+    QCOMPARE(row.text(0), QStringLiteral("101"));
+    QCOMPARE(row.value(1).toInt(), 2);
+    QCOMPARE(row.value(2).toDate(), QDate::currentDate());
+    QCOMPARE(row.value(3).toDouble(), 180.0);
+
+    // The list is read again: Occupied stays, Available and Returned move.
+    const QStringList after = w.row("101");
+    QCOMPARE(after.at(5), before.at(5));
+    QCOMPARE(after.at(6), QStringLiteral("0"));
+    QCOMPARE(after.at(3), QStringLiteral("2"));
+    QCOMPARE(after.at(8), QStringLiteral("180"));
+}
+
+void TestFrmcardret::issueMovesCountersAndWritesRow()
+{
+    TestHome home;
+    QVERIFY(home.isValid());
+    QVERIFY(addMember({"101", "ARORA", QDate(2004, 6, 1), 100, 1, 0}));
+    CardWindow w;
+    QVERIFY(open(w));
+    w.lookUp("101");
+    w.option("ChkIssue")->setChecked(true);
+    QTest::keyClicks(w.edit("TxtCardIssued"), QStringLiteral("2"));
+    QTest::keyClicks(w.edit("txtDeposit"), QStringLiteral("150"));
+    w.findChild<QDateEdit *>("DTPreturn")->setDate(QDate(2004, 8, 15));
+    w.button("CmdIssue")->click();
+    QCOMPARE(home.messageTexts(), QStringList{"Issue done"});
+
+    const Counters c = counters("101");
+    QCOMPARE(c.issued, 3);
+    QCOMPARE(c.available, 2);
+    QCOMPARE(c.deposit, 250.0);
+    const Recordset row = OpenRecordset(QStringLiteral("select memberid,cardsissued,issuedt,deposit from cardsissued"));
+    QCOMPARE(row.recordCount(), 1);
+    QCOMPARE(row.text(0), QStringLiteral("101"));
+    QCOMPARE(row.value(1).toInt(), 2);
+    QCOMPARE(row.value(2).toDate(), QDate(2004, 8, 15));
+    QCOMPARE(row.value(3).toDouble(), 150.0);
+    QCOMPARE(w.row("101").at(2), QStringLiteral("3"));
+    QCOMPARE(w.row("101").at(7), QStringLiteral("250"));
+}
+
+void TestFrmcardret::lostMovesCounters()
+{
+    TestHome home;
+    QVERIFY(home.isValid());
+    QVERIFY(addMember({"101", "ARORA", QDate(2004, 6, 1), 200, 2}));
+    CardWindow w;
+    QVERIFY(open(w));
+    w.lookUp("101");
+    w.option("ChkLost")->setChecked(true);
+    QTest::keyClicks(w.edit("txtcardlost"), QStringLiteral("1"));
+    w.button("Cmdlost")->click();
+    QCOMPARE(home.messageTexts(), QStringList{"Lost card entry done"});
+    const Counters c = counters("101");
+    QCOMPARE(c.lost, 1);
+    QCOMPARE(c.available, 1);
+    QCOMPARE(c.issued, 2);
+    QCOMPARE(countRows("cardsreturned"), 0);
+    QCOMPARE(countRows("cardsissued"), 0);
+    QCOMPARE(w.row("101").at(4), QStringLiteral("1"));
+}
+
+void TestFrmcardret::memberIdOfLettersRefused()
+{
+    TestHome home;
+    QVERIFY(home.isValid());
+    QVERIFY(addMember({"101", "ARORA"}));
+    CardWindow w;
+    QVERIFY(open(w));
+    w.edit("txtmemberid")->setText(QStringLiteral("ABC"));
+    w.button("CmdIssue")->click();
+    QCOMPARE(home.messageTexts(), QStringList{"Enter Valid Member ID"});
+    QCOMPARE(QApplication::focusWidget(), w.edit("txtmemberid"));
+    QCOMPARE(w.edit("txtmemberid")->selectedText(), QStringLiteral("ABC"));
+    QCOMPARE(countRows("cardsissued"), 0);
+}
+
+void TestFrmcardret::operationBeforeLookUpRefused_data()
+{
+    QTest::addColumn<QString>("option");
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<QString>("button");
+    QTest::newRow("issue") << "ChkIssue" << "TxtCardIssued" << "CmdIssue";
+    QTest::newRow("return") << "ChkReturn" << "txtcardreturn" << "CmdReturn";
+    QTest::newRow("lost") << "ChkLost" << "txtcardlost" << "Cmdlost";
+}
+
+void TestFrmcardret::operationBeforeLookUpRefused()
+{
+    QFETCH(QString, option);
+    QFETCH(QString, field);
+    QFETCH(QString, button);
+    TestHome home;
+    QVERIFY(home.isValid());
+    QVERIFY(addMember({"101", "ARORA", QDate(2004, 6, 1), 200, 2}));
+    CardWindow w;
+    // Not shown: the id box is never left, so no look-up runs.
+    w.option(qPrintable(option))->setChecked(true);
+    w.edit(qPrintable(field))->setText(QStringLiteral("1"));
+    w.edit("txtmemberid")->setText(QStringLiteral("101"));
+    w.button(qPrintable(button))->click();
+    QCOMPARE(home.messageTexts(), QStringList{"MemberID does not exist"});
+    const Counters c = counters("101");
+    QCOMPARE(c.issued, 2);
+    QCOMPARE(c.available, 2);
+    QCOMPARE(c.lost, 0);
+    QCOMPARE(countRows("cardsissued"), 0);
+    QCOMPARE(countRows("cardsreturned"), 0);
+}
+
+void TestFrmcardret::lookUpOfMissingMember()
+{
+    TestHome home;
+    QVERIFY(home.isValid());
+    QVERIFY(addMember({"101", "ARORA"}));
+    CardWindow w;
+    QVERIFY(open(w));
+    w.lookUp("555");
+    QCOMPARE(home.messageTexts(), QStringList{"MemberID does not exist"});
+    QCOMPARE(home.messages.first().buttons, MsgButtons::Ok);
+
+    // An issue for it writes nothing at all.
+    home.clearMessages();
+    w.option("ChkIssue")->setChecked(true);
+    w.edit("TxtCardIssued")->setText(QStringLiteral("1"));
+    w.edit("txtDeposit")->setText(QStringLiteral("100"));
+    w.button("CmdIssue")->click();
+    QCOMPARE(home.messageTexts(), QStringList{"MemberID does not exist"});
+    QCOMPARE(countRows("cardsissued"), 0);
+}
+
+void TestFrmcardret::failedTransactionWritesNothing_data()
+{
+    QTest::addColumn<QString>("table");
+    QTest::addColumn<QString>("option");
+    QTest::addColumn<QString>("button");
+    QTest::newRow("issue") << "cardsissued" << "ChkIssue" << "CmdIssue";
+    QTest::newRow("return") << "cardsreturned" << "ChkReturn" << "CmdReturn";
+}
+
+void TestFrmcardret::failedTransactionWritesNothing()
+{
+    QFETCH(QString, table);
+    QFETCH(QString, option);
+    QFETCH(QString, button);
+    TestHome home;
+    QVERIFY(home.isValid());
+    QVERIFY(addMember({"101", "ARORA", QDate(2004, 6, 1), 200, 2}));
+    CardWindow w;
+    QVERIFY(open(w));
+    w.lookUp("101");
+    w.option(qPrintable(option))->setChecked(true);
+    w.edit("TxtCardIssued")->setText(QStringLiteral("1"));
+    w.edit("txtDeposit")->setText(QStringLiteral("100"));
+    w.edit("txtcardreturn")->setText(QStringLiteral("1"));
+    QCOMPARE(home.messages.size(), 0);
+
+    // The second statement of the pair fails: its table is gone.
+    QVERIFY(Db::exec("drop table " + table).ok);
+    w.button(qPrintable(button))->click();
+    QCOMPARE(home.messages.size(), 1);
+    QVERIFY2(home.messages.first().text.startsWith(QStringLiteral("Error :")), qPrintable(home.messages.first().text));
+    const Counters c = counters("101");
+    QCOMPARE(c.issued, 2);
+    QCOMPARE(c.available, 2);
+    QCOMPARE(c.returned, 0);
+    QCOMPARE(c.deposit, 200.0);
+    QCOMPARE(c.refund, 0.0);
+}
+
+void TestFrmcardret::countersReadAgainBeforeChecking()
+{
+    TestHome home;
+    QVERIFY(home.isValid());
+    QVERIFY(addMember({"101", "ARORA", QDate(2004, 6, 1), 200, 2}));
+    CardWindow w;
+    QVERIFY(open(w));
+    w.lookUp("101");
+    w.option("ChkReturn")->setChecked(true);
+    QTest::keyClicks(w.edit("txtcardreturn"), QStringLiteral("2"));
+    QVERIFY(home.messages.isEmpty());
+    // A book goes out in the meantime.
+    QVERIFY(Db::exec("update libmember set cardsavailable = 1 where memberid = '101'").ok);
+    w.button("CmdReturn")->click();
+    QCOMPARE(home.messageTexts(), QStringList{"Maximum cards can be returned are 1"});
+    QCOMPARE(counters("101").available, 1);
+}
+
+void TestFrmcardret::clickOnListLooksUpMember()
+{
+    TestHome home;
+    QVERIFY(home.isValid());
+    QVERIFY(addMember({"101", "ARORA", QDate(2004, 6, 1), 200, 2}));
+    QVERIFY(addMember({"102", "BAJAJ", QDate(2004, 6, 1), 300, 3}));
+    CardWindow w;
+    QVERIFY(open(w));
+    auto *view = w.findChild<QTreeView *>("Lvwreturn");
+    const QModelIndex second = view->model()->index(1, 1);
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->visualRect(second).center());
+    QCOMPARE(w.edit("txtmemberid")->text(), QStringLiteral("102"));
+    QCOMPARE(w.detailsOpened, QStringList{"102"});
+    QVERIFY(w.button("CmdReturn")->isEnabled());
+    w.option("ChkReturn")->setChecked(true);
+    QTest::keyClicks(w.edit("txtcardreturn"), QStringLiteral("1"));
+    QCOMPARE(w.edit("txtrefund")->text(), QStringLiteral("100"));
+    QVERIFY(home.messages.isEmpty());
+}
+
+void TestFrmcardret::optionsEnableTheirFields()
+{
+    TestHome home;
+    QVERIFY(home.isValid());
+    CardWindow w;
+    QVERIFY(open(w));
+    w.edit("txtcardlost")->setText(QStringLiteral("1"));
+    w.option("ChkIssue")->setChecked(true);
+    QVERIFY(w.button("CmdIssue")->isEnabled());
+    QVERIFY(!w.button("CmdReturn")->isEnabled());
+    QVERIFY(!w.button("Cmdlost")->isEnabled());
+    QVERIFY(w.edit("TxtCardIssued")->isEnabled());
+    QVERIFY(w.edit("txtDeposit")->isEnabled());
+    QVERIFY(!w.edit("txtcardlost")->isEnabled());
+    QCOMPARE(w.edit("txtcardlost")->text(), QString());
+    QCOMPARE(QApplication::focusWidget(), w.edit("TxtCardIssued"));
+
+    w.option("ChkLost")->setChecked(true);
+    QVERIFY(w.button("Cmdlost")->isEnabled());
+    QVERIFY(!w.button("CmdIssue")->isEnabled());
+    QVERIFY(!w.edit("TxtCardIssued")->isEnabled());
+    QVERIFY(w.edit("txtcardlost")->isEnabled());
+    QCOMPARE(QApplication::focusWidget(), w.edit("txtcardlost"));
+}
+
+void TestFrmcardret::cancelForgetsMember()
+{
+    TestHome home;
+    QVERIFY(home.isValid());
+    QVERIFY(addMember({"101", "ARORA", QDate(2004, 6, 1), 200, 2}));
+    CardWindow w;
+    QVERIFY(open(w));
+    w.lookUp("101");
+    w.button("Cmdexit")->click();
+    QCOMPARE(w.button("Cmdexit")->text(), QStringLiteral("E&xit"));
+    QCOMPARE(w.edit("txtmemberid")->text(), QString());
+    QVERIFY(!w.button("CmdReturn")->isEnabled());
+    QCOMPARE(QApplication::focusWidget(), w.edit("txtmemberid"));
+    QVERIFY(w.isVisible());
+
+    // No member is looked up any more: nothing to propose a refund from.
+    w.edit("txtcardreturn")->setText(QStringLiteral("1"));
+    QCOMPARE(w.edit("txtrefund")->text(), QString());
+    QVERIFY(home.messages.isEmpty());
+
+    w.button("Cmdexit")->click();
+    QVERIFY(!w.isVisible());
+}
+
+QTEST_MAIN(TestFrmcardret)
+#include "tst_frmcardret.moc"

@@ -1,0 +1,729 @@
+#include "members/frmmember.h"
+#include "members/listviewmodel.h"
+#include "members/memberfixture.h"
+#include "shell/childwindows.h"
+#include "shell/globals.h"
+#include "shell/mdimain.h"
+#include "shell/routines.h"
+#include "support/testhome.h"
+
+#include <QComboBox>
+#include <QDateEdit>
+#include <QGroupBox>
+#include <QImage>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTreeView>
+#include <QtTest>
+
+namespace {
+
+// The member window with the file dialog replaced by a chosen path.
+class MemberWindow : public FrmMember
+{
+public:
+    QString photoToChoose;
+    int dialogs = 0;
+
+    template <class T>
+    T *get(const char *name) const
+    {
+        return findChild<T *>(QLatin1String(name));
+    }
+    QLineEdit *edit(const char *name) const { return get<QLineEdit>(name); }
+    QPushButton *button(const char *name) const { return get<QPushButton>(name); }
+    QString frame() const { return get<QGroupBox>("Frame1")->title(); }
+    QAbstractItemModel *list(const char *name) const { return get<QTreeView>(name)->model(); }
+
+protected:
+    QString choosePhotoFile() override
+    {
+        ++dialogs;
+        return photoToChoose;
+    }
+};
+
+QString cell(QAbstractItemModel *m, int row, int col)
+{
+    return m->index(row, col).data().toString();
+}
+
+bool isRed(QAbstractItemModel *m, int row, int col)
+{
+    return m->index(row, col).data(Qt::ForegroundRole).value<QColor>() == QColor(255, 0, 0);
+}
+
+void enter(QLineEdit *e)
+{
+    QTest::keyClick(e, Qt::Key_Return);
+}
+
+} // namespace
+
+class TestFrmMember : public QObject
+{
+    Q_OBJECT
+
+private:
+    // Opens the window, shown and active so that focus moves as for a user.
+    bool open(MemberWindow &w)
+    {
+        w.show();
+        QApplication::setActiveWindow(&w);
+        return QTest::qWaitForWindowActive(&w);
+    }
+
+private slots:
+    void openingState();
+    void addProposesNextId_data();
+    void addProposesNextId();
+    void saveChecks_data();
+    void saveChecks();
+    void saveNewMember();
+    void cardsIssuedCopiedToAvailableOnLeaving();
+    void collectionListAfterSave();
+    void photoOfMemberBeingEdited();
+    void photoChosenWhileAdding();
+    void photoThatIsNoPicture();
+    void fieldSearchByCityOnly();
+    void nextAndPreviousStopAtTheEnds();
+    void idSearchOfEveryMemberAsksFirst();
+    void idSearchOfMissingMember();
+    void duplicateCheckWhileAdding();
+    void historyShowsOpenLoansInRed();
+    void saveKeepsCountersMovedElsewhere();
+    void deleteAsksFirst();
+    void queryModeColours();
+    void openOnMemberFromAnotherWindow();
+    void opensInMainWindowAndExits();
+};
+
+void TestFrmMember::openingState()
+{
+    TestHome home;
+    QVERIFY(home.isValid());
+    MemberWindow w;
+    QCOMPARE(w.windowTitle(), QStringLiteral("Member Details"));
+    QCOMPARE(w.get<QTabWidget>("SSTab1")->currentIndex(), 0);
+    QCOMPARE(w.get<QTabWidget>("SSTab1")->tabText(2), QStringLiteral("Membership Detail"));
+    for (const char *name : {"txtMemid", "txtname", "txtremark", "txtDeposit", "txtcardissue"})
+        QVERIFY2(!w.edit(name)->isEnabled(), name);
+    QVERIFY(w.button("cmdadd")->isEnabled());
+    QVERIFY(w.button("cmdquery")->isEnabled());
+    QVERIFY(!w.button("cmdsave")->isEnabled());
+    QVERIFY(!w.button("CmdIssueBook")->isEnabled());
+    QCOMPARE(w.button("cmdexit")->text(), QStringLiteral("&Exit"));
+    QCOMPARE(w.get<QDateEdit>("MemDt")->displayFormat(), QStringLiteral("dd/MM/yyyy"));
+    QCOMPARE(w.get<QDateEdit>("dtpDOB")->displayFormat(), QStringLiteral("dd/MM/yyyy"));
+}
+
+void TestFrmMember::addProposesNextId_data()
+{
+    QTest::addColumn<QStringList>("ids");
+    QTest::addColumn<QString>("next");
+    QTest::newRow("first member") << QStringList{} << "101";
+    QTest::newRow("after 250") << QStringList{"101", "250"} << "251";
+    QTest::newRow("after 999") << QStringList{"999", "101"} << "1000";
+    QTest::newRow("after 1000") << QStringList{"999", "1000"} << "1001";
+}
+
+void TestFrmMember::addProposesNextId()
+{
+    QFETCH(QStringList, ids);
+    QFETCH(QString, next);
+    TestHome home;
+    QVERIFY(home.isValid());
+    for (const QString &id : ids)
+        QVERIFY(addMember({id, "M" + id}));
+    MemberWindow w;
+    QVERIFY(open(w));
+    w.button("cmdadd")->click();
+    QCOMPARE(w.edit("txtMemid")->text(), next);
+    QVERIFY(!w.edit("txtMemid")->isEnabled());
+    QCOMPARE(w.edit("TxtCity")->text(), QStringLiteral("JAIPUR"));
+    QCOMPARE(w.edit("TxtState")->text(), QStringLiteral("RAJASTHAN"));
+    QCOMPARE(w.get<QComboBox>("CmbTitle")->currentText(), QStringLiteral("MR."));
+    QCOMPARE(w.button("cmdexit")->text(), QStringLiteral("&Cancel"));
+    QVERIFY(w.button("cmdsave")->isEnabled());
+    QVERIFY(!w.button("cmdadd")->isEnabled());
+    QVERIFY(!w.button("cmdquery")->isEnabled());
+    QVERIFY(w.edit("txtname")->isEnabled());
+    QCOMPARE(QApplication::focusWidget(), w.edit("txtname"));
+}
+
+void TestFrmMember::saveChecks_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("cards");
+    QTest::addColumn<QString>("deposit");
+    QTest::addColumn<QString>("message");
+    QTest::addColumn<QString>("focus");
+    QTest::newRow("no name") << "" << "2" << "100" << "Enter Member Name" << "txtname";
+    QTest::newRow("blank name") << "   " << "2" << "100" << "Enter Member Name" << "txtname";
+    QTest::newRow("name checked first") << "" << "" << "-1" << "Enter Member Name" << "txtname";
+    QTest::newRow("no cards") << "SHARMA" << "" << "100" << "Enter No. of Cards Issued" << "txtcardissue";
+    QTest::newRow("zero cards") << "SHARMA" << "0" << "100" << "Enter No. of Cards Issued" << "txtcardissue";
+    QTest::newRow("cards no number") << "SHARMA" << "ABC" << "100" << "Enter No. of Cards Issued" << "txtcardissue";
+    QTest::newRow("negative cards") << "SHARMA" << "-2" << "100" << "Enter No. of Cards Issued" << "txtcardissue";
+    QTest::newRow("cards before deposit") << "SHARMA" << "0" << "-5" << "Enter No. of Cards Issued"
+                                          << "txtcardissue";
+    QTest::newRow("negative deposit") << "SHARMA" << "2" << "-5" << "enter valid deposit" << "txtDeposit";
+}
+
+void TestFrmMember::saveChecks()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, cards);
+    QFETCH(QString, deposit);
+    QFETCH(QString, message);
+    QFETCH(QString, focus);
+    TestHome home;
+    QVERIFY(home.isValid());
+    MemberWindow w;
+    QVERIFY(open(w));
+    w.button("cmdadd")->click();
+    w.edit("txtname")->setText(name);
+    w.edit("txtcardissue")->setText(cards);
+    w.edit("txtDeposit")->setText(deposit);
+    w.button("cmdsave")->click();
+
+    QCOMPARE(home.messageTexts(), QStringList{message});
+    QCOMPARE(home.messages.first().title, QStringLiteral("Quillmere"));
+    QCOMPARE(home.messages.first().buttons, MsgButtons::Ok);
+    QCOMPARE(QApplication::focusWidget(), w.edit(qPrintable(focus)));
+    QCOMPARE(countRows("libmember"), 0);
+    // Still adding, with what was typed.
+    QCOMPARE(w.button("cmdexit")->text(), QStringLiteral("&Cancel"));
+    QCOMPARE(w.edit("txtname")->text(), name);
+}
+
+void TestFrmMember::saveNewMember()
+{
+    TestHome home;
+    QVERIFY(home.isValid());
+    MemberWindow w;
+    QVERIFY(open(w));
+    w.button("cmdadd")->click();
+    QTest::keyClicks(w.edit("txtname"), QStringLiteral("  ravi sharma "));
+    QTest::keyClicks(w.edit("TxtPhone"), QStringLiteral(" 0141-2223 "));
+    QTest::keyClicks(w.edit("TxtAdd"), QStringLiteral("12, m.i. road "));
+    QTest::keyClicks(w.edit("TxtDuration"), QStringLiteral("12"));
+    QTest::keyClicks(w.edit("txtremark"), QStringLiteral("student"));
+    QTest::keyClicks(w.edit("txtDeposit"), QStringLiteral("12abc"));
+    QTest::keyClicks(w.edit("txtcardissue"), QStringLiteral("3"));
+    w.get<QComboBox>("CmbTitle")->setCurrentText(QStringLiteral("DR."));
+    w.get<QDateEdit>("MemDt")->setDate(QDate(2004, 7, 30));
+    w.get<QDateEdit>("dtpDOB")->setDate(QDate(1980, 1, 15));
+    w.button("cmdsave")->click();
+
+    QVERIFY2(home.messages.isEmpty(), qPrintable(home.messageTexts().join('|')));
+    QCOMPARE(countRows("libmember"), 1);
+    const QString id = QStringLiteral("101");
+    QCOMPARE(memberValue(id, "name").toString(), QStringLiteral("RAVI SHARMA"));
+    QCOMPARE(memberValue(id, "phone").toString(), QStringLiteral(" 0141-2223 "));
+    QCOMPARE(memberValue(id, "address").toString(), QStringLiteral("12, M.I. ROAD"));
+    QCOMPARE(memberValue(id, "city").toString(), QStringLiteral("JAIPUR"));
+    QCOMPARE(memberValue(id, "state").toString(), QStringLiteral("RAJASTHAN"));
+    QCOMPARE(memberValue(id, "title").toString(), QStringLiteral("DR."));
+    QCOMPARE(memberValue(id, "remarks").toString(), QStringLiteral("STUDENT"));
+    QCOMPARE(memberValue(id, "deposit").toDouble(), 12.0);
+    QCOMPARE(memberValue(id, "cardsissued").toInt(), 3);
+    QCOMPARE(memberValue(id, "cardsavailable").toInt(), 3);
+    QCOMPARE(memberValue(id, "cardsreturned").toInt(), 0);
+    QCOMPARE(memberValue(id, "cardslost").toInt(), 0);
+    QCOMPARE(memberValue(id, "refund").toDouble(), 0.0);
+    QCOMPARE(memberValue(id, "months").toInt(), 12);
+    QCOMPARE(memberValue(id, "issuedt").toString(), QStringLiteral("2004-07-30"));
+    QCOMPARE(memberValue(id, "dob").toString(), QStringLiteral("1980-01-15"));
+    QVERIFY(memberValue(id, "photopath").isNull());
+
+    // Back to idle.
+    QCOMPARE(w.edit("txtname")->text(), QString());
+    QVERIFY(!w.edit("txtname")->isEnabled());
+    QCOMPARE(w.button("cmdexit")->text(), QStringLiteral("&Exit"));
+    QVERIFY(w.button("cmdadd")->isEnabled());
+    QVERIFY(w.button("cmdquery")->isEnabled());
+    QVERIFY(!w.button("cmdsave")->isEnabled());
+
+    // The next one follows.
+    w.button("cmdadd")->click();
+    QCOMPARE(w.edit("txtMemid")->text(), QStringLiteral("102"));
+}
+
+void TestFrmMember::cardsIssuedCopiedToAvailableOnLeaving()
+{
+    TestHome home;
+    QVERIFY(home.isValid());
+    MemberWindow w;
+    QVERIFY(open(w));
+    w.button("cmdadd")->click();
+    QLineEdit *issued = w.edit("txtcardissue");
+    issued->setFocus();
+    QTest::keyClicks(issued, QStringLiteral("3"));
+    QCOMPARE(w.edit("txtcardavail")->text(), QString());
+    w.edit("txtDeposit")->setFocus();
+    QCOMPARE(w.edit("txtcardavail")->text(), QStringLiteral("3"));
+
+    issued->setFocus();
+    issued->selectAll();
+    QTest::keyClicks(issued, QStringLiteral("2x"));
+    QTest::keyClick(issued, Qt::Key_Tab);
+    QVERIFY(!issued->hasFocus());
+    QCOMPARE(w.edit("txtcardavail")->text(), QStringLiteral("2"));
+}
+
+void TestFrmMember::collectionListAfterSave()
+{
+    TestHome home;
+    QVERIFY(home.isValid());
+    const QDate day1(2004, 6, 1), day2(2004, 6, 2);
+    QVERIFY(addMember({"101", "ARORA", day1, 100, 2}));
+    QVERIFY(addMember({"102", "BANSAL", day1, 150, 1}));
+    MemberWindow w;
+    QVERIFY(open(w));
+    QAbstractItemModel *list = w.list("lvwMember");
+    QCOMPARE(list->rowCount(), 4);
+    QCOMPARE(list->headerData(2, Qt::Horizontal).toString(), QStringLiteral("Member Name"));
+    QCOMPARE(cell(list, 3, 2), QStringLiteral("Total Collection "));
+    QCOMPARE(cell(list, 3, 4), QStringLiteral("250"));
+
+    w.button("cmdadd")->click();
+    w.edit("txtname")->setText(QStringLiteral("CHAUHAN"));
+    w.edit("txtcardissue")->setText(QStringLiteral("1"));
+    w.edit("txtDeposit")->setText(QStringLiteral("75"));
+    w.get<QDateEdit>("MemDt")->setDate(day2);
+    w.button("cmdsave")->click();
+    QVERIFY(home.messages.isEmpty());
+
+    const QList<QStringList> expected{
+        {"01/06/2004", "101", "ARORA", "2", "100"},
+        {"01/06/2004", "102", "BANSAL", "1", "150"},
+        {"", "", "Collection of the day", "", "250"},
+        {"02/06/2004", "103", "CHAUHAN", "1", "75"},
+        {"", "", "Collection of the day", "", "75"},
+        {"", "", "Total Collection ", "", "325"},
+    };
+    QCOMPARE(list->rowCount(), int(expected.size()));
+    for (int r = 0; r < expected.size(); ++r) {
+        for (int c = 0; c < 5; ++c)
+            QCOMPARE(cell(list, r, c), expected.at(r).at(c));
+    }
+    for (int r : {2, 4, 5}) {
+        QVERIFY(isRed(list, r, 2));
+        QVERIFY(isRed(list, r, 4));
+        QVERIFY(!isRed(list, r, 0));
+    }
+    QVERIFY(!isRed(list, 0, 4));
+}
+
+void TestFrmMember::photoOfMemberBeingEdited()
+{
+    TestHome home;
+    QVERIFY(home.isValid());
+    QVERIFY(addMember({"105", "KAPOOR"}));
+    const QString source = home.file("camera/IMG_0001.png");
+    QVERIFY(QDir().mkpath(home.file("camera")));
+    QImage picture(8, 8, QImage::Format_RGB32);
+    picture.fill(Qt::blue);
+    QVERIFY(picture.save(source));
+
+    MemberWindow w;
+    QVERIFY(open(w));
+    w.photoToChoose = source;
+    QLabel *photo = w.get<QLabel>("ImgPhoto");
+    // Nothing is being edited: the click is ignored.
+    QTest::mouseClick(photo, Qt::LeftButton);
+    QCOMPARE(w.dialogs, 0);
+
+    w.button("cmdquery")->click();
+    w.edit("txtMemid")->setText(QStringLiteral("105"));
+    enter(w.edit("txtMemid"));
+    QCOMPARE(w.edit("txtname")->text(), QStringLiteral("KAPOOR"));
+    QTest::mouseClick(photo, Qt::LeftButton);
+    QCOMPARE(w.dialogs, 1);
+    QVERIFY2(home.messages.isEmpty(), qPrintable(home.messageTexts().join('|')));
+
+    const QString copy = globals().AppFolder + QStringLiteral("pictures/105.png");
+    QCOMPARE(memberValue("105", "photopath").toString(), copy);
+    QVERIFY(QFileInfo::exists(copy));
+    QCOMPARE(QImage(copy).pixelColor(0, 0), QColor(Qt::blue));
+    QVERIFY(!photo->pixmap().isNull());
+
+    // Choosing again overwrites the copy.
+    picture.fill(Qt::red);
+    QVERIFY(picture.save(source));
+    QTest::mouseClick(photo, Qt::LeftButton);
+    QCOMPARE(QImage(copy).pixelColor(0, 0), QColor(Qt::red));
+
+    // Shown again when the member is found again.
+    w.button("cmdexit")->click();
+    QVERIFY(photo->pixmap().isNull());
+    w.button("cmdquery")->click();
+    w.edit("txtMemid")->setText(QStringLiteral("105"));
+    enter(w.edit("txtMemid"));
+    QVERIFY(!photo->pixmap().isNull());
+}
+
+void TestFrmMember::photoChosenWhileAdding()
+{
+    TestHome home;
+    QVERIFY(home.isValid());
+    const QString source = home.file("face.jpg");
+    QImage picture(8, 8, QImage::Format_RGB32);
+    picture.fill(Qt::green);
+    QVERIFY(picture.save(source, "JPG"));
+
+    MemberWindow w;
+    QVERIFY(open(w));
+    w.button("cmdadd")->click();
+    w.photoToChoose = source;
+    QTest::mouseClick(w.get<QLabel>("ImgPhoto"), Qt::LeftButton);
+    const QString copy = globals().AppFolder + QStringLiteral("pictures/101.jpg");
+    QVERIFY(QFileInfo::exists(copy));
+    w.edit("txtname")->setText(QStringLiteral("NEW MEMBER"));
+    w.edit("txtcardissue")->setText(QStringLiteral("1"));
+    w.button("cmdsave")->click();
+    QVERIFY2(home.messages.isEmpty(), qPrintable(home.messageTexts().join('|')));
+    QCOMPARE(memberValue("101", "photopath").toString(), copy);
+}
+
+void TestFrmMember::photoThatIsNoPicture()
+{
+    TestHome home;
+    QVERIFY(home.isValid());
+    QVERIFY(addMember({"105", "KAPOOR"}));
+    const QString source = home.file("notes.jpg");
+    QFile f(source);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write("not a picture");
+    f.close();
+
+    MemberWindow w;
+    QVERIFY(open(w));
+    w.button("cmdquery")->click();
+    w.edit("txtMemid")->setText(QStringLiteral("105"));
+    enter(w.edit("txtMemid"));
+    w.photoToChoose = source;
+    QTest::mouseClick(w.get<QLabel>("ImgPhoto"), Qt::LeftButton);
+    QCOMPARE(home.messageTexts(), QStringList{"Not a valid picture file, try again"});
+    QVERIFY(memberValue("105", "photopath").isNull());
+    QVERIFY(!QFileInfo::exists(globals().AppFolder + QStringLiteral("pictures/105.jpg")));
+}
+
+void TestFrmMember::fieldSearchByCityOnly()
+{
+    TestHome home;
+    QVERIFY(home.isValid());
+    MemberRow a{"101", "ZUTSHI"};
+    a.city = "JAIPUR";
+    MemberRow b{"102", "AGARWAL"};
+    b.city = "NEW JAIPUR";
+    MemberRow c{"103", "MEHTA"};
+    c.city = "AJMER";
+    QVERIFY(addMember(a) && addMember(b) && addMember(c));
+
+    MemberWindow w;
+    QVERIFY(open(w));
+    w.button("cmdquery")->click();
+    QTest::keyClicks(w.edit("TxtCity"), QStringLiteral("jai"));
+    enter(w.edit("TxtCity"));
+    QVERIFY(home.messages.isEmpty());
+    QCOMPARE(w.edit("txtname")->text(), QStringLiteral("AGARWAL"));
+    QCOMPARE(w.edit("txtMemid")->text(), QStringLiteral("102"));
+    QCOMPARE(w.frame(), QStringLiteral("1 of 2"));
+    QVERIFY(w.button("CmdNext")->isEnabled());
+    QVERIFY(w.button("CmdDel")->isEnabled());
+    QVERIFY(w.button("cmdsave")->isEnabled());
+    QVERIFY(!w.edit("txtMemid")->isEnabled());
+    w.button("CmdNext")->click();
+    QCOMPARE(w.edit("txtname")->text(), QStringLiteral("ZUTSHI"));
+    QCOMPARE(w.frame(), QStringLiteral("2 of 2"));
+}
+
+void TestFrmMember::nextAndPreviousStopAtTheEnds()
+{
+    TestHome home;
+    QVERIFY(home.isValid());
+    QVERIFY(addMember({"1000", "CHOPRA"}) && addMember({"101", "ARORA"}) && addMember({"999", "BAJAJ"}));
+    MemberWindow w;
+    QVERIFY(open(w));
+    w.button("cmdquery")->click();
+    enter(w.edit("txtMemid"));
+    QCOMPARE(w.frame(), QStringLiteral("1 of 3"));
+    QCOMPARE(w.edit("txtMemid")->text(), QStringLiteral("101"));
+
+    QPushButton *next = w.button("CmdNext");
+    QPushButton *prev = w.button("CmdPrev");
+    QVERIFY(next->isEnabled() && prev->isEnabled());
+    prev->click();
+    QCOMPARE(w.frame(), QStringLiteral("1 of 3"));
+    QCOMPARE(w.edit("txtMemid")->text(), QStringLiteral("101"));
+
+    next->click();
+    QCOMPARE(w.edit("txtMemid")->text(), QStringLiteral("999"));
+    next->click();
+    QCOMPARE(w.frame(), QStringLiteral("3 of 3"));
+    QCOMPARE(w.edit("txtMemid")->text(), QStringLiteral("1000"));
+    QCOMPARE(w.edit("txtname")->text(), QStringLiteral("CHOPRA"));
+    next->click();
+    QCOMPARE(w.frame(), QStringLiteral("3 of 3"));
+    QCOMPARE(w.edit("txtMemid")->text(), QStringLiteral("1000"));
+
+    prev->click();
+    QCOMPARE(w.frame(), QStringLiteral("2 of 3"));
+    QCOMPARE(w.edit("txtname")->text(), QStringLiteral("BAJAJ"));
+    QCOMPARE(w.edit("txtMemberId")->text(), QStringLiteral("999"));
+}
+
+void TestFrmMember::idSearchOfEveryMemberAsksFirst()
+{
+    TestHome home;
+    QVERIFY(home.isValid());
+    QVERIFY(addMember({"101", "ARORA"}) && addMember({"102", "BAJAJ"}));
+    MemberWindow w;
+    QVERIFY(open(w));
+    w.button("cmdquery")->click();
+    const QString prompt = w.frame();
+    QCOMPARE(prompt, QStringLiteral("Provide values in boxes with yellow color and press Enter"));
+
+    home.answer = [](const MessageRecord &) { return MsgAnswer::No; };
+    enter(w.edit("txtMemid"));
+    QCOMPARE(home.messageTexts(), QStringList{"Do you want to see all records"});
+    QCOMPARE(home.messages.first().buttons, MsgButtons::YesNo);
+    QCOMPARE(home.messages.first().icon, MsgIcon::None);
+    QCOMPARE(w.frame(), prompt);
+    QCOMPARE(w.edit("txtname")->text(), QString());
+    QVERIFY(w.edit("txtMemid")->isEnabled());
+
+    home.answer = {};
+    home.clearMessages();
+    enter(w.edit("txtMemid"));
+    QCOMPARE(home.messageTexts(), QStringList{"Do you want to see all records"});
+    QCOMPARE(w.frame(), QStringLiteral("1 of 2"));
+    QCOMPARE(w.edit("txtname")->text(), QStringLiteral("ARORA"));
+}
+
+void TestFrmMember::idSearchOfMissingMember()
+{
+    TestHome home;
+    QVERIFY(home.isValid());
+    QVERIFY(addMember({"101", "ARORA"}));
+    MemberWindow w;
+    QVERIFY(open(w));
+    w.button("cmdquery")->click();
+    QTest::keyClicks(w.edit("txtMemid"), QStringLiteral("555"));
+    enter(w.edit("txtMemid"));
+    QCOMPARE(home.messageTexts(), QStringList{" NO RECORD EXISTS "});
+    QCOMPARE(w.button("cmdexit")->text(), QStringLiteral("&Exit"));
+    QVERIFY(w.button("cmdadd")->isEnabled());
+    QVERIFY(w.button("cmdquery")->isEnabled());
+    QVERIFY(!w.button("cmdsave")->isEnabled());
+    QVERIFY(!w.edit("txtMemid")->isEnabled());
+    QCOMPARE(w.edit("txtMemid")->text(), QString());
+    QCOMPARE(w.frame(), QString());
+}
+
+void TestFrmMember::duplicateCheckWhileAdding()
+{
+    TestHome home;
+    QVERIFY(home.isValid());
+    QVERIFY(addMember({"101", "RAKESH SHARMA"}));
+    MemberWindow w;
+    QVERIFY(open(w));
+
+    w.button("cmdadd")->click();
+    QTest::keyClicks(w.edit("txtname"), QStringLiteral("verma"));
+    enter(w.edit("txtname"));
+    QVERIFY(home.messages.isEmpty());
+    QVERIFY(w.button("cmdsave")->isEnabled());
+    QCOMPARE(w.edit("txtname")->text(), QStringLiteral("VERMA"));
+
+    w.edit("txtname")->clear();
+    QTest::keyClicks(w.edit("txtname"), QStringLiteral("sharma"));
+    enter(w.edit("txtname"));
+    QCOMPARE(home.messageTexts(), QStringList{"Record Already Exists"});
+    QVERIFY(!w.button("cmdsave")->isEnabled());
+    QCOMPARE(w.edit("txtname")->text(), QString());
+    QCOMPARE(w.edit("txtMemid")->text(), QString());
+    QCOMPARE(w.edit("TxtCity")->text(), QString());
+    QCOMPARE(countRows("libmember"), 1);
+}
+
+void TestFrmMember::historyShowsOpenLoansInRed()
+{
+    TestHome home;
+    QVERIFY(home.isValid());
+    QVERIFY(addMember({"101", "ARORA"}));
+    QVERIFY(Db::exec("insert into booktitle (titleid,name,inenglish) values (1,'GODAN',1)").ok);
+    QVERIFY(Db::exec("insert into booktitle (titleid,name,inenglish) values (2,'NIRMALA',1)").ok);
+    QVERIFY(Db::exec("insert into book (accessionno,titleid,statusid) values (11,1,'I'), (12,2,'O')").ok);
+    QVERIFY(Db::exec("insert into bookissue (Accessionno,MemberId,Issuedt,Duedt,returnDt,latefee)"
+                     " values (11,'101','2004-06-01','2004-06-08','2004-06-10',2)")
+                .ok);
+    QVERIFY(Db::exec("insert into bookissue (Accessionno,MemberId,Issuedt,Duedt)"
+                     " values (12,'101','2004-07-01','2004-07-08')")
+                .ok);
+
+    MemberWindow w;
+    QVERIFY(open(w));
+    w.button("cmdquery")->click();
+    w.edit("txtMemid")->setText(QStringLiteral("101"));
+    enter(w.edit("txtMemid"));
+    QAbstractItemModel *list = w.list("lvwissue");
+    QCOMPARE(list->rowCount(), 2);
+    QCOMPARE(list->headerData(5, Qt::Horizontal).toString(), QStringLiteral("Fine"));
+
+    const QStringList returned{"11", "GODAN", "01/06/2004", "08/06/2004", "10/06/2004", "2"};
+    const QStringList open{"12", "NIRMALA", "01/07/2004", "08/07/2004", "", ""};
+    for (int c = 0; c < 6; ++c) {
+        QCOMPARE(cell(list, 0, c), returned.at(c));
+        QCOMPARE(cell(list, 1, c), open.at(c));
+        QVERIFY(!isRed(list, 0, c));
+        QVERIFY(isRed(list, 1, c));
+    }
+
+    // The history of another id, typed on its own tab.
+    QLineEdit *id = w.edit("txtMemberId");
+    id->clear();
+    QTest::keyClicks(id, QStringLiteral("77"));
+    QCOMPARE(list->rowCount(), 0);
+    enter(id);
+    QCOMPARE(home.messageTexts(), QStringList{" NO MEMBER EXISTS "});
+    QCOMPARE(list->rowCount(), 0);
+}
+
+void TestFrmMember::saveKeepsCountersMovedElsewhere()
+{
+    TestHome home;
+    QVERIFY(home.isValid());
+    QVERIFY(addMember({"101", "ARORA", QDate(2004, 6, 1), 200, 2}));
+    MemberWindow w;
+    QVERIFY(open(w));
+    w.button("cmdquery")->click();
+    w.edit("txtMemid")->setText(QStringLiteral("101"));
+    enter(w.edit("txtMemid"));
+    QCOMPARE(w.edit("txtcardavail")->text(), QStringLiteral("2"));
+
+    // A book is issued and a card issued elsewhere while the member is shown.
+    QVERIFY(Db::exec("update libmember set cardsavailable = cardsavailable - 1 where memberid = '101'").ok);
+    QVERIFY(Db::exec("update libmember set cardsissued = cardsissued + 1, cardsavailable = cardsavailable + 1,"
+                     " deposit = deposit + 100 where memberid = '101'")
+                .ok);
+
+    w.edit("txtname")->setText(QStringLiteral("ARORA R."));
+    w.edit("TxtPhone")->setText(QStringLiteral("2345"));
+    w.button("cmdsave")->click();
+    QVERIFY2(home.messages.isEmpty(), qPrintable(home.messageTexts().join('|')));
+    QCOMPARE(memberValue("101", "name").toString(), QStringLiteral("ARORA R."));
+    QCOMPARE(memberValue("101", "phone").toString(), QStringLiteral("2345"));
+    QCOMPARE(memberValue("101", "cardsissued").toInt(), 3);
+    QCOMPARE(memberValue("101", "cardsavailable").toInt(), 2);
+    QCOMPARE(memberValue("101", "deposit").toDouble(), 300.0);
+    // The window shows the counters as they are now and stays on the member.
+    QCOMPARE(w.edit("txtcardissue")->text(), QStringLiteral("3"));
+    QCOMPARE(w.edit("txtDeposit")->text(), QStringLiteral("300"));
+    QCOMPARE(w.frame(), QStringLiteral("1 of 1"));
+    QCOMPARE(w.button("cmdexit")->text(), QStringLiteral("&Cancel"));
+
+    // A second save does not move them again.
+    w.button("cmdsave")->click();
+    QCOMPARE(memberValue("101", "cardsissued").toInt(), 3);
+    QCOMPARE(memberValue("101", "cardsavailable").toInt(), 2);
+    QCOMPARE(memberValue("101", "deposit").toDouble(), 300.0);
+}
+
+void TestFrmMember::deleteAsksFirst()
+{
+    TestHome home;
+    QVERIFY(home.isValid());
+    QVERIFY(addMember({"101", "ARORA"}) && addMember({"102", "BAJAJ"}));
+    MemberWindow w;
+    QVERIFY(open(w));
+    w.button("cmdquery")->click();
+    w.edit("txtMemid")->setText(QStringLiteral("101"));
+    enter(w.edit("txtMemid"));
+
+    home.answer = [](const MessageRecord &) { return MsgAnswer::No; };
+    w.button("CmdDel")->click();
+    QCOMPARE(home.messages.size(), 1);
+    const MessageRecord &q = home.messages.first();
+    QCOMPARE(q.text, QStringLiteral("Deleting member will remove all the entries of this member. Do you want to DELETE?"));
+    QCOMPARE(q.title, QStringLiteral("Delete Confirmation"));
+    QCOMPARE(q.buttons, MsgButtons::YesNo);
+    QCOMPARE(q.icon, MsgIcon::Question);
+    QCOMPARE(countRows("libmember"), 2);
+    QCOMPARE(w.edit("txtname")->text(), QStringLiteral("ARORA"));
+
+    home.answer = {};
+    w.button("CmdDel")->click();
+    QCOMPARE(countRows("libmember"), 1);
+    QVERIFY(!memberValue("102", "name").isNull());
+    QCOMPARE(w.edit("txtname")->text(), QString());
+    QVERIFY(!w.button("CmdDel")->isEnabled());
+    QCOMPARE(w.button("cmdexit")->text(), QStringLiteral("&Exit"));
+    // The collection list no longer counts the deleted member.
+    QCOMPARE(cell(w.list("lvwMember"), 0, 1), QStringLiteral("102"));
+}
+
+void TestFrmMember::queryModeColours()
+{
+    TestHome home;
+    QVERIFY(home.isValid());
+    MemberWindow w;
+    QVERIFY(open(w));
+    QLineEdit *name = w.edit("txtname");
+    const QColor normal = name->palette().color(QPalette::Base);
+    w.button("cmdquery")->click();
+    for (const char *field : {"txtMemid", "txtname", "TxtPhone", "TxtCity", "TxtState", "TxtAdd"}) {
+        QVERIFY2(w.edit(field)->isEnabled(), field);
+        QCOMPARE(w.edit(field)->palette().color(QPalette::Base), w.palette().color(QPalette::ToolTipBase));
+    }
+    QVERIFY(!w.button("cmdadd")->isEnabled());
+    QVERIFY(!w.button("cmdquery")->isEnabled());
+    QCOMPARE(QApplication::focusWidget(), name);
+    w.button("cmdexit")->click();
+    QCOMPARE(name->palette().color(QPalette::Base), normal);
+    QVERIFY(!name->isEnabled());
+    QCOMPARE(w.frame(), QString());
+}
+
+void TestFrmMember::openOnMemberFromAnotherWindow()
+{
+    TestHome home;
+    QVERIFY(home.isValid());
+    QVERIFY(addMember({"101", "ARORA"}) && addMember({"102", "BAJAJ"}));
+    MemberWindow w;
+    QVERIFY(open(w));
+    w.openOnMember(QStringLiteral("102"));
+    QVERIFY(home.messages.isEmpty());
+    QCOMPARE(w.edit("txtname")->text(), QStringLiteral("BAJAJ"));
+    QCOMPARE(w.frame(), QStringLiteral("1 of 1"));
+    QCOMPARE(w.button("cmdexit")->text(), QStringLiteral("&Cancel"));
+    QVERIFY(w.button("cmdsave")->isEnabled());
+}
+
+void TestFrmMember::opensInMainWindowAndExits()
+{
+    TestHome home;
+    QVERIFY(home.isValid());
+    for (const char *name : {"FrmMember", "Frmcardret", "FrmMemDtl"})
+        QVERIFY2(isChildWindowRegistered(QLatin1String(name)), name);
+    MDIMain main;
+    main.show();
+    QWidget *w = main.showChild(QStringLiteral("FrmMember"));
+    QVERIFY(qobject_cast<FrmMember *>(w));
+    QPointer<QWidget> alive(w);
+    // Cancel first empties the window; Exit then closes it.
+    w->findChild<QPushButton *>("cmdadd")->click();
+    QPushButton *exit = w->findChild<QPushButton *>("cmdexit");
+    exit->click();
+    QVERIFY(main.childWindow(QStringLiteral("FrmMember")));
+    QCOMPARE(exit->text(), QStringLiteral("&Exit"));
+    exit->click();
+    QTRY_VERIFY(!alive);
+    QVERIFY(!main.childWindow(QStringLiteral("FrmMember")));
+}
+
+QTEST_MAIN(TestFrmMember)
+#include "tst_frmmember.moc"

@@ -1,0 +1,212 @@
+#include "shell/devlys.h"
+#include "shell/flexgrid.h"
+#include "shell/hinditext.h"
+#include "shell/routines.h"
+
+#include <QComboBox>
+#include <QInputMethodEvent>
+#include <QLabel>
+#include <QSignalSpy>
+#include <QtTest>
+
+using namespace Qt::StringLiterals;
+
+class TestHindiText : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanupTestCase();
+
+    void typedLegacyKeysShowDevanagari_data();
+    void typedLegacyKeysShowDevanagari();
+    void typedUnicodeIsStoredLegacy_data();
+    void typedUnicodeIsStoredLegacy();
+    void typingInTheMiddleKeepsTheRest();
+    void backspaceTakesBackTheLastKey();
+    void setLegacyTextKeepsTheStoredCharacters_data();
+    void setLegacyTextKeepsTheStoredCharacters();
+    void clearEmptiesTheLegacyText();
+    void legacyFontShowsRawCharacters();
+    void gridColumnAndHeading();
+    void labelAndCombo();
+};
+
+void TestHindiText::init()
+{
+    setHindiLegacyFontMode(false);
+}
+
+void TestHindiText::cleanupTestCase()
+{
+    setHindiLegacyFontMode(false);
+}
+
+void TestHindiText::typedLegacyKeysShowDevanagari_data()
+{
+    QTest::addColumn<QString>("keys");
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("title: reph typed after its cluster") << u"'kh\"kZd"_s << u"शीर्षक"_s;
+    QTest::newRow("book: short i typed first") << u"fdrkc"_s << u"किताब"_s;
+    QTest::newRow("two words") << u"ubZ fdrkc"_s << u"नई किताब"_s;
+    QTest::newRow("half forms") << u"iqLrd"_s << u"पुस्तक"_s;
+}
+
+void TestHindiText::typedLegacyKeysShowDevanagari()
+{
+    QFETCH(QString, keys);
+    QFETCH(QString, shown);
+    HindiLineEdit edit;
+    QSignalSpy changed(&edit, &HindiLineEdit::legacyTextChanged);
+    QTest::keyClicks(&edit, keys);
+    QCOMPARE(edit.legacyText(), keys);
+    QCOMPARE(edit.text(), shown);
+    QCOMPARE(edit.cursorPosition(), shown.size());
+    QVERIFY(!changed.isEmpty());
+    QCOMPARE(changed.last().at(0).toString(), keys);
+}
+
+void TestHindiText::typedUnicodeIsStoredLegacy_data()
+{
+    QTest::addColumn<QString>("unicode");
+    QTest::addColumn<QString>("legacy");
+    QTest::newRow("title") << u"शीर्षक"_s << u"'kh\"kZd"_s;
+    QTest::newRow("book") << u"किताब"_s << u"fdrkc"_s;
+}
+
+void TestHindiText::typedUnicodeIsStoredLegacy()
+{
+    QFETCH(QString, unicode);
+    QFETCH(QString, legacy);
+    HindiLineEdit edit;
+    // What an input method hands over when the operator types Devanagari.
+    QInputMethodEvent commit;
+    commit.setCommitString(unicode);
+    QCoreApplication::sendEvent(&edit, &commit);
+    QCOMPARE(edit.legacyText(), legacy);
+    QCOMPARE(edit.text(), unicode);
+}
+
+void TestHindiText::typingInTheMiddleKeepsTheRest()
+{
+    HindiLineEdit edit;
+    edit.setLegacyText(u"'kh\"kZd"_s);
+    edit.setCursorPosition(0);
+    QTest::keyClicks(&edit, u"ubZ "_s);
+    QCOMPARE(edit.legacyText(), u"ubZ 'kh\"kZd"_s);
+    QCOMPARE(edit.text(), u"नई शीर्षक"_s);
+    QCOMPARE(edit.cursorPosition(), u"नई "_s.size()); // just after what was typed
+}
+
+void TestHindiText::backspaceTakesBackTheLastKey()
+{
+    HindiLineEdit edit;
+    QTest::keyClicks(&edit, u"'kh\"kZd"_s);
+    QTest::keyClick(&edit, Qt::Key_Backspace);
+    QCOMPARE(edit.legacyText(), u"'kh\"kZ"_s);
+    QCOMPARE(edit.text(), u"शीर्ष"_s);
+    QTest::keyClick(&edit, Qt::Key_Backspace); // the reph goes, not the letter under it
+    QCOMPARE(edit.legacyText(), u"'kh\"k"_s);
+    QCOMPARE(edit.text(), u"शीष"_s);
+}
+
+void TestHindiText::setLegacyTextKeepsTheStoredCharacters_data()
+{
+    QTest::addColumn<QString>("legacy");
+    // Spellings that the conversion back would write differently.
+    QTest::newRow("pra as a combined glyph") << u"\u00E7se"_s;
+    QTest::newRow("doubled reph") << u"deZZ"_s;
+    QTest::newRow("e sign on both sides") << u"esas"_s;
+    QTest::newRow("with a quote") << u"'kh\"kZd"_s;
+}
+
+void TestHindiText::setLegacyTextKeepsTheStoredCharacters()
+{
+    QFETCH(QString, legacy);
+    HindiLineEdit edit;
+    QSignalSpy changed(&edit, &HindiLineEdit::legacyTextChanged);
+    edit.setLegacyText(legacy);
+    QCOMPARE(edit.legacyText(), legacy);
+    QCOMPARE(edit.text(), Devlys::toUnicode(legacy));
+    QCOMPARE(changed.size(), 1);
+    // Adding at the end keeps what was there.
+    QTest::keyClicks(&edit, u" d"_s);
+    QCOMPARE(edit.legacyText(), legacy + u" d"_s);
+}
+
+void TestHindiText::clearEmptiesTheLegacyText()
+{
+    HindiLineEdit edit;
+    edit.setLegacyText(u"fdrkc"_s);
+    QSignalSpy changed(&edit, &HindiLineEdit::legacyTextChanged);
+    edit.clear();
+    QVERIFY(edit.legacyText().isEmpty());
+    QCOMPARE(changed.size(), 1);
+    ClearControls(&edit); // the shared routine clears it like any text box
+    QVERIFY(edit.legacyText().isEmpty());
+}
+
+void TestHindiText::legacyFontShowsRawCharacters()
+{
+    setHindiLegacyFontMode(true);
+    QCOMPARE(hindiFont().families().value(0), kLegacyHindiFontFamily);
+    HindiLineEdit edit;
+    QCOMPARE(edit.font().families().value(0), kLegacyHindiFontFamily);
+    QTest::keyClicks(&edit, u"'kh\"kZd"_s);
+    QCOMPARE(edit.text(), u"'kh\"kZd"_s);
+    QCOMPARE(edit.legacyText(), u"'kh\"kZd"_s);
+    // Devanagari from an input method is still stored legacy.
+    QInputMethodEvent commit;
+    commit.setCommitString(u" किताब"_s);
+    QCoreApplication::sendEvent(&edit, &commit);
+    QCOMPARE(edit.legacyText(), u"'kh\"kZd fdrkc"_s);
+    QCOMPARE(edit.text(), edit.legacyText());
+}
+
+void TestHindiText::gridColumnAndHeading()
+{
+    FlexGrid grid;
+    Class1::AddColumn(&grid, {u"'kh\"kZd"_s});
+    Class1::FillGrid(&grid, Recordset({u"name"_s}, {{u"fdrkc"_s}, {u"iqLrd"_s}}));
+    setHindiGridColumn(&grid, 1);
+    setHindiGridHeading(&grid, 1, u"'kh\"kZd"_s);
+    GridModel *model = grid.gridModel();
+    QCOMPARE(model->headerData(0, Qt::Horizontal).toString(), u"शीर्षक"_s);
+    QCOMPARE(model->data(model->index(0, 0)).toString(), u"किताब"_s);
+    QCOMPARE(model->data(model->index(1, 0)).toString(), u"पुस्तक"_s);
+    QCOMPARE(model->data(model->index(0, 0), Qt::FontRole).value<QFont>().families(), hindiFont().families());
+    // The windows read back the stored characters.
+    QCOMPARE(grid.textMatrix(1, 1), u"fdrkc"_s);
+
+    setHindiLegacyFontMode(true);
+    FlexGrid raw;
+    Class1::AddColumn(&raw, {u"'kh\"kZd"_s});
+    Class1::FillGrid(&raw, Recordset({u"name"_s}, {{u"fdrkc"_s}}));
+    setHindiGridColumn(&raw, 1);
+    QCOMPARE(raw.gridModel()->data(raw.gridModel()->index(0, 0)).toString(), u"fdrkc"_s);
+    QCOMPARE(raw.gridModel()->data(raw.gridModel()->index(0, 0), Qt::FontRole).value<QFont>().families().value(0),
+             kLegacyHindiFontFamily);
+}
+
+void TestHindiText::labelAndCombo()
+{
+    QLabel label;
+    setHindiLabel(&label, u"'kh\"kZd"_s);
+    QCOMPARE(label.text(), u"शीर्षक"_s);
+    QCOMPARE(label.property("legacyText").toString(), u"'kh\"kZd"_s);
+
+    QComboBox combo;
+    combo.setEditable(true);
+    combo.addItems({u"fdrkc"_s, u"iqLrd"_s});
+    showHindiComboItems(&combo);
+    QCOMPARE(combo.itemText(0), u"किताब"_s);
+    QCOMPARE(combo.itemText(1), u"पुस्तक"_s);
+    combo.setCurrentIndex(1);
+    QCOMPARE(hindiComboLegacyText(&combo), u"iqLrd"_s);
+    combo.setEditText(u"शीर्षक"_s); // typed, not picked
+    QCOMPARE(hindiComboLegacyText(&combo), u"'kh\"kZd"_s);
+}
+
+QTEST_MAIN(TestHindiText)
+#include "tst_hinditext.moc"

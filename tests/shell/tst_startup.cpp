@@ -1,0 +1,117 @@
+#include "shell/frmabout.h"
+#include "shell/frmlogin.h"
+#include "shell/frmsplash.h"
+#include "shell/mdimain.h"
+#include "support/libraries.h"
+#include "support/testhome.h"
+
+#include <QComboBox>
+#include <QLineEdit>
+#include <QTimer>
+#include <QtTest>
+
+class TestStartup : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void cleanup();
+    void splashGivesWayToLogin();
+    void splashKeyOrClickEndsProgram_data();
+    void splashKeyOrClickEndsProgram();
+    void enterActsAsLogin_data();
+    void enterActsAsLogin();
+    void loginUpperCasesOnLeaving();
+    void aboutWindow();
+};
+
+void TestStartup::cleanup()
+{
+    DisposeMainWindow();
+}
+
+void TestStartup::splashGivesWayToLogin()
+{
+    auto *splash = new frmSplash;
+    QSignalSpy finished(splash, &frmSplash::finished);
+    QSignalSpy dismissed(splash, &frmSplash::dismissed);
+    splash->show();
+    QCOMPARE(splash->timer()->interval(), 1000);
+    QVERIFY(finished.wait(3000));
+    QCOMPARE(dismissed.count(), 0);
+}
+
+void TestStartup::splashKeyOrClickEndsProgram_data()
+{
+    QTest::addColumn<bool>("useKey");
+    QTest::newRow("key") << true;
+    QTest::newRow("click") << false;
+}
+
+void TestStartup::splashKeyOrClickEndsProgram()
+{
+    QFETCH(bool, useKey);
+    QPointer<frmSplash> splash = new frmSplash;
+    QSignalSpy finished(splash.data(), &frmSplash::finished);
+    QSignalSpy dismissed(splash.data(), &frmSplash::dismissed);
+    splash->show();
+    if (useKey)
+        QTest::keyClick(splash.data(), Qt::Key_Space);
+    else
+        QTest::mouseClick(splash.data(), Qt::LeftButton);
+    QCOMPARE(dismissed.count(), 1);
+    QTest::qWait(1200);
+    QCOMPARE(finished.count(), 0);
+    QVERIFY(!splash); // closed and gone
+}
+
+void TestStartup::enterActsAsLogin_data()
+{
+    QTest::addColumn<QString>("field");
+    QTest::newRow("password box") << "txtPassword";
+    QTest::newRow("user box") << "txtUserName";
+    QTest::newRow("library box") << "CmbLib";
+}
+
+void TestStartup::enterActsAsLogin()
+{
+    QFETCH(QString, field);
+    TestHome home;
+    QVERIFY(!AddLibraryThroughWindow(home, QStringLiteral("CITY")).isEmpty());
+    auto *login = new FrmLogin;
+    login->findChild<QComboBox *>(QStringLiteral("CmbLib"))->setEditText(QStringLiteral("CITY"));
+    login->show();
+    QVERIFY(QTest::qWaitForWindowExposed(login));
+    QWidget *target = login->findChild<QWidget *>(field);
+    target->setFocus();
+    QTest::keyClick(target, Qt::Key_Return);
+    QVERIFY(MDIMain::instance());
+    QCOMPARE(MDIMain::instance()->windowTitle(), QStringLiteral("Quillmere (CITY)"));
+}
+
+void TestStartup::loginUpperCasesOnLeaving()
+{
+    TestHome home;
+    FrmLogin login;
+    login.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&login));
+    auto *user = login.findChild<QLineEdit *>(QStringLiteral("txtUserName"));
+    auto *password = login.findChild<QLineEdit *>(QStringLiteral("txtPassword"));
+    user->setFocus();
+    QTest::keyClicks(user, QStringLiteral("ram"));
+    password->setFocus();
+    QTRY_COMPARE(user->text(), QStringLiteral("RAM"));
+}
+
+void TestStartup::aboutWindow()
+{
+    frmAbout about;
+    about.show();
+    QVERIFY(about.findChild<QWidget *>(QStringLiteral("picIcon")));
+    const QPoint start = about.findChild<QWidget *>(QStringLiteral("picIcon"))->pos();
+    QTest::qWait(200);
+    QVERIFY(about.findChild<QWidget *>(QStringLiteral("picIcon"))->pos() != start);
+}
+
+QTEST_MAIN(TestStartup)
+#include "tst_startup.moc"
