@@ -14,6 +14,8 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QPrinter>
 #include <QPushButton>
 #include <QtTest>
@@ -183,6 +185,7 @@ private slots:
     void installKeepsUsersCopiesAndRestoresMissingOnes();
     void previewHostedAndNavigated();
     void previewWithoutHostIsOwnWindow();
+    void previewInAnMdiArea();
 
 private:
     TestHome *m_home = nullptr;
@@ -776,6 +779,40 @@ void TestReportEngine::previewWithoutHostIsOwnWindow()
     QPointer<ReportPreview> guard(preview);
     preview->findChild<QPushButton *>(QStringLiteral("CmdClose"))->click();
     QTRY_VERIFY(guard.isNull()); // closing frees it
+}
+
+void TestReportEngine::previewInAnMdiArea()
+{
+    QMdiArea area;
+    area.resize(1000, 700);
+    area.show();
+    Report::setPreviewHost([&area](QWidget *w) {
+        QMdiSubWindow *sub = area.addSubWindow(w);
+        sub->setAttribute(Qt::WA_DeleteOnClose);
+        if (w->windowState() & Qt::WindowMaximized)
+            sub->showMaximized();
+        else
+            sub->show();
+    });
+    Report *r = Report::main();
+    r->ReportFileName = m_members;
+    r->WindowTitle = QStringLiteral("Members");
+    r->WindowState = 2;
+    QVERIFY(r->setAction(1));
+    QCOMPARE(area.subWindowList().size(), 1);
+    QPointer<QMdiSubWindow> first = area.subWindowList().first();
+    QVERIFY(first->isMaximized());
+    r->WindowTitle = QStringLiteral("Members again");
+    QVERIFY(r->setAction(1));
+    QCOMPARE(area.subWindowList().size(), 2);
+    QVERIFY(area.subWindowList().last()->isMaximized());
+    QCOMPARE(first->widget()->windowTitle(), QStringLiteral("Members"));
+    QCOMPARE(area.subWindowList().last()->widget()->windowTitle(), QStringLiteral("Members again"));
+    // Close takes the frame along, not just the page.
+    first->widget()->findChild<QPushButton *>(QStringLiteral("CmdClose"))->click();
+    QTRY_VERIFY(first.isNull());
+    QCOMPARE(area.subWindowList().size(), 1);
+    QCOMPARE(countPreviews(), 0);
 }
 
 QTEST_MAIN(TestReportEngine)
