@@ -1,5 +1,6 @@
 #include "shell/application.h"
 
+#include "reports/report.h"
 #include "shell/apphome.h"
 #include "shell/frmlogin.h"
 #include "shell/frmsplash.h"
@@ -19,6 +20,9 @@ int RunQuillmere(int argc, char *argv[])
         ShowMessage(error, kAppTitle, MsgButtons::Ok, MsgIcon::Critical);
         return 1;
     }
+    // Report files the home lacks come from the program's own copies.
+    if (!InstallReportFiles(QString(), &error))
+        ShowMessage(error, kAppTitle, MsgButtons::Ok, MsgIcon::Information);
 
     auto *splash = new frmSplash;
     QObject::connect(splash, &frmSplash::finished, [] {

@@ -1,5 +1,7 @@
 #include "shell/mdimain.h"
 
+#include "reports/listreports.h"
+#include "reports/report.h"
 #include "shell/childwindows.h"
 #include "shell/frmabout.h"
 #include "shell/frmbkground.h"
@@ -90,10 +92,27 @@ MDIMain::MDIMain(QWidget *parent) : QMainWindow(parent)
 
     buildMenus();
     resize(1100, 720);
+
+    // One report engine for the whole window, shared by every report.
+    m_report = new Report(this);
+    Report::setMain(m_report);
+    Report::setPreviewHost([this](QWidget *preview) {
+        QMdiSubWindow *sub = m_mdi->addSubWindow(preview);
+        sub->setAttribute(Qt::WA_DeleteOnClose);
+        if (preview->windowState() & Qt::WindowMaximized)
+            sub->showMaximized();
+        else
+            sub->show();
+    });
+    setListReportRunner([](const QString &item) { RunListReport(item); });
 }
 
 MDIMain::~MDIMain()
 {
+    if (Report::main() == m_report) {
+        Report::setMain(nullptr);
+        Report::setPreviewHost({});
+    }
     if (g_main == this)
         g_main = nullptr;
 }

@@ -31,6 +31,7 @@ private slots:
     void sideBarGroups();
     void exitConfirmation();
     void autoHide();
+    void listReportOpensPreviewInside();
 
 private:
     MDIMain *loginAs(TestHome &home, const QString &user);
@@ -218,6 +219,23 @@ void TestMdiMain::autoHide()
     QVERIFY(bar->isVisible());
     main.updateAutoHide(500);
     QVERIFY(bar->isVisible());
+}
+
+void TestMdiMain::listReportOpensPreviewInside()
+{
+    TestHome home;
+    QVERIFY(!AddLibraryThroughWindow(home, QStringLiteral("CITY")).isEmpty());
+    MDIMain *main = loginAs(home, QStringLiteral("A"));
+    QVERIFY(main);
+    QVERIFY(ExecuteStatement(QStringLiteral("insert into author (authorid,name) values (?,'?')"), {1, "PREMCHAND"}));
+    QAction *authors = main->menuAction(QStringLiteral("MnuAuthRep"));
+    QVERIFY(authors->isEnabled());
+    authors->trigger();
+    QVERIFY2(home.messages.isEmpty(), qPrintable(home.messageTexts().join(QLatin1Char('|'))));
+    QTRY_COMPARE(main->mdiArea()->subWindowList().size(), 1);
+    QMdiSubWindow *preview = main->mdiArea()->subWindowList().first();
+    QCOMPARE(preview->windowTitle(), QStringLiteral("Authors' List"));
+    QVERIFY(preview->isMaximized());
 }
 
 QTEST_MAIN(TestMdiMain)
