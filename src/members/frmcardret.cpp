@@ -8,6 +8,7 @@
 #include "shell/mdimain.h"
 #include "shell/message.h"
 #include "shell/routines.h"
+#include "shell/controls.h"
 
 #include <QApplication>
 #include <QDateEdit>
@@ -32,42 +33,9 @@ namespace {
 
 const QString kMemberById = QStringLiteral("select * from libmember where memberid ='?'");
 
-QLineEdit *makeEdit(QWidget *parent, const char *name)
-{
-    auto *e = new QLineEdit(parent);
-    e->setObjectName(QLatin1String(name));
-    return e;
-}
 
-QDateEdit *makeDate(QWidget *parent, const char *name)
-{
-    auto *d = new QDateEdit(QDate::currentDate(), parent);
-    d->setObjectName(QLatin1String(name));
-    d->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
-    d->setCalendarPopup(true);
-    return d;
-}
 
-QPushButton *makeButton(QWidget *parent, const char *name, const QString &caption)
-{
-    auto *b = new QPushButton(caption, parent);
-    b->setObjectName(QLatin1String(name));
-    return b;
-}
 
-QTreeView *makeList(QWidget *parent, const char *name, ListViewModel *model)
-{
-    auto *v = new QTreeView(parent);
-    v->setObjectName(QLatin1String(name));
-    v->setRootIsDecorated(false);
-    v->setUniformRowHeights(true);
-    v->setItemsExpandable(false);
-    v->setAllColumnsShowFocus(true);
-    v->setSelectionBehavior(QAbstractItemView::SelectRows);
-    v->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    v->setModel(model);
-    return v;
-}
 
 QWidget *labelled(QWidget *parent, const QString &caption, QWidget *field)
 {
@@ -124,8 +92,8 @@ void Frmcardret::setupUi()
     auto *ret = new QWidget(SSTab1);
     auto *retLayout = new QVBoxLayout(ret);
     auto *top = new QHBoxLayout;
-    txtmemberid = makeEdit(ret, "txtmemberid");
-    DTPreturn = makeDate(ret, "DTPreturn");
+    txtmemberid = MakeLineEdit(ret, "txtmemberid");
+    DTPreturn = MakeDateEdit(ret, "DTPreturn");
     top->addWidget(labelled(ret, QStringLiteral("Member Id :"), txtmemberid));
     top->addWidget(labelled(ret, QStringLiteral("Date "), DTPreturn));
     retLayout->addLayout(top);
@@ -146,11 +114,11 @@ void Frmcardret::setupUi()
     middle->addWidget(fraOperation);
 
     auto *fields = new QGridLayout;
-    TxtCardIssued = makeEdit(ret, "TxtCardIssued");
-    txtDeposit = makeEdit(ret, "txtDeposit");
-    txtcardreturn = makeEdit(ret, "txtcardreturn");
-    txtrefund = makeEdit(ret, "txtrefund");
-    txtcardlost = makeEdit(ret, "txtcardlost");
+    TxtCardIssued = MakeLineEdit(ret, "TxtCardIssued");
+    txtDeposit = MakeLineEdit(ret, "txtDeposit");
+    txtcardreturn = MakeLineEdit(ret, "txtcardreturn");
+    txtrefund = MakeLineEdit(ret, "txtrefund");
+    txtcardlost = MakeLineEdit(ret, "txtcardlost");
     fields->addWidget(labelled(ret, QStringLiteral("Issued "), TxtCardIssued), 0, 0);
     fields->addWidget(labelled(ret, QStringLiteral("Deposit "), txtDeposit), 0, 1);
     fields->addWidget(labelled(ret, QStringLiteral("Returned "), txtcardreturn), 1, 0);
@@ -159,10 +127,10 @@ void Frmcardret::setupUi()
     middle->addLayout(fields, 1);
 
     auto *buttons = new QVBoxLayout;
-    CmdIssue = makeButton(ret, "CmdIssue", QStringLiteral("&Issue"));
-    CmdReturn = makeButton(ret, "CmdReturn", QStringLiteral("&Return"));
-    Cmdlost = makeButton(ret, "Cmdlost", QStringLiteral("&Lost"));
-    Cmdexit = makeButton(ret, "Cmdexit", QStringLiteral("E&xit"));
+    CmdIssue = MakeButton(ret, "CmdIssue", QStringLiteral("&Issue"));
+    CmdReturn = MakeButton(ret, "CmdReturn", QStringLiteral("&Return"));
+    Cmdlost = MakeButton(ret, "Cmdlost", QStringLiteral("&Lost"));
+    Cmdexit = MakeButton(ret, "Cmdexit", QStringLiteral("E&xit"));
     for (QPushButton *b : {CmdIssue, CmdReturn, Cmdlost, Cmdexit})
         buttons->addWidget(b);
     buttons->addStretch(1);
@@ -173,7 +141,7 @@ void Frmcardret::setupUi()
                                 QStringLiteral("Returned"), QStringLiteral("Lost"), QStringLiteral("Occupied"),
                                 QStringLiteral("Available"), QStringLiteral("Deposit"), QStringLiteral("Refund")},
                                this);
-    Lvwreturn = makeList(ret, "Lvwreturn", m_list);
+    Lvwreturn = MakeListView(ret, "Lvwreturn", m_list);
     retLayout->addWidget(Lvwreturn, 1);
     SSTab1->addTab(ret, QStringLiteral("Card Return"));
 
@@ -181,9 +149,9 @@ void Frmcardret::setupUi()
     auto *lost = new QWidget(SSTab1);
     auto *lostLayout = new QVBoxLayout(lost);
     auto *lostTop = new QHBoxLayout;
-    txtmemid = makeEdit(lost, "txtmemid");
-    DTPlost = makeDate(lost, "DTPlost");
-    txtremark = makeEdit(lost, "txtremark");
+    txtmemid = MakeLineEdit(lost, "txtmemid");
+    DTPlost = MakeDateEdit(lost, "DTPlost");
+    txtremark = MakeLineEdit(lost, "txtremark");
     lostTop->addWidget(labelled(lost, QStringLiteral("Member Id :"), txtmemid));
     lostTop->addWidget(DTPlost);
     lostLayout->addLayout(lostTop);
@@ -193,7 +161,7 @@ void Frmcardret::setupUi()
                                     QStringLiteral("Cards Available"), QStringLiteral("Cards Returned"),
                                     QStringLiteral("Cards Lost"), QStringLiteral("Deposit"), QStringLiteral("Refund")},
                                    this);
-    Lvwlost = makeList(lost, "Lvwlost", m_lostList);
+    Lvwlost = MakeListView(lost, "Lvwlost", m_lostList);
     lostLayout->addWidget(Lvwlost, 1);
     SSTab1->addTab(lost, QStringLiteral("Card Lost"));
 

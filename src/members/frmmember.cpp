@@ -7,6 +7,7 @@
 #include "shell/devlys.h"
 #include "shell/message.h"
 #include "shell/routines.h"
+#include "shell/controls.h"
 
 #include <QComboBox>
 #include <QDateEdit>
@@ -47,42 +48,9 @@ enum BrowseField {
     BShownFields = BPhotoPath // every field before the photo path has a control
 };
 
-QLineEdit *makeEdit(QWidget *parent, const char *name)
-{
-    auto *e = new QLineEdit(parent);
-    e->setObjectName(QLatin1String(name));
-    return e;
-}
 
-QDateEdit *makeDate(QWidget *parent, const char *name, QDate date)
-{
-    auto *d = new QDateEdit(date, parent);
-    d->setObjectName(QLatin1String(name));
-    d->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
-    d->setCalendarPopup(true);
-    return d;
-}
 
-QPushButton *makeButton(QWidget *parent, const char *name, const QString &caption)
-{
-    auto *b = new QPushButton(caption, parent);
-    b->setObjectName(QLatin1String(name));
-    return b;
-}
 
-QTreeView *makeList(QWidget *parent, const char *name, ListViewModel *model)
-{
-    auto *v = new QTreeView(parent);
-    v->setObjectName(QLatin1String(name));
-    v->setRootIsDecorated(false);
-    v->setUniformRowHeights(true);
-    v->setItemsExpandable(false);
-    v->setAllColumnsShowFocus(true);
-    v->setSelectionBehavior(QAbstractItemView::SelectRows);
-    v->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    v->setModel(model);
-    return v;
-}
 
 // The current record of a set as a set of its own, cut to its first fields.
 Recordset currentRow(const Recordset &rs, int fields)
@@ -130,27 +98,27 @@ void FrmMember::setupUi()
     auto *record = new QHBoxLayout;
     auto *grid = new QGridLayout;
 
-    txtMemid = makeEdit(info, "txtMemid");
+    txtMemid = MakeLineEdit(info, "txtMemid");
     CmbTitle = new QComboBox(info);
     CmbTitle->setObjectName(QStringLiteral("CmbTitle"));
     CmbTitle->addItems({QStringLiteral("MR."), QStringLiteral("MS."), QStringLiteral("DR."), QStringLiteral("ER.")});
     CmbTitle->setCurrentIndex(-1);
-    txtname = makeEdit(info, "txtname");
-    TxtAdd = makeEdit(info, "TxtAdd");
-    TxtCity = makeEdit(info, "TxtCity");
-    TxtState = makeEdit(info, "TxtState");
-    TxtPhone = makeEdit(info, "TxtPhone");
-    dtpDOB = makeDate(info, "dtpDOB", QDate(2001, 10, 15));
+    txtname = MakeLineEdit(info, "txtname");
+    TxtAdd = MakeLineEdit(info, "TxtAdd");
+    TxtCity = MakeLineEdit(info, "TxtCity");
+    TxtState = MakeLineEdit(info, "TxtState");
+    TxtPhone = MakeLineEdit(info, "TxtPhone");
+    dtpDOB = MakeDateEdit(info, "dtpDOB", QDate(2001, 10, 15));
     // A new membership begins on the day it is registered.
-    MemDt = makeDate(info, "MemDt", QDate::currentDate());
-    TxtDuration = makeEdit(info, "TxtDuration");
-    txtDeposit = makeEdit(info, "txtDeposit");
-    txtcardissue = makeEdit(info, "txtcardissue");
-    txtcardavail = makeEdit(info, "txtcardavail");
-    txtcardret = makeEdit(info, "txtcardret");
-    txtcardlost = makeEdit(info, "txtcardlost");
-    txtrefund = makeEdit(info, "txtrefund");
-    txtremark = makeEdit(info, "txtremark");
+    MemDt = MakeDateEdit(info, "MemDt", QDate::currentDate());
+    TxtDuration = MakeLineEdit(info, "TxtDuration");
+    txtDeposit = MakeLineEdit(info, "txtDeposit");
+    txtcardissue = MakeLineEdit(info, "txtcardissue");
+    txtcardavail = MakeLineEdit(info, "txtcardavail");
+    txtcardret = MakeLineEdit(info, "txtcardret");
+    txtcardlost = MakeLineEdit(info, "txtcardlost");
+    txtrefund = MakeLineEdit(info, "txtrefund");
+    txtremark = MakeLineEdit(info, "txtremark");
 
     auto label = [info](const QString &text, QWidget *buddy) {
         auto *l = new QLabel(text, info);
@@ -215,15 +183,15 @@ void FrmMember::setupUi()
     Frame1 = new QGroupBox(info);
     Frame1->setObjectName(QStringLiteral("Frame1"));
     auto *buttons = new QHBoxLayout(Frame1);
-    cmdadd = makeButton(Frame1, "cmdadd", QStringLiteral("&Add"));
+    cmdadd = MakeButton(Frame1, "cmdadd", QStringLiteral("&Add"));
     cmdadd->setToolTip(QStringLiteral("To add a new member"));
-    cmdsave = makeButton(Frame1, "cmdsave", QStringLiteral("&Save"));
-    CmdDel = makeButton(Frame1, "CmdDel", QStringLiteral("&Delete"));
-    cmdquery = makeButton(Frame1, "cmdquery", QStringLiteral("&Query"));
-    CmdPrev = makeButton(Frame1, "CmdPrev", QStringLiteral("&Previous"));
-    CmdNext = makeButton(Frame1, "CmdNext", QStringLiteral("&Next"));
-    CmdIssueBook = makeButton(Frame1, "CmdIssueBook", QStringLiteral("&Issue Book"));
-    cmdexit = makeButton(Frame1, "cmdexit", QStringLiteral("&Exit"));
+    cmdsave = MakeButton(Frame1, "cmdsave", QStringLiteral("&Save"));
+    CmdDel = MakeButton(Frame1, "CmdDel", QStringLiteral("&Delete"));
+    cmdquery = MakeButton(Frame1, "cmdquery", QStringLiteral("&Query"));
+    CmdPrev = MakeButton(Frame1, "CmdPrev", QStringLiteral("&Previous"));
+    CmdNext = MakeButton(Frame1, "CmdNext", QStringLiteral("&Next"));
+    CmdIssueBook = MakeButton(Frame1, "CmdIssueBook", QStringLiteral("&Issue Book"));
+    cmdexit = MakeButton(Frame1, "cmdexit", QStringLiteral("&Exit"));
     for (QPushButton *b : {cmdadd, cmdsave, CmdDel, cmdquery, CmdPrev, CmdNext, CmdIssueBook, cmdexit})
         buttons->addWidget(b);
     infoLayout->addWidget(Frame1);
@@ -233,7 +201,7 @@ void FrmMember::setupUi()
     auto *history = new QWidget(SSTab1);
     auto *historyLayout = new QVBoxLayout(history);
     auto *idRow = new QHBoxLayout;
-    txtMemberId = makeEdit(history, "txtMemberId");
+    txtMemberId = MakeLineEdit(history, "txtMemberId");
     auto *idLabel = new QLabel(QStringLiteral("Member Id"), history);
     idLabel->setBuddy(txtMemberId);
     idRow->addWidget(idLabel);
@@ -248,7 +216,7 @@ void FrmMember::setupUi()
                                    QStringLiteral("Issue Date"), QStringLiteral("Due Date"),
                                    QStringLiteral("Return Date"), QStringLiteral("Fine")},
                                   this);
-    lvwissue = makeList(history, "lvwissue", m_history);
+    lvwissue = MakeListView(history, "lvwissue", m_history);
     historyLayout->addWidget(lvwissue);
     SSTab1->addTab(history, QStringLiteral("Member History"));
 
@@ -259,7 +227,7 @@ void FrmMember::setupUi()
                                       QStringLiteral("Member Name"), QStringLiteral("Cards"),
                                       QStringLiteral("Deposit")},
                                      this);
-    lvwMember = makeList(detail, "lvwMember", m_collection);
+    lvwMember = MakeListView(detail, "lvwMember", m_collection);
     detailLayout->addWidget(lvwMember);
     SSTab1->addTab(detail, QStringLiteral("Membership Detail"));
 

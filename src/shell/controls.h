@@ -1,0 +1,20 @@
+#pragma once
+
+#include <QDate>
+#include <QString>
+
+class QAbstractItemModel;
+class QDateEdit;
+class QLineEdit;
+class QPushButton;
+class QTreeView;
+class QWidget;
+
+// Small builders for the controls every task window lays out, each named
+// after its control so tests and rights find it.
+QLineEdit *MakeLineEdit(QWidget *parent, const char *name);
+QPushButton *MakeButton(QWidget *parent, const char *name, const QString &caption);
+// Date pickers show dd/mm/yyyy whatever the machine's locale.
+QDateEdit *MakeDateEdit(QWidget *parent, const char *name, const QDate &date = QDate::currentDate());
+// A read-only list of rows over a model (no item objects per row).
+QTreeView *MakeListView(QWidget *parent, const char *name, QAbstractItemModel *model);
