@@ -6,6 +6,7 @@
 #include "shell/mdimain.h"
 #include "shell/message.h"
 #include "shell/routines.h"
+#include "shell/controls.h"
 
 #include <QFileDialog>
 #include <QFormLayout>
@@ -35,14 +36,7 @@ void FrmLibDtl::setupUi()
     setObjectName(QStringLiteral("FrmLibDtl"));
     setWindowTitle(QStringLiteral("Library Detail"));
     auto *layout = new QVBoxLayout(this);
-    auto *heading = new QLabel(QStringLiteral("LIBRARY DETAIL"), this);
-    heading->setObjectName(QStringLiteral("Label1"));
-    QFont f = heading->font();
-    f.setPointSize(f.pointSize() + 6);
-    f.setBold(true);
-    heading->setFont(f);
-    heading->setAlignment(Qt::AlignCenter);
-    layout->addWidget(heading);
+    layout->addWidget(MakeHeading(this, "Label1", QStringLiteral("LIBRARY DETAIL")));
 
     auto *body = new QHBoxLayout;
     auto *form = new QFormLayout;

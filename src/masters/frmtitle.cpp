@@ -4,6 +4,7 @@
 #include "shell/flexgrid.h"
 #include "shell/hinditext.h"
 #include "shell/routines.h"
+#include "shell/controls.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -72,13 +73,7 @@ void FrmTitle::setupUi()
 {
     setWindowTitle(QStringLiteral("Titles"));
 
-    Label1 = new QLabel(QStringLiteral("TITLES"), this);
-    Label1->setObjectName(QStringLiteral("Label1"));
-    QFont headingFont = Label1->font();
-    headingFont.setBold(true);
-    headingFont.setPointSizeF(headingFont.pointSizeF() * 1.6);
-    Label1->setFont(headingFont);
-    Label1->setAlignment(Qt::AlignCenter);
+    Label1 = MakeHeading(this, "Label1", QStringLiteral("TITLES"));
 
     OptStart = new QRadioButton(QStringLiteral("Show Titles Start with"), this);
     OptStart->setObjectName(QStringLiteral("OptStart"));

@@ -5,6 +5,7 @@
 #include "shell/flexgrid.h"
 #include "shell/message.h"
 #include "shell/routines.h"
+#include "shell/controls.h"
 
 #include <QComboBox>
 #include <QFileDialog>
@@ -64,13 +65,7 @@ void FrmVendor::setupUi()
 {
     setWindowTitle(QStringLiteral("Vendors"));
 
-    Label1 = new QLabel(QStringLiteral("VENDORS"), this);
-    Label1->setObjectName(QStringLiteral("Label1"));
-    QFont headingFont = Label1->font();
-    headingFont.setBold(true);
-    headingFont.setPointSizeF(headingFont.pointSizeF() * 1.6);
-    Label1->setFont(headingFont);
-    Label1->setAlignment(Qt::AlignCenter);
+    Label1 = MakeHeading(this, "Label1", QStringLiteral("VENDORS"));
 
     SSTab1 = new QTabWidget(this);
     SSTab1->setObjectName(QStringLiteral("SSTab1"));

@@ -2,6 +2,7 @@
 
 #include "shell/flexgrid.h"
 #include "shell/routines.h"
+#include "shell/controls.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -115,13 +116,7 @@ void NameListWindow::setupUi()
 {
     setWindowTitle(m_family.caption);
 
-    Label1 = new QLabel(m_family.heading, this);
-    Label1->setObjectName(QStringLiteral("Label1"));
-    QFont headingFont = Label1->font();
-    headingFont.setBold(true);
-    headingFont.setPointSizeF(headingFont.pointSizeF() * 1.6);
-    Label1->setFont(headingFont);
-    Label1->setAlignment(Qt::AlignCenter);
+    Label1 = MakeHeading(this, "Label1", m_family.heading);
 
     Label3 = new QLabel(m_family.label, this);
     Label3->setObjectName(QStringLiteral("Label3"));

@@ -76,13 +76,7 @@ void Frmcardret::setupUi()
 {
     setWindowTitle(QStringLiteral("Card Transactions"));
     auto *outer = new QVBoxLayout(this);
-    auto *heading = new QLabel(QStringLiteral("CARD TRANSACTIONS"), this);
-    QFont hf = heading->font();
-    hf.setBold(true);
-    hf.setPointSize(hf.pointSize() + 4);
-    heading->setFont(hf);
-    heading->setAlignment(Qt::AlignCenter);
-    outer->addWidget(heading);
+    outer->addWidget(MakeHeading(this, "lblHeading", QStringLiteral("CARD TRANSACTIONS")));
 
     SSTab1 = new QTabWidget(this);
     SSTab1->setObjectName(QStringLiteral("SSTab1"));

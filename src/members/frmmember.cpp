@@ -80,13 +80,7 @@ void FrmMember::setupUi()
     setWindowTitle(QStringLiteral("Member Details"));
     auto *outer = new QVBoxLayout(this);
 
-    auto *heading = new QLabel(QStringLiteral("MEMBER DETAILS"), this);
-    QFont hf = heading->font();
-    hf.setBold(true);
-    hf.setPointSize(hf.pointSize() + 4);
-    heading->setFont(hf);
-    heading->setAlignment(Qt::AlignCenter);
-    outer->addWidget(heading);
+    outer->addWidget(MakeHeading(this, "lblHeading", QStringLiteral("MEMBER DETAILS")));
 
     SSTab1 = new QTabWidget(this);
     SSTab1->setObjectName(QStringLiteral("SSTab1"));

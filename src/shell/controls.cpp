@@ -1,6 +1,7 @@
 #include "shell/controls.h"
 
 #include <QDateEdit>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTreeView>
@@ -10,6 +11,18 @@ QLineEdit *MakeLineEdit(QWidget *parent, const char *name)
     auto *e = new QLineEdit(parent);
     e->setObjectName(QLatin1String(name));
     return e;
+}
+
+QLabel *MakeHeading(QWidget *parent, const char *name, const QString &text)
+{
+    auto *l = new QLabel(text, parent);
+    l->setObjectName(QLatin1String(name));
+    QFont f = l->font();
+    f.setBold(true);
+    f.setPointSizeF(f.pointSizeF() * 1.6);
+    l->setFont(f);
+    l->setAlignment(Qt::AlignCenter);
+    return l;
 }
 
 QPushButton *MakeButton(QWidget *parent, const char *name, const QString &caption)

@@ -5,6 +5,7 @@
 
 class QAbstractItemModel;
 class QDateEdit;
+class QLabel;
 class QLineEdit;
 class QPushButton;
 class QTreeView;
@@ -13,6 +14,8 @@ class QWidget;
 // Small builders for the controls every task window lays out, each named
 // after its control so tests and rights find it.
 QLineEdit *MakeLineEdit(QWidget *parent, const char *name);
+// The large centred heading at the top of a task window.
+QLabel *MakeHeading(QWidget *parent, const char *name, const QString &text);
 QPushButton *MakeButton(QWidget *parent, const char *name, const QString &caption);
 // Date pickers show dd/mm/yyyy whatever the machine's locale.
 QDateEdit *MakeDateEdit(QWidget *parent, const char *name, const QDate &date = QDate::currentDate());
