@@ -38,6 +38,18 @@ inline bool addMember(const MemberRow &m)
     return r.ok;
 }
 
+// Three members in JAIPUR, NEW JAIPUR and AJMER, for the searches by city.
+inline bool addCityMembers()
+{
+    MemberRow a{"101", "ZUTSHI"};
+    a.city = "JAIPUR";
+    MemberRow b{"102", "AGARWAL"};
+    b.city = "NEW JAIPUR";
+    MemberRow c{"103", "MEHTA"};
+    c.city = "AJMER";
+    return addMember(a) && addMember(b) && addMember(c);
+}
+
 inline QVariant memberValue(const QString &id, const QString &column)
 {
     return Db::scalar(QStringLiteral("select %1 from libmember where memberid = ?").arg(column), {id});

@@ -415,13 +415,7 @@ void TestFrmMember::fieldSearchByCityOnly()
 {
     TestHome home;
     QVERIFY(home.isValid());
-    MemberRow a{"101", "ZUTSHI"};
-    a.city = "JAIPUR";
-    MemberRow b{"102", "AGARWAL"};
-    b.city = "NEW JAIPUR";
-    MemberRow c{"103", "MEHTA"};
-    c.city = "AJMER";
-    QVERIFY(addMember(a) && addMember(b) && addMember(c));
+    QVERIFY(addCityMembers());
 
     MemberWindow w;
     QVERIFY(open(w));

@@ -184,13 +184,7 @@ void TestMemberRules::fieldConditionFindsByCityOnly()
 {
     TestHome home;
     QVERIFY(home.isValid());
-    MemberRow a{"101", "ZUTSHI"};
-    a.city = "JAIPUR";
-    MemberRow b{"102", "AGARWAL"};
-    b.city = "NEW JAIPUR";
-    MemberRow c{"103", "MEHTA"};
-    c.city = "AJMER";
-    QVERIFY(addMember(a) && addMember(b) && addMember(c));
+    QVERIFY(addCityMembers());
     const SqlCondition where = MemberFieldCondition("", "", "", "jaipur", "");
     const Recordset rs =
         OpenRecordset(QStringLiteral("select memberid,name from libmember") + where.text + " order by name",
