@@ -137,6 +137,7 @@ void MDIMain::buildMenus()
         if (key)
             a->setShortcut(QKeySequence(Qt::CTRL | Qt::Key(key)));
         if (!target.isEmpty()) {
+            a->setProperty("childWindow", target);
             connect(a, &QAction::triggered, this, [this, target] {
                 if (target == QLatin1String("exit"))
                     exitApplication();
@@ -225,15 +226,7 @@ bool MDIMain::isAvailable(QAction *action) const
 
 QString MDIMain::targetOf(QAction *action) const
 {
-    static const QHash<QString, QString> targets{
-        {"MnuLibDtl", "FrmLibDtl"}, {"MnuVendor", "FrmVendor"}, {"mnuAuthor", "FrmAuthor"},
-        {"mnuPublisher", "FrmPublisher"}, {"MnuTitle", "FrmTitle"}, {"MnuSub", "FrmSubject"},
-        {"MnuMem", "FrmMember"}, {"mnucardreturn", "Frmcardret"}, {"mnupurchase", "FrmBookPurchase"},
-        {"mnubookdetail", "FrmQuery"}, {"mnutransaction", "FrmIssueBook"}, {"MnuMemDtl", "RepMember"},
-        {"mnumemlogdtl", "RepMemberHistory"}, {"mnubk", "RepBookDtl"}, {"mnuissbk", "RepIssuedBook"},
-        {"mnubklogdtl", "RepBookHistory"}, {"MnuPurchDtl", "RepPurchase"},
-        {"MnuCreateUser", "FrmCreateUser"}, {"MnuAddLib", "FrmAddLib"}};
-    return targets.value(action->objectName());
+    return action->property("childWindow").toString();
 }
 
 void MDIMain::setListReportRunner(std::function<void(const QString &)> runner)
