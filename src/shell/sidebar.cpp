@@ -1,5 +1,7 @@
 #include "shell/sidebar.h"
 
+#include "shell/routines.h"
+
 #include <QCheckBox>
 #include <QEvent>
 #include <QFrame>
@@ -32,7 +34,7 @@ protected:
 SideBar::SideBar(QWidget *parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("Picture1"));
-    setFixedWidth(TwipsToPixelsBar());
+    setFixedWidth(TwipsToPixels(1800));
     setAutoFillBackground(true);
     QPalette pal = palette();
     pal.setColor(QPalette::Window, QColor(0x3a, 0x4a, 0x5c));
@@ -75,11 +77,6 @@ SideBar::SideBar(QWidget *parent) : QWidget(parent)
         {"ImgExit", "LblExit", "Exit", "exit", QStyle::SP_DialogCloseButton},
     });
     ShowDetail(1);
-}
-
-int SideBar::TwipsToPixelsBar()
-{
-    return 1800 / 15;
 }
 
 QFrame *SideBar::buildGroup(int index, const QList<Item> &items)

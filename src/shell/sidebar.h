@@ -40,5 +40,4 @@ private:
     QVBoxLayout *m_layout = nullptr;
     QCheckBox *m_autoHide = nullptr;
     int m_open = -1;
-    static int TwipsToPixelsBar();
 };
