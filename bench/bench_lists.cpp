@@ -2,11 +2,11 @@
 // fill a grid, filter as the name windows do, and fill a combo box.
 // Run: build/bench/bench_lists [rows]
 #include "shell/apphome.h"
-#include "shell/combolistmodel.h"
-#include "shell/database.h"
-#include "shell/flexgrid.h"
-#include "shell/globals.h"
-#include "shell/routines.h"
+#include "widgets/combolistmodel.h"
+#include "data/database.h"
+#include "widgets/flexgrid.h"
+#include "data/globals.h"
+#include "widgets/routines.h"
 
 #include <QApplication>
 #include <QComboBox>

@@ -2,11 +2,11 @@
 
 #include "shell/apphome.h"
 #include "shell/childwindows.h"
-#include "shell/database.h"
-#include "shell/globals.h"
+#include "data/database.h"
+#include "data/globals.h"
 #include "shell/mdimain.h"
-#include "shell/message.h"
-#include "shell/routines.h"
+#include "widgets/message.h"
+#include "widgets/routines.h"
 
 #include <QApplication>
 #include <QCheckBox>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "shell/frmlogin.h"
-#include "shell/recordset.h"
+#include "data/recordset.h"
 
 #include <QWidget>
 

@@ -1,12 +1,12 @@
 #include "admin/frmlibdtl.h"
 
 #include "shell/childwindows.h"
-#include "shell/database.h"
-#include "shell/globals.h"
+#include "data/database.h"
+#include "data/globals.h"
 #include "shell/mdimain.h"
-#include "shell/message.h"
-#include "shell/routines.h"
-#include "shell/controls.h"
+#include "widgets/message.h"
+#include "widgets/routines.h"
+#include "widgets/controls.h"
 
 #include <QFileDialog>
 #include <QFormLayout>

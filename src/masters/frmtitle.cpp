@@ -1,10 +1,10 @@
 #include "masters/frmtitle.h"
 
 #include "shell/childwindows.h"
-#include "shell/flexgrid.h"
-#include "shell/hinditext.h"
-#include "shell/routines.h"
-#include "shell/controls.h"
+#include "widgets/flexgrid.h"
+#include "widgets/hinditext.h"
+#include "widgets/routines.h"
+#include "widgets/controls.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>

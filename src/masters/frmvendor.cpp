@@ -2,10 +2,10 @@
 
 #include "masters/namelist.h"
 #include "shell/childwindows.h"
-#include "shell/flexgrid.h"
-#include "shell/message.h"
-#include "shell/routines.h"
-#include "shell/controls.h"
+#include "widgets/flexgrid.h"
+#include "widgets/message.h"
+#include "widgets/routines.h"
+#include "widgets/controls.h"
 
 #include <QComboBox>
 #include <QFileDialog>

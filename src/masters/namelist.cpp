@@ -1,11 +1,11 @@
 #include "masters/namelist.h"
 
 #include "shell/childwindows.h"
-#include "shell/database.h"
-#include "shell/flexgrid.h"
-#include "shell/hinditext.h"
-#include "shell/message.h"
-#include "shell/routines.h"
+#include "data/database.h"
+#include "widgets/flexgrid.h"
+#include "widgets/hinditext.h"
+#include "widgets/message.h"
+#include "widgets/routines.h"
 
 #include <QEvent>
 #include <QKeyEvent>

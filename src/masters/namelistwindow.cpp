@@ -1,8 +1,8 @@
 #include "masters/namelistwindow.h"
 
-#include "shell/flexgrid.h"
-#include "shell/routines.h"
-#include "shell/controls.h"
+#include "widgets/flexgrid.h"
+#include "widgets/routines.h"
+#include "widgets/controls.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

@@ -4,11 +4,11 @@
 #include "members/listviewmodel.h"
 #include "members/memberrules.h"
 #include "shell/childwindows.h"
-#include "shell/database.h"
+#include "data/database.h"
 #include "shell/mdimain.h"
-#include "shell/message.h"
-#include "shell/routines.h"
-#include "shell/controls.h"
+#include "widgets/message.h"
+#include "widgets/routines.h"
+#include "widgets/controls.h"
 
 #include <QApplication>
 #include <QDateEdit>

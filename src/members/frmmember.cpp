@@ -3,11 +3,11 @@
 #include "members/listviewmodel.h"
 #include "members/memberrules.h"
 #include "shell/childwindows.h"
-#include "shell/database.h"
-#include "shell/devlys.h"
-#include "shell/message.h"
-#include "shell/routines.h"
-#include "shell/controls.h"
+#include "data/database.h"
+#include "hindi/devlys.h"
+#include "widgets/message.h"
+#include "widgets/routines.h"
+#include "widgets/controls.h"
 
 #include <QComboBox>
 #include <QDateEdit>

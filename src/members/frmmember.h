@@ -1,6 +1,6 @@
 #pragma once
 
-#include "shell/recordset.h"
+#include "data/recordset.h"
 
 #include <QVariantList>
 #include <QWidget>

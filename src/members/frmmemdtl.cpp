@@ -2,9 +2,9 @@
 
 #include "shell/childwindows.h"
 #include "shell/mdimain.h"
-#include "shell/message.h"
-#include "shell/recordset.h"
-#include "shell/routines.h"
+#include "widgets/message.h"
+#include "data/recordset.h"
+#include "widgets/routines.h"
 
 #include <QCoreApplication>
 #include <QEvent>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "members/listviewmodel.h"
-#include "shell/recordset.h"
+#include "data/recordset.h"
 
 #include <QList>
 #include <QString>

@@ -1,7 +1,11 @@
 #include "reports/listreports.h"
 
+#include "data/globals.h"
 #include "reports/report.h"
-#include "shell/globals.h"
+#include "shell/childwindows.h"
+#include "shell/mdimain.h"
+
+#include <QPointer>
 
 namespace {
 
@@ -19,6 +23,31 @@ const ListReport kListReports[] = {
     {QStringLiteral("mnulostbook"), QStringLiteral("lost.rpt"), QStringLiteral("Book Lost Report"),
      QStringLiteral("libname"), true},
 };
+
+// One report engine for the main window, shared by every report; its
+// previews open inside the main window.
+void attachReportEngine(MDIMain *main)
+{
+    auto *report = new Report(main);
+    Report::setMain(report);
+    QPointer<MDIMain> host(main);
+    Report::setPreviewHost([host](QWidget *preview) {
+        if (host)
+            host->hostWidget(preview);
+    });
+    QObject::connect(report, &QObject::destroyed, [report] {
+        if (Report::main() == report) {
+            Report::setMain(nullptr);
+            Report::setPreviewHost({});
+        }
+    });
+    main->setListReportRunner([](const QString &item) { RunListReport(item); });
+}
+
+const bool kAttached = registerMainWindowExtension(attachReportEngine);
+const bool kReportFilesInstalled = registerHomeFilesStep([](QString *error) {
+    return InstallReportFiles(QString(), error);
+});
 
 } // namespace
 

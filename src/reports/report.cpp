@@ -2,9 +2,9 @@
 
 #include "reports/reportengine.h"
 #include "reports/reportpreview.h"
-#include "shell/database.h"
-#include "shell/globals.h"
-#include "shell/message.h"
+#include "data/database.h"
+#include "data/globals.h"
+#include "widgets/message.h"
 
 #include <QCoreApplication>
 #include <QDir>

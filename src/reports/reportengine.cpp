@@ -1,10 +1,10 @@
 #include "reports/reportengine.h"
 
 #include "reports/selectionformula.h"
-#include "shell/devlys.h"
-#include "shell/recordset.h"
-#include "shell/routines.h"
-#include "shell/schema.h"
+#include "hindi/devlys.h"
+#include "data/recordset.h"
+#include "widgets/routines.h"
+#include "data/schema.h"
 
 #include <QFileInfo>
 #include <QFontMetricsF>

@@ -1,8 +1,8 @@
 #include "reports/reportpreview.h"
 
 #include "reports/reportengine.h"
-#include "shell/globals.h"
-#include "shell/message.h"
+#include "data/globals.h"
+#include "widgets/message.h"
 
 #include <QComboBox>
 #include <QDir>

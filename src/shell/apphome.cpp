@@ -1,7 +1,7 @@
 #include "shell/apphome.h"
 
-#include "shell/globals.h"
-#include "shell/schema.h"
+#include "data/globals.h"
+#include "data/schema.h"
 
 #include <QDir>
 #include <QFileInfo>

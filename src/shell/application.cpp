@@ -1,10 +1,10 @@
 #include "shell/application.h"
 
-#include "reports/report.h"
 #include "shell/apphome.h"
+#include "shell/childwindows.h"
 #include "shell/frmlogin.h"
 #include "shell/frmsplash.h"
-#include "shell/message.h"
+#include "widgets/message.h"
 
 #include <QApplication>
 
@@ -21,7 +21,7 @@ int RunQuillmere(int argc, char *argv[])
         return 1;
     }
     // Report files the home lacks come from the program's own copies.
-    if (!InstallReportFiles(QString(), &error))
+    if (!installHomeFiles(&error))
         ShowMessage(error, kAppTitle, MsgButtons::Ok, MsgIcon::Information);
 
     auto *splash = new frmSplash;

@@ -1,5 +1,6 @@
 #include "shell/childwindows.h"
 
+#include <QList>
 #include <QMap>
 #include <QWidget>
 
@@ -8,6 +9,18 @@ QMap<QString, ChildWindowFactory> &factories()
 {
     static QMap<QString, ChildWindowFactory> f;
     return f;
+}
+
+QList<MainWindowExtension> &extensions()
+{
+    static QList<MainWindowExtension> e;
+    return e;
+}
+
+QList<HomeFilesStep> &homeFilesSteps()
+{
+    static QList<HomeFilesStep> s;
+    return s;
 }
 } // namespace
 
@@ -47,4 +60,36 @@ void CloseChildWindow(QWidget *window)
         frame->close();
     else
         window->close();
+}
+
+bool registerMainWindowExtension(MainWindowExtension extension)
+{
+    extensions().append(std::move(extension));
+    return true;
+}
+
+void applyMainWindowExtensions(MDIMain *main)
+{
+    for (const MainWindowExtension &e : std::as_const(extensions()))
+        e(main);
+}
+
+bool registerHomeFilesStep(HomeFilesStep step)
+{
+    homeFilesSteps().append(std::move(step));
+    return true;
+}
+
+bool installHomeFiles(QString *error)
+{
+    bool ok = true;
+    for (const HomeFilesStep &step : std::as_const(homeFilesSteps())) {
+        QString e;
+        if (!step(&e)) {
+            ok = false;
+            if (error && error->isEmpty())
+                *error = e;
+        }
+    }
+    return ok;
 }

@@ -6,6 +6,7 @@
 #include <functional>
 
 class QWidget;
+class MDIMain;
 
 // Task windows register a factory under their class name; the main window
 // opens them by that name. A window file registers itself with
@@ -23,3 +24,15 @@ QStringList registeredChildWindows();
 
 // Closes a task window: its MDI frame when it has one, else the window itself.
 void CloseChildWindow(QWidget *window);
+
+// Services a task folder gives the main window (the report engine and its
+// list reports): each is called once the main window has built its menus.
+using MainWindowExtension = std::function<void(MDIMain *main)>;
+bool registerMainWindowExtension(MainWindowExtension extension);
+void applyMainWindowExtensions(MDIMain *main);
+
+// Files a task folder keeps in the data home (report files), put there at
+// start-up when missing. A step returns false with *error set when it fails.
+using HomeFilesStep = std::function<bool(QString *error)>;
+bool registerHomeFilesStep(HomeFilesStep step);
+bool installHomeFiles(QString *error);

@@ -1,6 +1,6 @@
 #include "shell/frmbkground.h"
 
-#include "shell/routines.h"
+#include "widgets/routines.h"
 
 #include <QFileInfo>
 #include <QLabel>

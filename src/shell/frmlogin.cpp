@@ -1,13 +1,13 @@
 #include "shell/frmlogin.h"
 
 #include "shell/apphome.h"
-#include "shell/database.h"
+#include "data/database.h"
 #include "shell/frmbkground.h"
-#include "shell/globals.h"
+#include "data/globals.h"
 #include "shell/mdimain.h"
-#include "shell/message.h"
-#include "shell/passwords.h"
-#include "shell/routines.h"
+#include "widgets/message.h"
+#include "data/passwords.h"
+#include "widgets/routines.h"
 
 #include <QApplication>
 #include <QComboBox>

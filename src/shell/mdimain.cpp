@@ -1,12 +1,10 @@
 #include "shell/mdimain.h"
 
-#include "reports/listreports.h"
-#include "reports/report.h"
 #include "shell/childwindows.h"
 #include "shell/frmabout.h"
 #include "shell/frmbkground.h"
-#include "shell/message.h"
-#include "shell/routines.h"
+#include "widgets/message.h"
+#include "widgets/routines.h"
 #include "shell/sidebar.h"
 
 #include <QAction>
@@ -93,26 +91,21 @@ MDIMain::MDIMain(QWidget *parent) : QMainWindow(parent)
     buildMenus();
     resize(1100, 720);
 
-    // One report engine for the whole window, shared by every report.
-    m_report = new Report(this);
-    Report::setMain(m_report);
-    Report::setPreviewHost([this](QWidget *preview) {
-        QMdiSubWindow *sub = m_mdi->addSubWindow(preview);
-        sub->setAttribute(Qt::WA_DeleteOnClose);
-        if (preview->windowState() & Qt::WindowMaximized)
-            sub->showMaximized();
-        else
-            sub->show();
-    });
-    setListReportRunner([](const QString &item) { RunListReport(item); });
+    applyMainWindowExtensions(this);
+}
+
+void MDIMain::hostWidget(QWidget *widget)
+{
+    QMdiSubWindow *sub = m_mdi->addSubWindow(widget);
+    sub->setAttribute(Qt::WA_DeleteOnClose);
+    if (widget->windowState() & Qt::WindowMaximized)
+        sub->showMaximized();
+    else
+        sub->show();
 }
 
 MDIMain::~MDIMain()
 {
-    if (Report::main() == m_report) {
-        Report::setMain(nullptr);
-        Report::setPreviewHost({});
-    }
     if (g_main == this)
         g_main = nullptr;
 }

@@ -13,7 +13,6 @@ class QMdiSubWindow;
 class QMenu;
 class FrmBkGround;
 class SideBar;
-class Report;
 
 // The main window: menus, the side bar, the background window and the
 // child windows of every task, opened by class name.
@@ -47,7 +46,9 @@ public:
     FrmBkGround *background() const { return m_background; }
     SideBar *sideBar() const { return m_sideBar; }
     bool firstActivationDone() const { return m_activated; }
-    Report *report() const { return m_report; }
+
+    // Shows a widget as a child window of the MDI area (report previews).
+    void hostWidget(QWidget *widget);
 
     // The list reports run at once from their menu items; the report
     // module hands in the function that runs one by menu item name.
@@ -81,7 +82,6 @@ private:
     QHash<QString, QPointer<QMdiSubWindow>> m_children;
     bool m_activated = false;
     bool m_exiting = false;
-    Report *m_report = nullptr;
     QList<QAction *> m_listReportActions;
     std::function<void(const QString &)> m_listReportRunner;
 };

@@ -1,6 +1,6 @@
 #include "shell/sidebar.h"
 
-#include "shell/routines.h"
+#include "widgets/routines.h"
 
 #include <QCheckBox>
 #include <QEvent>

@@ -1,6 +1,6 @@
 #include "admin/frmaddlib.h"
-#include "shell/database.h"
-#include "shell/globals.h"
+#include "data/database.h"
+#include "data/globals.h"
 #include "support/libraries.h"
 #include "support/testhome.h"
 

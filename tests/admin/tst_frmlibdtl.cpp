@@ -1,8 +1,8 @@
 #include "admin/frmlibdtl.h"
-#include "shell/database.h"
-#include "shell/globals.h"
+#include "data/database.h"
+#include "data/globals.h"
 #include "shell/mdimain.h"
-#include "shell/routines.h"
+#include "widgets/routines.h"
 #include "support/libraries.h"
 #include "support/testhome.h"
 

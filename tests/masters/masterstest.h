@@ -3,8 +3,8 @@
 // Helpers shared by the catalogue masters' tests: reading the database and
 // driving grids like a user.
 
-#include "shell/database.h"
-#include "shell/flexgrid.h"
+#include "data/database.h"
+#include "widgets/flexgrid.h"
 
 #include <QStringList>
 #include <QTest>

@@ -3,8 +3,8 @@
 #include "masters/frmtitle.h"
 #include "masters/masterstest.h"
 #include "shell/childwindows.h"
-#include "shell/hinditext.h"
-#include "shell/routines.h"
+#include "widgets/hinditext.h"
+#include "widgets/routines.h"
 #include "support/testhome.h"
 
 #include <QApplication>

@@ -4,7 +4,7 @@
 #include "masters/frmvendor.h"
 #include "masters/masterstest.h"
 #include "shell/childwindows.h"
-#include "shell/routines.h"
+#include "widgets/routines.h"
 #include "support/testhome.h"
 
 #include <QComboBox>

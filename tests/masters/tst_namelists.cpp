@@ -5,7 +5,7 @@
 #include "masters/namelistwindow.h"
 #include "masters/masterstest.h"
 #include "shell/childwindows.h"
-#include "shell/routines.h"
+#include "widgets/routines.h"
 #include "support/testhome.h"
 
 #include <QLabel>

@@ -3,7 +3,7 @@
 // Rows for the member tests, written straight into the tables so that each
 // test starts from the state it needs.
 
-#include "shell/database.h"
+#include "data/database.h"
 
 #include <QDate>
 #include <QString>

@@ -1,6 +1,6 @@
 #include "members/frmcardret.h"
 #include "members/memberfixture.h"
-#include "shell/routines.h"
+#include "widgets/routines.h"
 #include "support/testhome.h"
 
 #include <QDateEdit>

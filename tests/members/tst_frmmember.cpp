@@ -2,9 +2,9 @@
 #include "members/listviewmodel.h"
 #include "members/memberfixture.h"
 #include "shell/childwindows.h"
-#include "shell/globals.h"
+#include "data/globals.h"
 #include "shell/mdimain.h"
-#include "shell/routines.h"
+#include "widgets/routines.h"
 #include "support/testhome.h"
 
 #include <QComboBox>

@@ -1,7 +1,7 @@
 #include "members/memberrules.h"
 #include "members/memberfixture.h"
-#include "shell/globals.h"
-#include "shell/routines.h"
+#include "data/globals.h"
+#include "widgets/routines.h"
 #include "support/testhome.h"
 
 #include <QtTest>

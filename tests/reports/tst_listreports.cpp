@@ -3,9 +3,9 @@
 #include "reports/report.h"
 #include "reports/reportengine.h"
 #include "reports/reportpreview.h"
-#include "shell/devlys.h"
-#include "shell/globals.h"
-#include "shell/routines.h"
+#include "hindi/devlys.h"
+#include "data/globals.h"
+#include "widgets/routines.h"
 #include "support/testhome.h"
 
 #include <QDate>

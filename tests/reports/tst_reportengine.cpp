@@ -2,10 +2,10 @@
 #include "reports/report.h"
 #include "reports/reportengine.h"
 #include "reports/reportpreview.h"
-#include "shell/database.h"
-#include "shell/devlys.h"
-#include "shell/globals.h"
-#include "shell/routines.h"
+#include "data/database.h"
+#include "hindi/devlys.h"
+#include "data/globals.h"
+#include "widgets/routines.h"
 #include "support/testhome.h"
 
 #include <QApplication>

@@ -1,7 +1,7 @@
 #include "shell/childwindows.h"
 #include "shell/frmlogin.h"
 #include "shell/mdimain.h"
-#include "shell/routines.h"
+#include "widgets/routines.h"
 #include "shell/sidebar.h"
 #include "support/libraries.h"
 #include "support/testhome.h"

@@ -1,7 +1,7 @@
 #include "support/libraries.h"
 
 #include "admin/frmaddlib.h"
-#include "shell/database.h"
+#include "data/database.h"
 #include "shell/mdimain.h"
 #include "support/testhome.h"
 

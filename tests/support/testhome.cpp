@@ -1,8 +1,8 @@
 #include "support/testhome.h"
 
 #include "shell/apphome.h"
-#include "shell/database.h"
-#include "shell/globals.h"
+#include "data/database.h"
+#include "data/globals.h"
 
 TestHome::TestHome()
 {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "shell/message.h"
+#include "widgets/message.h"
 
 #include <QList>
 #include <QString>

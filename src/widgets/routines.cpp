@@ -1,8 +1,8 @@
-#include "shell/routines.h"
+#include "widgets/routines.h"
 
-#include "shell/combolistmodel.h"
-#include "shell/database.h"
-#include "shell/message.h"
+#include "widgets/combolistmodel.h"
+#include "data/database.h"
+#include "widgets/message.h"
 
 #include <QAbstractSpinBox>
 #include <QApplication>
@@ -18,64 +18,6 @@
 #include <cmath>
 
 namespace {
-
-bool isNumberType(const QVariant &v)
-{
-    switch (v.typeId()) {
-    case QMetaType::Int: case QMetaType::UInt: case QMetaType::LongLong:
-    case QMetaType::ULongLong: case QMetaType::Double: case QMetaType::Float:
-    case QMetaType::Short: case QMetaType::UShort:
-        return true;
-    default:
-        return false;
-    }
-}
-
-QVariant bareValue(const QVariant &v, QString *error)
-{
-    if (v.isNull())
-        return QVariant();
-    if (v.typeId() == QMetaType::Bool || isNumberType(v))
-        return v;
-    if (v.typeId() == QMetaType::QDate)
-        return v.toDate().toString(Qt::ISODate);
-    const QString s = v.toString().trimmed();
-    if (s.isEmpty())
-        return QVariant();
-    bool ok = false;
-    const qlonglong i = s.toLongLong(&ok);
-    if (ok)
-        return i;
-    const double d = s.toDouble(&ok);
-    if (ok && std::isfinite(d))
-        return d;
-    if (s.compare(QLatin1String("true"), Qt::CaseInsensitive) == 0)
-        return true;
-    if (s.compare(QLatin1String("false"), Qt::CaseInsensitive) == 0)
-        return false;
-    *error = QStringLiteral("'%1' is not a number").arg(s);
-    return QVariant();
-}
-
-QVariant dateValue(const QVariant &v, QString *error)
-{
-    if (v.isNull())
-        return QVariant();
-    QDate d = v.typeId() == QMetaType::QDate ? v.toDate() : v.toDateTime().date();
-    if (v.typeId() == QMetaType::QString) {
-        const QString s = v.toString().trimmed();
-        d = QDate::fromString(s, QStringLiteral("dd/MM/yyyy"));
-        if (!d.isValid())
-            d = QDate::fromString(s, QStringLiteral("d/M/yyyy"));
-        if (!d.isValid())
-            d = QDate::fromString(s, Qt::ISODate);
-    }
-    if (!d.isValid()) {
-        *error = QStringLiteral("'%1' is not a date").arg(v.toString());
-        return QVariant();
-    }
-    return d.toString(Qt::ISODate);
-}
 
 QVariant controlValue(const QWidget *w)
 {
@@ -135,7 +77,6 @@ void setInputsEnabled(QWidget *window, bool enabled)
 }
 
 } // namespace
-
 int MiddleIndex(int lo, int hi)
 {
     const int s = lo + hi;
@@ -144,116 +85,10 @@ int MiddleIndex(int lo, int hi)
         return down;
     return (down % 2 == 0) ? down : down + 1;
 }
-
-BoundStatement BindMarkers(const QString &statement, const QVariantList &values)
-{
-    BoundStatement out;
-    out.sql.reserve(statement.size());
-    int next = 0;
-    const int n = int(statement.size());
-    for (int i = 0; i < n; ++i) {
-        const QChar c = statement.at(i);
-        if (c != QLatin1Char('?')) {
-            out.sql += c;
-            continue;
-        }
-        const QVariant v = next < values.size() ? values.at(next) : QVariant();
-        ++next;
-        const QChar prev = i > 0 ? statement.at(i - 1) : QChar();
-        const QChar after = i + 1 < n ? statement.at(i + 1) : QChar();
-        QString err;
-        if (prev == QLatin1Char('#') && after == QLatin1Char('#')) {
-            out.sql.chop(1);
-            out.sql += QLatin1Char('?');
-            out.binds << dateValue(v, &err);
-            ++i;
-        } else if (prev == QLatin1Char('\'')) {
-            out.sql.chop(1);
-            out.sql += QLatin1Char('?');
-            if (v.isNull())
-                out.binds << QString(QLatin1String(""));
-            else if (v.typeId() == QMetaType::QDate)
-                out.binds << v.toDate().toString(Qt::ISODate);
-            else
-                out.binds << ValueText(v);
-            if (after == QLatin1Char('\''))
-                ++i;
-        } else {
-            out.sql += QLatin1Char('?');
-            out.binds << bareValue(v, &err);
-        }
-        if (!err.isEmpty() && out.error.isEmpty())
-            out.error = err;
-    }
-    return out;
-}
-
-bool ExecuteStatement(const QString &statement, const QVariantList &values)
-{
-    const BoundStatement b = BindMarkers(statement, values);
-    QString error = b.error;
-    if (error.isEmpty()) {
-        const DbResult r = Db::exec(b.sql, b.binds);
-        if (r.ok)
-            return true;
-        error = r.error;
-    }
-    ShowMessage(QStringLiteral("Error :") + error);
-    return false;
-}
-
-Recordset OpenRecordset(const QString &statement, const QVariantList &values, QString *error)
-{
-    const BoundStatement b = BindMarkers(statement, values);
-    if (!b.error.isEmpty()) {
-        if (error)
-            *error = b.error;
-        return {};
-    }
-    return Db::query(b.sql, b.binds, QLatin1String(Db::LibraryConnection), error);
-}
-
-QString ValueText(const QVariant &value)
-{
-    return displayText(value);
-}
-
-QString EscapeValue(const QVariant &value)
-{
-    QString s = ValueText(value);
-    s.replace(QLatin1Char('\''), QLatin1String("''"));
-    return s;
-}
-
 QString EscapeValue(const QWidget *control)
 {
     return EscapeValue(controlValue(control));
 }
-
-double NumericValue(const QString &text)
-{
-    const QString s = text.trimmed();
-    int i = 0;
-    const int n = int(s.size());
-    if (i < n && (s.at(i) == QLatin1Char('+') || s.at(i) == QLatin1Char('-')))
-        ++i;
-    const int digitsStart = i;
-    while (i < n && s.at(i).isDigit() && s.at(i).unicode() < 128)
-        ++i;
-    if (i < n && s.at(i) == QLatin1Char('.')) {
-        ++i;
-        while (i < n && s.at(i).isDigit() && s.at(i).unicode() < 128)
-            ++i;
-    }
-    const QString num = s.left(i);
-    if (i == digitsStart || num == QLatin1String(".") || num.endsWith(QLatin1String("-."))
-        || num.endsWith(QLatin1String("+.")))
-        return 0;
-    bool ok = false;
-    const double d = num.toDouble(&ok);
-    return ok ? d : 0;
-}
-
 static void fillComboFrom(QComboBox *combo, const QString &statement, const QVariantList &values, bool withIds)
 {
     const Recordset rs = OpenRecordset(statement, values);

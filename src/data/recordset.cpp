@@ -1,6 +1,6 @@
-#include "shell/recordset.h"
+#include "data/recordset.h"
 
-#include "shell/criteria.h"
+#include "data/criteria.h"
 
 #include <QDate>
 #include <QLocale>

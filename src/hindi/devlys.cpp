@@ -1,4 +1,4 @@
-#include "shell/devlys.h"
+#include "hindi/devlys.h"
 
 #include <QFile>
 #include <QList>

@@ -1,7 +1,7 @@
-#include "shell/flexgrid.h"
+#include "widgets/flexgrid.h"
 
-#include "shell/message.h"
-#include "shell/routines.h"
+#include "widgets/message.h"
+#include "widgets/routines.h"
 
 #include <QHeaderView>
 #include <QKeyEvent>

@@ -1,8 +1,8 @@
-#include "shell/database.h"
+#include "data/database.h"
 
-#include "shell/globals.h"
-#include "shell/recordset.h"
-#include "shell/schema.h"
+#include "data/globals.h"
+#include "data/recordset.h"
+#include "data/schema.h"
 
 #include <QDate>
 #include <QDir>

@@ -1,7 +1,7 @@
-#include "shell/hinditext.h"
+#include "widgets/hinditext.h"
 
-#include "shell/devlys.h"
-#include "shell/flexgrid.h"
+#include "hindi/devlys.h"
+#include "widgets/flexgrid.h"
 
 #include <QComboBox>
 #include <QFontDatabase>

@@ -1,4 +1,6 @@
-#include "shell/message.h"
+#include "widgets/message.h"
+
+#include "data/statements.h"
 
 #include <QApplication>
 #include <QMessageBox>
@@ -46,3 +48,8 @@ bool AskYesNo(const QString &text, const QString &title, QWidget *parent)
 {
     return ShowMessage(text, title, MsgButtons::YesNo, MsgIcon::Question, parent) == MsgAnswer::Yes;
 }
+
+namespace {
+// Engine errors from the statement routines reach the operator as a message.
+const bool kDataErrorsShown = (setDataErrorReporter([](const QString &text) { ShowMessage(text); }), true);
+} // namespace

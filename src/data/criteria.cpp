@@ -1,4 +1,4 @@
-#include "shell/criteria.h"
+#include "data/criteria.h"
 
 #include <QDate>
 #include <QRegularExpression>

@@ -1,9 +1,9 @@
 #include "shell/apphome.h"
-#include "shell/database.h"
-#include "shell/globals.h"
-#include "shell/recordset.h"
-#include "shell/routines.h"
-#include "shell/schema.h"
+#include "data/database.h"
+#include "data/globals.h"
+#include "data/recordset.h"
+#include "widgets/routines.h"
+#include "data/schema.h"
 #include "support/testhome.h"
 
 #include <QDate>

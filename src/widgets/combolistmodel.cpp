@@ -1,4 +1,4 @@
-#include "shell/combolistmodel.h"
+#include "widgets/combolistmodel.h"
 
 #include <QComboBox>
 

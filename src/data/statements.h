@@ -1,15 +1,12 @@
 #pragma once
 
-#include "shell/recordset.h"
+#include "data/recordset.h"
 
-#include <QList>
 #include <QString>
 #include <QVariant>
 #include <QVariantList>
 
-class QComboBox;
-class QObject;
-class QWidget;
+#include <functional>
 
 // A statement written with the program's markers, turned into plain
 // positional parameters:
@@ -41,7 +38,6 @@ Recordset OpenRecordset(const QString &statement, const QVariantList &values = {
 // Text of a value for use inside a criterion of Recordset::find/setFilter:
 // quotes are doubled so the value stays one text.
 QString EscapeValue(const QVariant &value);
-QString EscapeValue(const QWidget *control);
 
 // Text of a value as the program shows it: True/False, dd/mm/yyyy, plain numbers.
 QString ValueText(const QVariant &value);
@@ -50,27 +46,8 @@ QString ValueText(const QVariant &value);
 // decimal point); an empty or non-numeric text counts as 0.
 double NumericValue(const QString &text);
 
-void FillCombo(QComboBox *combo, const QString &statement, const QVariantList &values = {});
-void FillComboWithIds(QComboBox *combo, const QString &statement, const QVariantList &values = {});
-
-// Copies field k of the current record into control k. Stops with a message
-// when there are fewer controls than fields.
-void RecordToControls(const Recordset &rs, const QList<QWidget *> &controls);
-
-void ClearControls(QWidget *window);
-void EnableControls(QWidget *window);
-void DisableControls(QWidget *window);
-
-int ComboIndexOf(const QComboBox *combo);
-void AutoCompleteCombo(QComboBox *combo);
-
-int UpperCaseKey(int code);
-
-// Makes every letter typed into the window's text and combo boxes a capital.
-void InstallUpperCaseKeys(QWidget *window);
-
-// 1440 twips an inch, 96 pixels an inch.
-constexpr int TwipsToPixels(int twips) { return twips / 15; }
-
-// Half-to-even middle of lo and hi, the bisection step of the combo look-ups.
-int MiddleIndex(int lo, int hi);
+// Where the statement routines report an engine error ("Error :" + text).
+// The data layer shows nothing itself; the message routine installs itself here.
+using DataErrorReporter = std::function<void(const QString &text)>;
+void setDataErrorReporter(DataErrorReporter reporter);
+void ReportDataError(const QString &text);

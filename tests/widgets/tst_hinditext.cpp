@@ -1,7 +1,7 @@
-#include "shell/devlys.h"
-#include "shell/flexgrid.h"
-#include "shell/hinditext.h"
-#include "shell/routines.h"
+#include "hindi/devlys.h"
+#include "widgets/flexgrid.h"
+#include "widgets/hinditext.h"
+#include "widgets/routines.h"
 
 #include <QComboBox>
 #include <QInputMethodEvent>

@@ -1,6 +1,6 @@
-#include "shell/criteria.h"
-#include "shell/flexgrid.h"
-#include "shell/recordset.h"
+#include "data/criteria.h"
+#include "widgets/flexgrid.h"
+#include "data/recordset.h"
 #include "support/testhome.h"
 
 #include <QAbstractItemModelTester>

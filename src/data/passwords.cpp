@@ -1,4 +1,4 @@
-#include "shell/passwords.h"
+#include "data/passwords.h"
 
 #include <sodium.h>
 

@@ -1,4 +1,4 @@
-#include "shell/globals.h"
+#include "data/globals.h"
 
 AppGlobals &globals()
 {

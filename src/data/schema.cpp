@@ -1,6 +1,6 @@
-#include "shell/schema.h"
+#include "data/schema.h"
 
-#include "shell/database.h"
+#include "data/database.h"
 
 #include <QFile>
 #include <QRegularExpression>

@@ -1,0 +1,40 @@
+#pragma once
+
+#include "data/statements.h"
+
+#include <QList>
+#include <QString>
+#include <QVariant>
+#include <QVariantList>
+
+class QComboBox;
+class QObject;
+class QWidget;
+
+// Text of a control's value for a criterion, quotes doubled (see EscapeValue).
+QString EscapeValue(const QWidget *control);
+
+void FillCombo(QComboBox *combo, const QString &statement, const QVariantList &values = {});
+void FillComboWithIds(QComboBox *combo, const QString &statement, const QVariantList &values = {});
+
+// Copies field k of the current record into control k. Stops with a message
+// when there are fewer controls than fields.
+void RecordToControls(const Recordset &rs, const QList<QWidget *> &controls);
+
+void ClearControls(QWidget *window);
+void EnableControls(QWidget *window);
+void DisableControls(QWidget *window);
+
+int ComboIndexOf(const QComboBox *combo);
+void AutoCompleteCombo(QComboBox *combo);
+
+int UpperCaseKey(int code);
+
+// Makes every letter typed into the window's text and combo boxes a capital.
+void InstallUpperCaseKeys(QWidget *window);
+
+// 1440 twips an inch, 96 pixels an inch.
+constexpr int TwipsToPixels(int twips) { return twips / 15; }
+
+// Half-to-even middle of lo and hi, the bisection step of the combo look-ups.
+int MiddleIndex(int lo, int hi);
