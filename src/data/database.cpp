@@ -301,7 +301,7 @@ Recordset query(const QString &sql, const QVariantList &binds, const QString &co
     if (!isOpen(connectionName)) {
         if (error)
             *error = QStringLiteral("The database is not open");
-        return {};
+        return Recordset::failure(QStringLiteral("The database is not open"));
     }
     QSqlQuery q(connection(connectionName));
     q.setForwardOnly(true);
@@ -310,7 +310,7 @@ Recordset query(const QString &sql, const QVariantList &binds, const QString &co
             err = errorText(q);
         if (error)
             *error = err;
-        return {};
+        return Recordset::failure(err);
     }
     const QSqlRecord rec = q.record();
     QStringList names;

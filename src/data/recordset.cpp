@@ -13,6 +13,14 @@ Recordset::Recordset(QStringList fieldNames, QList<Row> rows)
     resetView();
 }
 
+Recordset Recordset::failure(const QString &error)
+{
+    Recordset rs;
+    rs.m_failed = true;
+    rs.m_error = error;
+    return rs;
+}
+
 void Recordset::resetView()
 {
     m_view.resize(m_rows.size());

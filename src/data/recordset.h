@@ -18,6 +18,12 @@ public:
     Recordset() = default;
     Recordset(QStringList fieldNames, QList<Row> rows);
 
+    // The result of a read the engine refused: empty, and it says why.
+    // Callers check failed() and never take such a set for "no rows".
+    static Recordset failure(const QString &error);
+    bool failed() const { return m_failed; }
+    QString error() const { return m_error; }
+
     // Size and position. An empty set is both at BOF and at EOF.
     int recordCount() const { return int(m_view.size()); }
     bool isEmpty() const { return m_view.isEmpty(); }
@@ -63,7 +69,9 @@ private:
     QList<Row> m_rows;
     QVector<int> m_view; // indexes into m_rows, in order
     QString m_filter;
+    QString m_error;
     int m_pos = 0;
+    bool m_failed = false;
 };
 
 // Converts a stored value to the text shown for it.

@@ -131,12 +131,22 @@ BoundStatement BindMarkers(const QString &statement, const QVariantList &values)
 
 bool ExecuteStatement(const QString &statement, const QVariantList &values)
 {
+    return ExecuteStatement(statement, values, nullptr);
+}
+
+bool ExecuteStatement(const QString &statement, const QVariantList &values, qint64 *rowsAffected)
+{
+    if (rowsAffected)
+        *rowsAffected = 0;
     const BoundStatement b = BindMarkers(statement, values);
     QString error = b.error;
     if (error.isEmpty()) {
         const DbResult r = Db::exec(b.sql, b.binds);
-        if (r.ok)
+        if (r.ok) {
+            if (rowsAffected)
+                *rowsAffected = r.rowsAffected;
             return true;
+        }
         error = r.error;
     }
     ReportDataError(QStringLiteral("Error :") + error);
@@ -149,7 +159,7 @@ Recordset OpenRecordset(const QString &statement, const QVariantList &values, QS
     if (!b.error.isEmpty()) {
         if (error)
             *error = b.error;
-        return {};
+        return Recordset::failure(b.error);
     }
     return Db::query(b.sql, b.binds, QLatin1String(Db::LibraryConnection), error);
 }

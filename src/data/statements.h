@@ -29,9 +29,12 @@ BoundStatement BindMarkers(const QString &statement, const QVariantList &values)
 // Runs a statement on the shared connection. An engine error is shown as
 // "Error :" + its description and false is returned; callers may go on.
 bool ExecuteStatement(const QString &statement, const QVariantList &values = {});
+// The same, telling how many rows the statement changed: a guarded update
+// ("... where statusid='I'") that changed none lost a race to another desk.
+bool ExecuteStatement(const QString &statement, const QVariantList &values, qint64 *rowsAffected);
 
 // Reads a whole result on the shared connection, with the same markers.
-// On an engine error the set is empty and *error (when given) says why.
+// On an engine error the set is failed() and *error (when given) says why.
 Recordset OpenRecordset(const QString &statement, const QVariantList &values = {},
                         QString *error = nullptr);
 

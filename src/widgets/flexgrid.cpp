@@ -27,13 +27,13 @@ QVariant GridModel::data(const QModelIndex &index, int role) const
     case Qt::DisplayRole: {
         const QString text = displayText(value(index.row(), c));
         const auto t = m_transforms.constFind(c);
-        return t != m_transforms.constEnd() && *t ? (*t)(text) : text;
+        return t != m_transforms.constEnd() && *t && ruleAccepts(index.row(), c) ? (*t)(text) : text;
     }
     case Qt::EditRole:
         return value(index.row(), c);
     case Qt::FontRole: {
         const auto f = m_fonts.constFind(c);
-        return f != m_fonts.constEnd() ? QVariant(*f) : QVariant();
+        return f != m_fonts.constEnd() && ruleAccepts(index.row(), c) ? QVariant(*f) : QVariant();
     }
     default:
         return {};
@@ -138,10 +138,19 @@ void GridModel::sortRows(const std::function<bool(const QVariantList &, const QV
     emit layoutChanged();
 }
 
-void GridModel::setColumnDisplay(int column, TextTransform transform, const QFont &font)
+bool GridModel::ruleAccepts(int row, int column) const
+{
+    const auto r = m_rules.constFind(column);
+    if (r == m_rules.constEnd() || !*r)
+        return true;
+    return row >= 0 && row < m_rows.size() && (*r)(m_rows.at(row));
+}
+
+void GridModel::setColumnDisplay(int column, TextTransform transform, const QFont &font, RowRule rule)
 {
     m_transforms.insert(column, std::move(transform));
     m_fonts.insert(column, font);
+    m_rules.insert(column, std::move(rule));
     if (!m_rows.isEmpty())
         emit dataChanged(index(0, column), index(int(m_rows.size()) - 1, column));
 }

@@ -38,14 +38,20 @@ public:
 
     // Shows a column's stored text through a conversion and in its own font
     // (Hindi titles are stored in the legacy font encoding).
-    void setColumnDisplay(int column, TextTransform transform, const QFont &font);
+    // With a row rule, only the rows it accepts are shown that way (a title
+    // column whose rows are English or Hindi by their medium).
+    using RowRule = std::function<bool(const QVariantList &row)>;
+    void setColumnDisplay(int column, TextTransform transform, const QFont &font, RowRule rule = {});
 
 private:
+    bool ruleAccepts(int row, int column) const;
+
     int m_columns = 0;
     QStringList m_headings;
     QList<QVariantList> m_rows;
     QHash<int, TextTransform> m_transforms;
     QHash<int, QFont> m_fonts;
+    QHash<int, RowRule> m_rules;
 };
 
 // The flexible grid: row 0 is the heading row and column 0 the narrow fixed

@@ -182,6 +182,27 @@ void setHindiGridColumn(FlexGrid *grid, int col)
     grid->gridModel()->setColumnDisplay(col - 1, std::move(transform), hindiFont());
 }
 
+bool isHindiMedium(const QVariant &medium)
+{
+    if (medium.typeId() == QMetaType::QString)
+        return medium.toString().trimmed().compare(QLatin1String("hindi"), Qt::CaseInsensitive) == 0
+            || medium.toString().trimmed() == QLatin1String("0")
+            || medium.toString().trimmed().compare(QLatin1String("false"), Qt::CaseInsensitive) == 0;
+    return medium.isValid() && !medium.toBool();
+}
+
+void setHindiGridColumnByMedium(FlexGrid *grid, int col, int mediumCol)
+{
+    if (!grid || col < 1 || mediumCol < 1)
+        return;
+    GridModel::TextTransform transform;
+    if (!hindiLegacyFontMode())
+        transform = &Devlys::toUnicode;
+    const int medium = mediumCol - 1;
+    grid->gridModel()->setColumnDisplay(col - 1, std::move(transform), hindiFont(),
+                                        [medium](const QVariantList &row) { return isHindiMedium(row.value(medium)); });
+}
+
 void setHindiGridHeading(FlexGrid *grid, int col, const QString &legacyHeading)
 {
     if (!grid || col < 1)

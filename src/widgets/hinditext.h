@@ -74,6 +74,12 @@ private:
 // hindiFont(); the stored values, textMatrix() and valueMatrix() stay legacy.
 void setHindiGridColumn(FlexGrid *grid, int col);
 
+// The same for the rows whose medium cell (column mediumCol, numbered the
+// same way) says Hindi: false, 0 or the word "hindi". Other rows show their
+// text as it is, in the grid's font. For lists of English and Hindi titles.
+void setHindiGridColumnByMedium(FlexGrid *grid, int col, int mediumCol);
+bool isHindiMedium(const QVariant &medium);
+
 // Sets the heading of a grid column from legacy text, shown as Unicode
 // Devanagari (the heading row shares one font with the other headings).
 void setHindiGridHeading(FlexGrid *grid, int col, const QString &legacyHeading);

@@ -30,6 +30,8 @@ private slots:
     void clearEmptiesTheLegacyText();
     void legacyFontShowsRawCharacters();
     void gridColumnAndHeading();
+    void gridColumnByMedium_data();
+    void gridColumnByMedium();
     void labelAndCombo();
 };
 
@@ -187,6 +189,34 @@ void TestHindiText::gridColumnAndHeading()
     QCOMPARE(raw.gridModel()->data(raw.gridModel()->index(0, 0)).toString(), u"fdrkc"_s);
     QCOMPARE(raw.gridModel()->data(raw.gridModel()->index(0, 0), Qt::FontRole).value<QFont>().families().value(0),
              kLegacyHindiFontFamily);
+}
+
+void TestHindiText::gridColumnByMedium_data()
+{
+    QTest::addColumn<QVariant>("medium");
+    QTest::addColumn<bool>("hindi");
+    QTest::newRow("word hindi") << QVariant(u"hindi"_s) << true;
+    QTest::newRow("word english") << QVariant(u"english"_s) << false;
+    QTest::newRow("inenglish false") << QVariant(false) << true;
+    QTest::newRow("inenglish true") << QVariant(true) << false;
+    QTest::newRow("null") << QVariant() << false;
+}
+
+// A title column holds English and Hindi titles; only the Hindi rows are
+// converted, and the stored text stays as it was.
+void TestHindiText::gridColumnByMedium()
+{
+    QFETCH(QVariant, medium);
+    QFETCH(bool, hindi);
+    setHindiLegacyFontMode(false);
+    FlexGrid grid;
+    Class1::AddColumn(&grid, {u"Title"_s, u"Medium"_s});
+    Class1::FillGrid(&grid, Recordset({u"title"_s, u"medium"_s}, {{u"fdrkc"_s, medium}}));
+    setHindiGridColumnByMedium(&grid, 1, 2);
+    GridModel *model = grid.gridModel();
+    QCOMPARE(model->data(model->index(0, 0)).toString(), hindi ? u"किताब"_s : u"fdrkc"_s);
+    QCOMPARE(model->data(model->index(0, 0), Qt::FontRole).isValid(), hindi);
+    QCOMPARE(grid.textMatrix(1, 1), u"fdrkc"_s);
 }
 
 void TestHindiText::labelAndCombo()
