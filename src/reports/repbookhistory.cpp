@@ -1,0 +1,84 @@
+#include "reports/repbookhistory.h"
+
+#include "data/globals.h"
+#include "reports/report.h"
+#include "shell/childwindows.h"
+#include "widgets/message.h"
+#include "widgets/routines.h"
+
+#include <QComboBox>
+#include <QRadioButton>
+#include <QRegularExpression>
+#include <QVBoxLayout>
+
+QUILLMERE_CHILD_WINDOW(RepBookHistory)
+
+namespace {
+
+RepWindowSpec spec()
+{
+    RepWindowSpec s;
+    s.caption = QStringLiteral("Book History");
+    s.criteriaFrame = QStringLiteral("Criteria");
+    s.allCaption = QStringLiteral("All Books");
+    s.selectedCaption = QStringLiteral("Selected Accession No");
+    s.periodFrame = QStringLiteral("Period");
+    s.fullCaption = QStringLiteral("Full History");
+    s.rangeCaption = QStringLiteral("Between Dates");
+    s.sortItems = {QStringLiteral("Member Name"), QStringLiteral("Issue Date"), QStringLiteral("Due Date"),
+                   QStringLiteral("Return Date")};
+    s.sortFields = LoanSortFields();
+    return s;
+}
+
+// An accession number goes into the formula as a number; anything else typed
+// into the box goes in as a text constant, which matches no copy, so the text
+// can never change the shape of the formula.
+QString accessionConstant(const QString &text)
+{
+    static const QRegularExpression number(QStringLiteral("^\\d{1,18}$"));
+    return number.match(text).hasMatch() ? text : FormulaQuote(text);
+}
+
+} // namespace
+
+RepBookHistory::RepBookHistory(QWidget *parent) : RepWindow(spec(), parent)
+{
+    CmbAccession = new QComboBox(criteriaFrame());
+    CmbAccession->setObjectName(QStringLiteral("CmbAccession"));
+    CmbAccession->setEditable(true);
+    CmbAccession->setInsertPolicy(QComboBox::NoInsert);
+    criteriaLayout()->addWidget(CmbAccession);
+    FillCombo(CmbAccession, QStringLiteral("select accessionno from book order by 1"));
+    CmbAccession->setEnabled(false);
+    connect(OptSelected, &QRadioButton::toggled, CmbAccession, &QWidget::setEnabled);
+}
+
+void RepBookHistory::print()
+{
+    PrepareReport();
+    Report *report = Report::main();
+    report->SortFields[0] = sortSetting();
+
+    QString s;
+    if (selectedChosen()) {
+        const QString accession = CmbAccession->currentText().trimmed();
+        if (accession.isEmpty()) {
+            ShowMessage(QStringLiteral("select Accession No."));
+            CmbAccession->setFocus();
+            return;
+        }
+        s = QStringLiteral(" {book.accessionno} = ") + accessionConstant(accession);
+    }
+    applyPeriod(&s, QStringLiteral("{BOOKISSUE.ISSUEDT}"));
+
+    report->Formulas[0] = LibraryNameSetting();
+    report->WindowTitle = QStringLiteral("Book Issue Return History");
+    report->ReportFileName = globals().AppFolder + QStringLiteral("booklog.rpt");
+    report->SelectionFormula = s;
+    report->WindowState = 2;
+    report->setAction(1);
+    report->Formulas[0] = QString();
+    report->Formulas[1] = QString();
+    report->SelectionFormula = QString();
+}
