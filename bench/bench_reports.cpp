@@ -5,6 +5,7 @@
 #include "data/database.h"
 #include "data/globals.h"
 #include "reports/report.h"
+#include "reports/reportengine.h"
 #include "reports/reportselection.h"
 #include "shell/apphome.h"
 
@@ -71,6 +72,23 @@ static void run(const char *what, const QString &file, const QString &sort)
     t.start();
     QString error;
     const QString pdf = globals().AppFolder + file + QStringLiteral(".pdf");
+    // The steps one by one, then the whole as the windows run it.
+    ReportDefinition def;
+    ReportDefinition::load(r->ReportFileName, &def, &error);
+    ReportData data;
+    FetchReportData(def, QString(), r->SortFields.toList(), &data, &error);
+    const qint64 fetched = t.restart();
+    QHash<QString, QString> formulas;
+    CollectFormulas(r->Formulas.toList(), &formulas, &error);
+    auto laid = LayoutReport(def, data, formulas, file, QDateTime::currentDateTime());
+    const qint64 laidOut = t.restart();
+    WriteReportPdf(*laid, pdf, &error);
+    const qint64 written = t.restart();
+    std::printf("%s: %lld records read in %lld ms, %lld pages laid out in %lld ms, painted in %lld ms\n", what,
+                qint64(data.rows.size()), fetched, qint64(laid->pages.size()), laidOut, written);
+    laid.reset();
+    data.rows.clear();
+    t.restart();
     const bool ok = r->exportPdf(pdf, &error);
     std::printf("%s: %s in %lld ms, %lld kB PDF, peak resident %ld kB\n", what, ok ? "written" : qPrintable(error),
                 t.elapsed(), QFile(pdf).size() / 1024, statusKb("VmHWM:"));

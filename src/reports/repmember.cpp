@@ -93,10 +93,8 @@ void RepMember::fillMembers()
         criterion += QStringLiteral(" state = '?'");
         values << CmbState->currentText();
     }
-    QString error;
     const Recordset rs = OpenRecordset(
-        QStringLiteral("select name,memberid from libmember ") + criterion + QStringLiteral(" order by name"), values,
-        &error);
+        QStringLiteral("select name,memberid from libmember ") + criterion + QStringLiteral(" order by name"), values);
     if (rs.failed()) {
         ShowMessage(QStringLiteral("Error :") + rs.error());
         return;

@@ -9,6 +9,7 @@
 
 #include <QComboBox>
 #include <QDateEdit>
+#include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -80,9 +81,17 @@ void RepWindow::setupUi()
         options->addWidget(OptFull);
         options->addWidget(OptRange);
         options->addStretch(1);
-        auto *dates = new QHBoxLayout;
-        dates->addWidget(labelled(frame, QStringLiteral("From Date "), DtpFdt));
-        dates->addWidget(labelled(frame, QStringLiteral("To Date"), DtpTdt));
+        auto *dates = new QGridLayout;
+        const QString captions[] = {QStringLiteral("From Date "), QStringLiteral("To Date")};
+        QDateEdit *pickers[] = {DtpFdt, DtpTdt};
+        for (int row = 0; row < 2; ++row) {
+            auto *label = new QLabel(captions[row], frame);
+            label->setBuddy(pickers[row]);
+            dates->addWidget(label, row, 0);
+            pickers[row]->setMinimumWidth(TwipsToPixels(1800));
+            dates->addWidget(pickers[row], row, 1);
+        }
+        dates->setColumnStretch(2, 1);
         l->addLayout(options);
         l->addLayout(dates);
         m_options->addWidget(frame);
