@@ -1,6 +1,7 @@
 #include "repfixture.h"
 #include "reports/reppurchase.h"
 #include "shell/childwindows.h"
+#include "shell/mdimain.h"
 
 #include "data/database.h"
 
@@ -19,6 +20,8 @@ private slots:
     void printsWhatIsChosen();
     void nothingPickedAsksFirst();
     void manyVendorsPicked();
+    void menuItemsOpenTheirWindows_data();
+    void menuItemsOpenTheirWindows();
 
 private:
     TestHome *m_home = nullptr;
@@ -210,6 +213,35 @@ void TestRepPurchase::manyVendorsPicked()
     QVERIFY2(m_home->messages.isEmpty(), qPrintable(m_home->messageTexts().join('\n')));
     QEXPECT_FAIL("", "the formula compiler writes a long or-chain as nested conditions SQLite refuses", Continue);
     QVERIFY(!m_rec->printed.isEmpty() && m_rec->last().text.contains(QLatin1String("Copies Bought : 3")));
+}
+
+void TestRepPurchase::menuItemsOpenTheirWindows_data()
+{
+    QTest::addColumn<QString>("item");
+    QTest::addColumn<QString>("window");
+    QTest::newRow("member details") << "MnuMemDtl" << "RepMember";
+    QTest::newRow("member history") << "mnumemlogdtl" << "RepMemberHistory";
+    QTest::newRow("book details") << "mnubk" << "RepBookDtl";
+    QTest::newRow("issued books") << "mnuissbk" << "RepIssuedBook";
+    QTest::newRow("book history") << "mnubklogdtl" << "RepBookHistory";
+    QTest::newRow("purchase report") << "MnuPurchDtl" << "RepPurchase";
+}
+
+void TestRepPurchase::menuItemsOpenTheirWindows()
+{
+    QFETCH(QString, item);
+    QFETCH(QString, window);
+    MDIMain main;
+    QAction *action = main.menuAction(item);
+    QVERIFY(action);
+    QVERIFY(action->isEnabled());
+    action->trigger();
+    QWidget *w = main.childWindow(window);
+    QVERIFY(w);
+    QCOMPARE(QString::fromLatin1(w->metaObject()->className()), window);
+    Click(w, "CmdExit");
+    QTRY_VERIFY(!main.childWindow(window));
+    QVERIFY(m_home->messages.isEmpty());
 }
 
 QTEST_MAIN(TestRepPurchase)
