@@ -265,8 +265,10 @@ QWidget *MDIMain::showChild(const QString &className)
 {
     if (QWidget *w = childWindow(className)) {
         QMdiSubWindow *sub = m_children.value(className);
-        sub->showNormal();
+        if (sub->isMinimized())
+            sub->showNormal();
         m_mdi->setActiveSubWindow(sub);
+        sub->raise();
         w->activateWindow();
         return w;
     }
@@ -278,16 +280,35 @@ QWidget *MDIMain::showChild(const QString &className)
     sub->setWindowIcon(w->windowIcon().isNull() ? windowIcon() : w->windowIcon());
     m_children.insert(className, sub);
     w->installEventFilter(this);
-    // Lists in task windows ask for little room; give them most of the height.
-    const QSize area = m_mdi->viewport()->size();
-    QSize want = sub->sizeHint();
-    if (area.height() > 200)
-        want = want.expandedTo(QSize(want.width(), area.height() * 4 / 5));
-    sub->resize(want.boundedTo(area.expandedTo(sub->minimumSizeHint())));
+    placeChild(sub);
     sub->show();
     m_mdi->setActiveSubWindow(sub);
+    sub->raise();
     emit childOpened(className, w);
     return w;
+}
+
+void MDIMain::placeChild(QMdiSubWindow *sub)
+{
+    const QSize area = m_mdi->viewport()->size();
+    const QSize size = sub->sizeHint().expandedTo(sub->minimumSizeHint()).boundedTo(area);
+    sub->resize(size);
+    // New windows open at 200, 200 twips, each further one a step down and to
+    // the right of the last, and always wholly inside the area.
+    const int step = TwipsToPixels(200);
+    QPoint at(step, step);
+    const auto subs = m_mdi->subWindowList();
+    int open = 0;
+    for (QMdiSubWindow *other : subs) {
+        if (other != sub && other->isVisible() && !other->isMaximized())
+            ++open;
+    }
+    at += QPoint(open * step * 2, open * step * 2);
+    if (at.x() + size.width() > area.width())
+        at.setX(qMax(0, area.width() - size.width()));
+    if (at.y() + size.height() > area.height())
+        at.setY(qMax(0, area.height() - size.height()));
+    sub->move(at);
 }
 
 QWidget *MDIMain::childWindow(const QString &className) const
@@ -385,6 +406,8 @@ void MDIMain::resizeEvent(QResizeEvent *event)
     QMainWindow::resizeEvent(event);
     if (m_background)
         m_background->setGeometry(m_mdi->viewport()->rect());
+    if (m_sideBar)
+        m_sideBar->ShowDetail(1);
 }
 
 bool MDIMain::eventFilter(QObject *watched, QEvent *event)

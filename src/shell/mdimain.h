@@ -72,6 +72,7 @@ private:
     void exitApplication();
     void fillWindowMenu();
     void openFirstLibraryWindow();
+    void placeChild(QMdiSubWindow *sub);
     bool isAvailable(QAction *action) const;
     QString targetOf(QAction *action) const;
 

@@ -1,5 +1,6 @@
 #include "shell/sidebar.h"
 
+#include "shell/childwindows.h"
 #include "widgets/routines.h"
 
 #include <QCheckBox>
@@ -103,7 +104,14 @@ QFrame *SideBar::buildGroup(int index, const QList<Item> &items)
         label->setCursor(Qt::PointingHandCursor);
         label->setTextFormat(Qt::PlainText);
         label->setWordWrap(true);
-        label->onClick = [this, target] { emit itemChosen(target); };
+        // A button that would open nothing is shown disabled, like its menu item.
+        const bool available = isExit || isChildWindowRegistered(target);
+        image->setEnabled(available);
+        label->setEnabled(available);
+        label->onClick = [this, target, label] {
+            if (label->isEnabled())
+                emit itemChosen(target);
+        };
         connect(image, &QToolButton::clicked, this, [this, target] { emit itemChosen(target); });
         layout->addWidget(image, 0, Qt::AlignHCenter);
         layout->addWidget(label);
