@@ -18,7 +18,9 @@ QString DefaultHome()
 QString ProposedLibraryFolder()
 {
     const QString docs = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
-    return QDir(docs.isEmpty() ? QDir::homePath() : docs).absolutePath();
+    if (docs.isEmpty() || !QFileInfo(docs).isDir())
+        return QDir::homePath();
+    return QDir(docs).absolutePath();
 }
 
 CommandLine ParseCommandLine(const QStringList &arguments)
@@ -50,7 +52,7 @@ CommandLine ParseCommandLine(const QStringList &arguments)
     }
     if (parser.isSet(help)) {
         out.action = CommandLine::ShowHelp;
-        out.message = parser.helpText();
+        out.message = parser.helpText().replace(QStringLiteral("<executable_name>"), QStringLiteral("quillmere"));
         return out;
     }
     if (parser.isSet(version)) {

@@ -30,12 +30,25 @@ int RunQuillmere(int argc, char *argv[])
     QApplication::setOrganizationName(QStringLiteral("Quillmere"));
     QApplication::setApplicationVersion(QStringLiteral("0.1"));
 
-    // Help and version need no display and must not create a data folder.
+    // Help, version and a mistyped option need no display and must not
+    // create a data folder; Qt's own options are left for QApplication.
+    static const QStringList qtWithValue{"-platform", "-style", "-display", "-geometry", "-qwindowgeometry",
+                                         "-stylesheet", "-session", "-plugin", "-name", "-title",
+                                         "-qwindowtitle", "-qwindowicon", "-platformpluginpath", "-platformtheme"};
+    static const QStringList qtAlone{"-reverse", "-widgetcount", "-sync", "-nograb", "-dograb"};
     QStringList raw;
-    for (int i = 0; i < argc; ++i)
-        raw << QString::fromLocal8Bit(argv[i]);
+    for (int i = 0; i < argc; ++i) {
+        const QString a = QString::fromLocal8Bit(argv[i]);
+        if (i > 0 && qtWithValue.contains(a)) {
+            ++i;
+            continue;
+        }
+        if (i > 0 && qtAlone.contains(a))
+            continue;
+        raw << a;
+    }
     const CommandLine early = ParseCommandLine(raw);
-    if (early.action == CommandLine::ShowHelp || early.action == CommandLine::ShowVersion)
+    if (early.action != CommandLine::Run)
         return printOutcome(early);
 
     QApplication app(argc, argv);

@@ -7,6 +7,7 @@
 #include "widgets/routines.h"
 #include "shell/sidebar.h"
 
+#include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
@@ -92,6 +93,9 @@ MDIMain::MDIMain(QWidget *parent) : QMainWindow(parent)
     resize(1100, 720);
 
     applyMainWindowExtensions(this);
+    // Alt+letter belongs to the buttons of the window being worked in before
+    // the menu bar: "&Return" must not open the "&Report" menu.
+    qApp->installEventFilter(this);
 }
 
 void MDIMain::hostWidget(QWidget *widget)
@@ -412,6 +416,10 @@ void MDIMain::resizeEvent(QResizeEvent *event)
 
 bool MDIMain::eventFilter(QObject *watched, QEvent *event)
 {
+    if (event->type() == QEvent::ShortcutOverride && childButtonTakesKey(watched, static_cast<QKeyEvent *>(event))) {
+        event->accept();
+        return true;
+    }
     if (event->type() == QEvent::Close) {
         // A task window that closes itself takes its frame along.
         auto *w = qobject_cast<QWidget *>(watched);
@@ -430,6 +438,26 @@ bool MDIMain::eventFilter(QObject *watched, QEvent *event)
         updateAutoHide(centralWidget()->mapFromGlobal(me->globalPosition().toPoint()).x());
     }
     return QMainWindow::eventFilter(watched, event);
+}
+
+bool MDIMain::childButtonTakesKey(QObject *target, QKeyEvent *key)
+{
+    if (!(key->modifiers() & Qt::AltModifier) || (key->modifiers() & (Qt::ControlModifier | Qt::MetaModifier)))
+        return false;
+    QMdiSubWindow *sub = m_mdi->activeSubWindow();
+    auto *focus = qobject_cast<QWidget *>(target);
+    if (!sub || !sub->widget() || !focus || !sub->isAncestorOf(focus))
+        return false;
+    const QKeySequence pressed(QKeyCombination(Qt::AltModifier, Qt::Key(key->key())));
+    const auto buttons = sub->widget()->findChildren<QAbstractButton *>();
+    for (QAbstractButton *b : buttons) {
+        if (!b->isVisible() || !b->isEnabled() || QKeySequence::mnemonic(b->text()) != pressed)
+            continue;
+        b->setFocus(Qt::ShortcutFocusReason);
+        b->animateClick();
+        return true;
+    }
+    return false;
 }
 
 void MDIMain::updateAutoHide(int xFromLeftEdge)

@@ -32,6 +32,7 @@ private slots:
     void sideBarOffersOnlyWindowsThatExist();
     void childWindowsOpenInsideTheArea();
     void resizingReopensBooksGroup();
+    void childButtonsWinAccessKeys();
     void exitConfirmation();
     void autoHide();
     void listReportOpensPreviewInside();
@@ -244,6 +245,29 @@ void TestMdiMain::resizingReopensBooksGroup()
     main.sideBar()->ShowDetail(2);
     main.resize(main.width() + 40, main.height() + 20);
     QTRY_COMPARE(main.sideBar()->openGroup(), 1);
+}
+
+// Alt+R in the card window presses its "&Return", not the "&Report" menu.
+void TestMdiMain::childButtonsWinAccessKeys()
+{
+    TestHome home;
+    QVERIFY(!AddLibraryThroughWindow(home, QStringLiteral("CITY")).isEmpty());
+    MDIMain *main = loginAs(home, QStringLiteral("A"));
+    QVERIFY(main);
+    main->show();
+    QVERIFY(QTest::qWaitForWindowExposed(main));
+    QWidget *cards = main->showChild(QStringLiteral("Frmcardret"));
+    QVERIFY(cards);
+    auto *ret = cards->findChild<QAbstractButton *>(QStringLiteral("CmdReturn"));
+    QVERIFY(ret && ret->isEnabled());
+    QSignalSpy clicked(ret, &QAbstractButton::clicked);
+    auto *memberId = cards->findChild<QLineEdit *>(QStringLiteral("txtmemberid"), Qt::FindChildrenRecursively);
+    QWidget *focus = memberId ? static_cast<QWidget *>(memberId) : cards;
+    focus->setFocus();
+    QTest::keyClick(focus, Qt::Key_R, Qt::AltModifier);
+    QTRY_COMPARE(clicked.size(), 1);
+    QVERIFY(!QApplication::activePopupWidget());
+    home.clearMessages();
 }
 
 void TestMdiMain::exitConfirmation()
