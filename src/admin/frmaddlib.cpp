@@ -45,7 +45,7 @@ FrmAddLib::FrmAddLib(QWidget *parent) : QWidget(parent)
     m_firstLibrary = m_companies.isEmpty();
 
     // The folder model loads lazily: select the start folder once it is there.
-    const QString start = QDir(g.AppFolder).absolutePath();
+    const QString start = ProposedLibraryFolder();
     auto selectStart = [this, start] {
         const QModelIndex home = m_folders->index(start);
         if (home.isValid() && m_dir1->currentIndex() != home) {
@@ -58,7 +58,7 @@ FrmAddLib::FrmAddLib(QWidget *parent) : QWidget(parent)
         if (start.startsWith(dir) && m_txtDBPath->text() == QDir::toNativeSeparators(start))
             selectStart();
     });
-    m_txtDBPath->setText(QDir::toNativeSeparators(QDir(g.AppFolder).absolutePath()));
+    m_txtDBPath->setText(QDir::toNativeSeparators(start));
 }
 
 FrmAddLib::~FrmAddLib()

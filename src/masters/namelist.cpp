@@ -163,8 +163,7 @@ void NameListSide::onTxtNameTextChanged()
     const QString text = nameText();
     const QString trimmed = text.trimmed();
     if (trimmed.isEmpty()) {
-        if (!m_rules.emptyTextShowsAll)
-            return;
+        // An emptied box never leaves an old filter on screen.
         applyFilter(QString());
     } else {
         applyFilter(m_rules.filterOnTypedText ? text : trimmed);

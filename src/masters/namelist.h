@@ -40,7 +40,6 @@ struct NameListRules
     QString listQuery;              // full list
     QString filteredListQuery;      // the filtered copy
     bool filterOnTypedText = false; // filter on the text as typed, not trimmed
-    bool emptyTextShowsAll = false; // an empty box shows every name again
     bool legacyHindi = false;       // names in the legacy Hindi encoding: compared by
                                     // character code, shown converted in messages
     int openingWidth = 6000;        // column 1 on opening; 5800 after every refill

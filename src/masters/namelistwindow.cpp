@@ -55,7 +55,6 @@ const NameListFamily &AuthorFamily()
         r.listQuery = QStringLiteral("select name from author  ORDER BY NAME");
         r.filteredListQuery = r.listQuery;
         r.filterOnTypedText = true;
-        r.emptyTextShowsAll = true;
         r.openingWidth = 5800;
         r.renameStatement = QStringLiteral("update author set name='?' where name='?'");
         r.renameTrimsOldName = true;

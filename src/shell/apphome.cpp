@@ -3,23 +3,77 @@
 #include "data/globals.h"
 #include "data/schema.h"
 
+#include <QCommandLineParser>
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QStandardPaths>
 
+QString DefaultHome()
+{
+    return QDir(QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation))
+        .absoluteFilePath(QStringLiteral("quillmere"));
+}
+
+QString ProposedLibraryFolder()
+{
+    const QString docs = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    if (docs.isEmpty() || !QFileInfo(docs).isDir())
+        return QDir::homePath();
+    return QDir(docs).absolutePath();
+}
+
+CommandLine ParseCommandLine(const QStringList &arguments)
+{
+    QCommandLineParser parser;
+    parser.setApplicationDescription(QStringLiteral("Quillmere runs a lending library."));
+    const QCommandLineOption help({QStringLiteral("h"), QStringLiteral("help")},
+                                  QStringLiteral("Shows this help and ends."));
+    const QCommandLineOption version({QStringLiteral("v"), QStringLiteral("version")},
+                                     QStringLiteral("Shows the version and ends."));
+    const QCommandLineOption home(QStringLiteral("home"),
+                                  QStringLiteral("Keeps the data (libmain.mdb, reports, pictures) in DIR "
+                                                 "instead of %1.").arg(QDir::toNativeSeparators(DefaultHome())),
+                                  QStringLiteral("DIR"));
+    parser.addOption(help);
+    parser.addOption(version);
+    parser.addOption(home);
+
+    CommandLine out;
+    if (!parser.parse(arguments)) {
+        out.action = CommandLine::Error;
+        out.message = parser.errorText() + QStringLiteral("\nTry --help.");
+        return out;
+    }
+    if (!parser.positionalArguments().isEmpty()) {
+        out.action = CommandLine::Error;
+        out.message = QStringLiteral("Unexpected argument: %1\nTry --help.").arg(parser.positionalArguments().first());
+        return out;
+    }
+    if (parser.isSet(help)) {
+        out.action = CommandLine::ShowHelp;
+        out.message = parser.helpText().replace(QStringLiteral("<executable_name>"), QStringLiteral("quillmere"));
+        return out;
+    }
+    if (parser.isSet(version)) {
+        out.action = CommandLine::ShowVersion;
+        out.message = QStringLiteral("Quillmere %1").arg(QCoreApplication::applicationVersion());
+        return out;
+    }
+    if (parser.isSet(home))
+        out.home = QDir(parser.value(home)).absolutePath();
+    return out;
+}
+
 QString ResolveHome(const QStringList &arguments)
 {
-    for (int i = 1; i < arguments.size(); ++i) {
-        const QString &a = arguments.at(i);
-        if (a == QLatin1String("--home") && i + 1 < arguments.size())
-            return QDir(arguments.at(i + 1)).absolutePath();
-        if (a.startsWith(QLatin1String("--home=")))
-            return QDir(a.mid(7)).absolutePath();
-    }
+    const CommandLine line = ParseCommandLine(arguments);
+    if (!line.home.isEmpty())
+        return line.home;
     const QString env = qEnvironmentVariable("QUILLMERE_HOME");
     if (!env.isEmpty())
         return QDir(env).absolutePath();
-    return QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
+    return DefaultHome();
 }
 
 bool PrepareHome(const QString &home, QString *error)

@@ -4,8 +4,26 @@
 #include <QStringList>
 
 // The data home: where libmain.mdb, the report files and pictures/ live.
-// Chosen by --home DIR, else QUILLMERE_HOME, else the per-user data folder.
+// Chosen by --home DIR, else QUILLMERE_HOME, else DefaultHome().
 QString ResolveHome(const QStringList &arguments);
+
+// One visible per-user folder, e.g. ~/.local/share/quillmere.
+QString DefaultHome();
+
+// Where a new library's file is proposed: the user's documents folder, where
+// people look for their files (the data home is hidden on most systems).
+QString ProposedLibraryFolder();
+
+// What the command line asks for. Unknown options are an error, so a typo
+// never starts the program on the wrong data.
+struct CommandLine
+{
+    enum Action { Run, ShowHelp, ShowVersion, Error };
+    Action action = Run;
+    QString home;    // --home DIR, made absolute; empty when not given
+    QString message; // help or version text, or the error
+};
+CommandLine ParseCommandLine(const QStringList &arguments);
 
 // Creates the home and its pictures folder, and a fresh libmain.mdb when it
 // is missing; sets AppFolder. False with the reason when it cannot.

@@ -8,12 +8,54 @@
 
 #include <QApplication>
 
+#include <cstdio>
+
+namespace {
+
+int printOutcome(const CommandLine &line)
+{
+    if (line.action == CommandLine::Error) {
+        std::fprintf(stderr, "%s\n", qPrintable(line.message));
+        return 2;
+    }
+    std::fprintf(stdout, "%s\n", qPrintable(line.message));
+    return 0;
+}
+
+} // namespace
+
 int RunQuillmere(int argc, char *argv[])
 {
-    QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Quillmere"));
     QApplication::setOrganizationName(QStringLiteral("Quillmere"));
     QApplication::setApplicationVersion(QStringLiteral("0.1"));
+
+    // Help, version and a mistyped option need no display and must not
+    // create a data folder; Qt's own options are left for QApplication.
+    static const QStringList qtWithValue{"-platform", "-style", "-display", "-geometry", "-qwindowgeometry",
+                                         "-stylesheet", "-session", "-plugin", "-name", "-title",
+                                         "-qwindowtitle", "-qwindowicon", "-platformpluginpath", "-platformtheme"};
+    static const QStringList qtAlone{"-reverse", "-widgetcount", "-sync", "-nograb", "-dograb"};
+    QStringList raw;
+    for (int i = 0; i < argc; ++i) {
+        const QString a = QString::fromLocal8Bit(argv[i]);
+        if (i > 0 && qtWithValue.contains(a)) {
+            ++i;
+            continue;
+        }
+        if (i > 0 && qtAlone.contains(a))
+            continue;
+        raw << a;
+    }
+    const CommandLine early = ParseCommandLine(raw);
+    if (early.action != CommandLine::Run)
+        return printOutcome(early);
+
+    QApplication app(argc, argv);
+    // Qt's own options (-platform ...) are gone from arguments() by now.
+    const CommandLine line = ParseCommandLine(QApplication::arguments());
+    if (line.action != CommandLine::Run)
+        return printOutcome(line);
 
     QString error;
     if (!PrepareHome(ResolveHome(QApplication::arguments()), &error)) {

@@ -1,12 +1,44 @@
 #include "shell/frmabout.h"
 
+#include "data/globals.h"
+#include "shell/childwindows.h"
 #include "shell/frmbkground.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QLabel>
 #include <QPushButton>
 #include <QTimer>
 #include <QVBoxLayout>
+
+QString AboutDescription()
+{
+    // Only what this build can do: a feature shows once its window exists.
+    struct Feature
+    {
+        const char *window;
+        const char *text;
+    };
+    static const Feature features[] = {
+        {"FrmAuthor", "catalogue masters"},
+        {"FrmVendor", "vendors"},
+        {"FrmMember", "members and their cards"},
+        {"FrmBookPurchase", "accessioning purchased books"},
+        {"FrmQuery", "finding and correcting books, lost books and advance bookings"},
+        {"FrmIssueBook", "issue and return of books with late fees"},
+        {"RepMember", "member, book and purchase reports"},
+        {"FrmCreateUser", "software users and their rights"},
+    };
+    QStringList parts;
+    for (const Feature &f : features) {
+        if (isChildWindowRegistered(QString::fromLatin1(f.window)))
+            parts << QString::fromLatin1(f.text);
+    }
+    parts << QStringLiteral("list reports");
+    QString last = parts.takeLast();
+    return QStringLiteral("Runs a lending library: ") + (parts.isEmpty() ? last : parts.join(QStringLiteral(", ")) + QStringLiteral(" and ") + last)
+        + QLatin1Char('.');
+}
 
 frmAbout::frmAbout(QWidget *parent) : QDialog(parent)
 {
@@ -23,11 +55,15 @@ frmAbout::frmAbout(QWidget *parent) : QDialog(parent)
     auto *title = new QLabel(QStringLiteral("<b>Quillmere</b> %1").arg(QCoreApplication::applicationVersion()), this);
     title->setObjectName(QStringLiteral("lblTitle"));
     layout->addWidget(title);
-    auto *text = new QLabel(QStringLiteral("Runs a lending library: catalogue, members, issue and return of books, "
-                                           "late fees, advance bookings and reports."), this);
+    auto *text = new QLabel(AboutDescription(), this);
     text->setObjectName(QStringLiteral("lblDescription"));
     text->setWordWrap(true);
     layout->addWidget(text);
+    auto *folder = new QLabel(QStringLiteral("Data folder: ") + QDir::toNativeSeparators(globals().AppFolder), this);
+    folder->setObjectName(QStringLiteral("lblDataFolder"));
+    folder->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    folder->setWordWrap(true);
+    layout->addWidget(folder);
     auto *ok = new QPushButton(QStringLiteral("OK"), this);
     ok->setObjectName(QStringLiteral("cmdOK"));
     connect(ok, &QPushButton::clicked, this, &QDialog::accept);

@@ -5,6 +5,9 @@
 class QLabel;
 class QTimer;
 
+// The description shown in About: the features this build has.
+QString AboutDescription();
+
 // About the program, with its picture gently moving across the top.
 class frmAbout : public QDialog
 {

@@ -7,6 +7,7 @@
 #include "widgets/routines.h"
 #include "shell/sidebar.h"
 
+#include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
@@ -92,6 +93,9 @@ MDIMain::MDIMain(QWidget *parent) : QMainWindow(parent)
     resize(1100, 720);
 
     applyMainWindowExtensions(this);
+    // Alt+letter belongs to the buttons of the window being worked in before
+    // the menu bar: "&Return" must not open the "&Report" menu.
+    qApp->installEventFilter(this);
 }
 
 void MDIMain::hostWidget(QWidget *widget)
@@ -265,8 +269,10 @@ QWidget *MDIMain::showChild(const QString &className)
 {
     if (QWidget *w = childWindow(className)) {
         QMdiSubWindow *sub = m_children.value(className);
-        sub->showNormal();
+        if (sub->isMinimized())
+            sub->showNormal();
         m_mdi->setActiveSubWindow(sub);
+        sub->raise();
         w->activateWindow();
         return w;
     }
@@ -278,16 +284,35 @@ QWidget *MDIMain::showChild(const QString &className)
     sub->setWindowIcon(w->windowIcon().isNull() ? windowIcon() : w->windowIcon());
     m_children.insert(className, sub);
     w->installEventFilter(this);
-    // Lists in task windows ask for little room; give them most of the height.
-    const QSize area = m_mdi->viewport()->size();
-    QSize want = sub->sizeHint();
-    if (area.height() > 200)
-        want = want.expandedTo(QSize(want.width(), area.height() * 4 / 5));
-    sub->resize(want.boundedTo(area.expandedTo(sub->minimumSizeHint())));
+    placeChild(sub);
     sub->show();
     m_mdi->setActiveSubWindow(sub);
+    sub->raise();
     emit childOpened(className, w);
     return w;
+}
+
+void MDIMain::placeChild(QMdiSubWindow *sub)
+{
+    const QSize area = m_mdi->viewport()->size();
+    const QSize size = sub->sizeHint().expandedTo(sub->minimumSizeHint()).boundedTo(area);
+    sub->resize(size);
+    // New windows open at 200, 200 twips, each further one a step down and to
+    // the right of the last, and always wholly inside the area.
+    const int step = TwipsToPixels(200);
+    QPoint at(step, step);
+    const auto subs = m_mdi->subWindowList();
+    int open = 0;
+    for (QMdiSubWindow *other : subs) {
+        if (other != sub && other->isVisible() && !other->isMaximized())
+            ++open;
+    }
+    at += QPoint(open * step * 2, open * step * 2);
+    if (at.x() + size.width() > area.width())
+        at.setX(qMax(0, area.width() - size.width()));
+    if (at.y() + size.height() > area.height())
+        at.setY(qMax(0, area.height() - size.height()));
+    sub->move(at);
 }
 
 QWidget *MDIMain::childWindow(const QString &className) const
@@ -385,10 +410,16 @@ void MDIMain::resizeEvent(QResizeEvent *event)
     QMainWindow::resizeEvent(event);
     if (m_background)
         m_background->setGeometry(m_mdi->viewport()->rect());
+    if (m_sideBar)
+        m_sideBar->ShowDetail(1);
 }
 
 bool MDIMain::eventFilter(QObject *watched, QEvent *event)
 {
+    if (event->type() == QEvent::ShortcutOverride && childButtonTakesKey(watched, static_cast<QKeyEvent *>(event))) {
+        event->accept();
+        return true;
+    }
     if (event->type() == QEvent::Close) {
         // A task window that closes itself takes its frame along.
         auto *w = qobject_cast<QWidget *>(watched);
@@ -407,6 +438,26 @@ bool MDIMain::eventFilter(QObject *watched, QEvent *event)
         updateAutoHide(centralWidget()->mapFromGlobal(me->globalPosition().toPoint()).x());
     }
     return QMainWindow::eventFilter(watched, event);
+}
+
+bool MDIMain::childButtonTakesKey(QObject *target, QKeyEvent *key)
+{
+    if (!(key->modifiers() & Qt::AltModifier) || (key->modifiers() & (Qt::ControlModifier | Qt::MetaModifier)))
+        return false;
+    QMdiSubWindow *sub = m_mdi->activeSubWindow();
+    auto *focus = qobject_cast<QWidget *>(target);
+    if (!sub || !sub->widget() || !focus || !sub->isAncestorOf(focus))
+        return false;
+    const QKeySequence pressed(QKeyCombination(Qt::AltModifier, Qt::Key(key->key())));
+    const auto buttons = sub->widget()->findChildren<QAbstractButton *>();
+    for (QAbstractButton *b : buttons) {
+        if (!b->isVisible() || !b->isEnabled() || QKeySequence::mnemonic(b->text()) != pressed)
+            continue;
+        b->setFocus(Qt::ShortcutFocusReason);
+        b->animateClick();
+        return true;
+    }
+    return false;
 }
 
 void MDIMain::updateAutoHide(int xFromLeftEdge)

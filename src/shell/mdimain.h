@@ -10,6 +10,7 @@ class QAction;
 class QCheckBox;
 class QMdiArea;
 class QMdiSubWindow;
+class QKeyEvent;
 class QMenu;
 class FrmBkGround;
 class SideBar;
@@ -72,6 +73,8 @@ private:
     void exitApplication();
     void fillWindowMenu();
     void openFirstLibraryWindow();
+    void placeChild(QMdiSubWindow *sub);
+    bool childButtonTakesKey(QObject *target, QKeyEvent *key);
     bool isAvailable(QAction *action) const;
     QString targetOf(QAction *action) const;
 

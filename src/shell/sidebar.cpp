@@ -1,5 +1,7 @@
 #include "shell/sidebar.h"
 
+#include "shell/childwindows.h"
+#include "shell/sidebaricons.h"
 #include "widgets/routines.h"
 
 #include <QCheckBox>
@@ -53,28 +55,28 @@ SideBar::SideBar(QWidget *parent) : QWidget(parent)
     }
 
     m_frames[1] = buildGroup(1, {
-        {"ImgQuery", "LblQuery", "Find && Update Book", "FrmQuery", QStyle::SP_FileDialogContentsView},
-        {"ImgIssue", "LblIssue", "Book Transactions", "FrmIssueBook", QStyle::SP_BrowserReload},
-        {"ImgPurchase", "LblPurchase", "Book Purchase", "FrmBookPurchase", QStyle::SP_DialogSaveButton},
-        {"ImgExit", "LblExit", "Exit", "exit", QStyle::SP_DialogCloseButton},
+        {"ImgQuery", "LblQuery", "Find && Update Book", "FrmQuery"},
+        {"ImgIssue", "LblIssue", "Book Transactions", "FrmIssueBook"},
+        {"ImgPurchase", "LblPurchase", "Book Purchase", "FrmBookPurchase"},
+        {"ImgExit", "LblExit", "Exit", "exit"},
     });
     m_autoHide = new QCheckBox(QStringLiteral("Auto Hide"), m_frames[1]);
     m_autoHide->setObjectName(QStringLiteral("ChkAutoHide"));
     m_frames[1]->layout()->addWidget(m_autoHide);
 
     m_frames[2] = buildGroup(2, {
-        {"ImgCards", "LblCards", "Card Transactions", "Frmcardret", QStyle::SP_DriveCDIcon},
-        {"ImgMember", "LblMember", "Member Details", "FrmMember", QStyle::SP_DirHomeIcon},
-        {"ImgExit", "LblExit", "Exit", "exit", QStyle::SP_DialogCloseButton},
+        {"ImgCards", "LblCards", "Card Transactions", "Frmcardret"},
+        {"ImgMember", "LblMember", "Member Details", "FrmMember"},
+        {"ImgExit", "LblExit", "Exit", "exit"},
     });
     m_frames[0] = buildGroup(0, {
-        {"ImgVendor", "LblVendor", "Vendors", "FrmVendor", QStyle::SP_DriveNetIcon},
-        {"ImgSub", "LblSub", "Subjects", "FrmSubject", QStyle::SP_DirIcon},
-        {"ImgTitle", "LblTitle", "Titles", "FrmTitle", QStyle::SP_FileIcon},
-        {"ImgPubl", "LblPubl", "Publishers", "FrmPublisher", QStyle::SP_ComputerIcon},
-        {"ImgAuthor", "LblAuthor", "Authors", "FrmAuthor", QStyle::SP_FileDialogInfoView},
-        {"Image1", "Label1", "Library Detail  ", "FrmLibDtl", QStyle::SP_MessageBoxInformation},
-        {"ImgExit", "LblExit", "Exit", "exit", QStyle::SP_DialogCloseButton},
+        {"ImgVendor", "LblVendor", "Vendors", "FrmVendor"},
+        {"ImgSub", "LblSub", "Subjects", "FrmSubject"},
+        {"ImgTitle", "LblTitle", "Titles", "FrmTitle"},
+        {"ImgPubl", "LblPubl", "Publishers", "FrmPublisher"},
+        {"ImgAuthor", "LblAuthor", "Authors", "FrmAuthor"},
+        {"Image1", "Label1", "Library Detail  ", "FrmLibDtl"},
+        {"ImgExit", "LblExit", "Exit", "exit"},
     });
     ShowDetail(1);
 }
@@ -92,7 +94,7 @@ QFrame *SideBar::buildGroup(int index, const QList<Item> &items)
         auto *image = new QToolButton(frame);
         image->setObjectName(isExit ? QStringLiteral("%1%2").arg(QLatin1String(item.image)).arg(index)
                                     : QString::fromLatin1(item.image));
-        image->setIcon(style()->standardIcon(QStyle::StandardPixmap(item.icon)));
+        image->setIcon(SideBarIcon(QString::fromLatin1(item.image)));
         image->setIconSize(QSize(32, 32));
         image->setAutoRaise(true);
         image->setCursor(Qt::PointingHandCursor);
@@ -103,7 +105,14 @@ QFrame *SideBar::buildGroup(int index, const QList<Item> &items)
         label->setCursor(Qt::PointingHandCursor);
         label->setTextFormat(Qt::PlainText);
         label->setWordWrap(true);
-        label->onClick = [this, target] { emit itemChosen(target); };
+        // A button that would open nothing is shown disabled, like its menu item.
+        const bool available = isExit || isChildWindowRegistered(target);
+        image->setEnabled(available);
+        label->setEnabled(available);
+        label->onClick = [this, target, label] {
+            if (label->isEnabled())
+                emit itemChosen(target);
+        };
         connect(image, &QToolButton::clicked, this, [this, target] { emit itemChosen(target); });
         layout->addWidget(image, 0, Qt::AlignHCenter);
         layout->addWidget(label);

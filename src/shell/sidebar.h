@@ -31,7 +31,6 @@ private:
         const char *label;
         const char *caption;
         const char *target;
-        int icon; // QStyle::StandardPixmap
     };
     QFrame *buildGroup(int index, const QList<Item> &items);
 

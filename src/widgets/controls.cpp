@@ -1,6 +1,10 @@
 #include "widgets/controls.h"
 
+#include "widgets/datefield.h"
+
 #include <QDateEdit>
+#include <QHeaderView>
+#include <QTimer>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -34,10 +38,8 @@ QPushButton *MakeButton(QWidget *parent, const char *name, const QString &captio
 
 QDateEdit *MakeDateEdit(QWidget *parent, const char *name, const QDate &date)
 {
-    auto *d = new QDateEdit(date, parent);
+    auto *d = new DateField(date, parent);
     d->setObjectName(QLatin1String(name));
-    d->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
-    d->setCalendarPopup(true);
     return d;
 }
 
@@ -52,5 +54,29 @@ QTreeView *MakeListView(QWidget *parent, const char *name, QAbstractItemModel *m
     v->setSelectionBehavior(QAbstractItemView::SelectRows);
     v->setEditTriggers(QAbstractItemView::NoEditTriggers);
     v->setModel(model);
+    // Columns as wide as their heading and the rows first shown (a sample,
+    // so 100,000 rows cost nothing), the last one taking the rest.
+    QHeaderView *header = v->header();
+    header->setStretchLastSection(true);
+    header->setResizeContentsPrecision(500);
+    auto fit = [v] {
+        if (!v->model())
+            return;
+        const int columns = v->model()->columnCount();
+        for (int c = 0; c + 1 < columns; ++c)
+            v->resizeColumnToContents(c);
+    };
+    if (model) {
+        // Once per burst of changes, not once per inserted row.
+        auto *pending = new QTimer(v);
+        pending->setSingleShot(true);
+        pending->setInterval(0);
+        QObject::connect(pending, &QTimer::timeout, v, fit);
+        auto later = [pending] { pending->start(); };
+        QObject::connect(model, &QAbstractItemModel::modelReset, pending, later);
+        QObject::connect(model, &QAbstractItemModel::layoutChanged, pending, later);
+        QObject::connect(model, &QAbstractItemModel::rowsInserted, pending, later);
+        fit();
+    }
     return v;
 }

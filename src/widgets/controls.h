@@ -17,7 +17,8 @@ QLineEdit *MakeLineEdit(QWidget *parent, const char *name);
 // The large centred heading at the top of a task window.
 QLabel *MakeHeading(QWidget *parent, const char *name, const QString &text);
 QPushButton *MakeButton(QWidget *parent, const char *name, const QString &caption);
-// Date pickers show dd/mm/yyyy whatever the machine's locale.
+// Date pickers (DateField) take dates as people type them and show dd/mm/yyyy
+// whatever the machine's locale.
 QDateEdit *MakeDateEdit(QWidget *parent, const char *name, const QDate &date = QDate::currentDate());
 // A read-only list of rows over a model (no item objects per row).
 QTreeView *MakeListView(QWidget *parent, const char *name, QAbstractItemModel *model);

@@ -13,6 +13,14 @@ MessageHandler &handlerSlot()
 }
 } // namespace
 
+bool IsDestructiveQuestion(const MessageRecord &message)
+{
+    if (message.buttons != MsgButtons::YesNo)
+        return false;
+    return message.title.contains(QLatin1String("Confirmation"), Qt::CaseInsensitive)
+        || message.text.trimmed().startsWith(QLatin1String("Are you sure"), Qt::CaseInsensitive);
+}
+
 void setMessageHandler(MessageHandler handler)
 {
     handlerSlot() = std::move(handler);
@@ -36,7 +44,8 @@ MsgAnswer ShowMessage(const QString &text, const QString &title, MsgButtons butt
     }
     if (buttons == MsgButtons::YesNo) {
         box.setStandardButtons(QMessageBox::Yes | QMessageBox::No);
-        box.setDefaultButton(QMessageBox::Yes);
+        // Enter must never delete or exit by accident.
+        box.setDefaultButton(IsDestructiveQuestion(rec) ? QMessageBox::No : QMessageBox::Yes);
         return box.exec() == QMessageBox::Yes ? MsgAnswer::Yes : MsgAnswer::No;
     }
     box.setStandardButtons(QMessageBox::Ok);

@@ -29,6 +29,10 @@ MsgAnswer ShowMessage(const QString &text, const QString &title = kAppTitle,
 // Yes/No with the question icon, the form every confirmation takes.
 bool AskYesNo(const QString &text, const QString &title = kAppTitle, QWidget *parent = nullptr);
 
+// Deleting, marking lost, exiting: questions whose Yes cannot be taken back
+// ("... Confirmation" titles, "Are you sure ..." texts). Their default is No.
+bool IsDestructiveQuestion(const MessageRecord &message);
+
 using MessageHandler = std::function<MsgAnswer(const MessageRecord &)>;
 
 // Replaces the dialog by a handler (tests); an empty handler restores it.

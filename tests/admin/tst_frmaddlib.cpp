@@ -2,6 +2,7 @@
 #include "data/database.h"
 #include "data/globals.h"
 #include "support/libraries.h"
+#include "shell/apphome.h"
 #include "support/testhome.h"
 
 #include <QCheckBox>
@@ -75,7 +76,10 @@ void TestFrmAddLib::checkBoxesAreCoupled()
     QVERIFY(show->isChecked());
     show->setChecked(false);
     QVERIFY(!def->isChecked());
-    QCOMPARE(window.findChild<QLineEdit *>(QStringLiteral("TxtDBPath"))->text(), QDir::toNativeSeparators(home.path()));
+    // New library files go where people keep their documents, not into the hidden data home.
+    QCOMPARE(window.findChild<QLineEdit *>(QStringLiteral("TxtDBPath"))->text(),
+             QDir::toNativeSeparators(ProposedLibraryFolder()));
+    QVERIFY(ProposedLibraryFolder() != QDir(home.path()).absolutePath());
 }
 
 void TestFrmAddLib::serialNumbersNameTheFiles()

@@ -43,8 +43,8 @@ private slots:
     void hindiTitlesDifferingInLetterCaseAreDifferent();
     void filter_data();
     void filter();
-    void noMatchOrEmptyBoxKeepsGrid_data();
-    void noMatchOrEmptyBoxKeepsGrid();
+    void noMatchKeepsGridEmptyBoxShowsAll_data();
+    void noMatchKeepsGridEmptyBoxShowsAll();
     void rename_data();
     void rename();
     void renameStartedOnOtherSideAdds();
@@ -285,14 +285,14 @@ void TestFrmTitle::filter()
     QVERIFY(home.messages.isEmpty());
 }
 
-void TestFrmTitle::noMatchOrEmptyBoxKeepsGrid_data()
+void TestFrmTitle::noMatchKeepsGridEmptyBoxShowsAll_data()
 {
     QTest::addColumn<int>("side");
     QTest::newRow("English") << 0;
     QTest::newRow("Hindi") << 1;
 }
 
-void TestFrmTitle::noMatchOrEmptyBoxKeepsGrid()
+void TestFrmTitle::noMatchKeepsGridEmptyBoxShowsAll()
 {
     QFETCH(int, side);
     TestHome home;
@@ -305,8 +305,9 @@ void TestFrmTitle::noMatchOrEmptyBoxKeepsGrid()
     QCOMPARE(gridNames(w.grid[side]), (QStringList{"ABC", "ABD"}));
     QTest::keyClicks(w.txtName[side], "Q");
     QCOMPARE(gridNames(w.grid[side]), (QStringList{"ABC", "ABD"}));
+    // An emptied box shows every title of the side again.
     w.txtName[side]->clear();
-    QCOMPARE(gridNames(w.grid[side]), (QStringList{"ABC", "ABD"}));
+    QCOMPARE(gridNames(w.grid[side]), (QStringList{"ABC", "ABD", "XYZ"}));
 }
 
 void TestFrmTitle::rename_data()

@@ -91,7 +91,6 @@ void TestNameLists::addFamilyRows()
     QTest::addColumn<QString>("blankMessage");
     QTest::addColumn<int>("openingWidth");
     QTest::addColumn<bool>("booksFollowRename");
-    QTest::addColumn<bool>("emptyTextShowsAll");
     QTest::addColumn<bool>("fullStopRemovesRow");
     // The grid's order of the names abc, ABD and Abe.
     QTest::addColumn<QStringList>("gridOrder");
@@ -100,15 +99,15 @@ void TestNameLists::addFamilyRows()
     QTest::newRow("subjects") << "FrmSubject" << "Subjects" << "SUBJECTS" << "Subject Name :" << "MSFAuthor"
                               << "Subject Name" << "subjects" << "Subid" << "subname" << "Subject already exist!"
                               << "Are you sure about deleting Subject " << "Subject Name Can't be Blank" << 6000
-                              << true << false << false << byQuery;
+                              << true << false << byQuery;
     QTest::newRow("authors") << "FrmAuthor" << "Authors" << "AUTHORS" << "Author Name :" << "MSFAuthor"
                              << "Author Name" << "author" << "authorid" << "name" << "Author already exist!"
                              << "Are you sure about deleting author " << "Author Name Can't be Blank" << 5800
-                             << false << true << true << byQuery;
+                             << false << true << byQuery;
     QTest::newRow("publishers") << "FrmPublisher" << "Publishers" << "PUBLISHERS" << "Publisher Name :" << "MSFPub"
                                 << "Publisher Name" << "publisher" << "publisherid" << "name"
                                 << "Publisher already exist!" << "Are you sure about deleting Publisher "
-                                << "Publisher Name Can't be Blank" << 6000 << false << false << false
+                                << "Publisher Name Can't be Blank" << 6000 << false << false
                                 << QStringList{"ABD", "Abe", "abc"};
 }
 
@@ -349,7 +348,6 @@ void TestNameLists::nameWithQuote()
 
 void TestNameLists::filterWhileTyping()
 {
-    QFETCH(bool, emptyTextShowsAll);
     TestHome home;
     QVERIFY(home.isValid());
     insertName(1, "HISTORY");
@@ -373,9 +371,9 @@ void TestNameLists::filterWhileTyping()
     QCOMPARE(gridNames(w.grid), QStringList{"HISTORY"});
     QCOMPARE(w.grid->rows(), NameListSide::kMinimumRows);
 
-    // An emptied box: the authors show every name again, the others keep the grid.
+    // An emptied box shows every name again.
     w.txtName->clear();
-    QCOMPARE(gridNames(w.grid), emptyTextShowsAll ? all : QStringList{"HISTORY"});
+    QCOMPARE(gridNames(w.grid), all);
     QVERIFY(home.messages.isEmpty());
 }
 

@@ -29,6 +29,10 @@ private slots:
     void rightsNamesAreTheListed();
     void childWindowsOpenOnceAndComeToFront();
     void sideBarGroups();
+    void sideBarOffersOnlyWindowsThatExist();
+    void childWindowsOpenInsideTheArea();
+    void resizingReopensBooksGroup();
+    void childButtonsWinAccessKeys();
     void exitConfirmation();
     void autoHide();
     void listReportOpensPreviewInside();
@@ -181,6 +185,89 @@ void TestMdiMain::sideBarGroups()
     QSignalSpy chosen(bar, &SideBar::itemChosen);
     bar->findChild<QToolButton *>(QStringLiteral("ImgMember"))->click();
     QCOMPARE(chosen.takeFirst().at(0).toString(), QStringLiteral("FrmMember"));
+}
+
+// A button that would open nothing is disabled, like its menu item.
+void TestMdiMain::sideBarOffersOnlyWindowsThatExist()
+{
+    TestHome home;
+    MDIMain main;
+    const auto buttons = main.sideBar()->findChildren<QToolButton *>();
+    QVERIFY(!buttons.isEmpty());
+    QSignalSpy chosen(main.sideBar(), &SideBar::itemChosen);
+    for (QToolButton *b : buttons) {
+        chosen.clear();
+        b->click();
+        if (!b->isEnabled()) {
+            QVERIFY2(chosen.isEmpty(), qPrintable(b->objectName()));
+            continue;
+        }
+        QCOMPARE(chosen.size(), 1);
+        const QString target = chosen.first().at(0).toString();
+        QVERIFY2(target == QLatin1String("exit") || isChildWindowRegistered(target), qPrintable(target));
+    }
+}
+
+// New windows open near the top left, cascade, stay wholly inside the area,
+// and a re-used one comes to the front over the others.
+void TestMdiMain::childWindowsOpenInsideTheArea()
+{
+    TestHome home;
+    QVERIFY(!AddLibraryThroughWindow(home, QStringLiteral("CITY")).isEmpty());
+    MDIMain *main = loginAs(home, QStringLiteral("A"));
+    QVERIFY(main);
+    main->resize(900, 600);
+    main->show();
+    QVERIFY(QTest::qWaitForWindowExposed(main));
+    const QRect area = main->mdiArea()->viewport()->rect();
+    QWidget *first = main->showChild(QStringLiteral("FrmLibDtl"));
+    QWidget *second = main->showChild(QStringLiteral("FrmVendor"));
+    QVERIFY(first && second);
+    auto frame = [](QWidget *w) { return qobject_cast<QMdiSubWindow *>(w->parentWidget()); };
+    QCOMPARE(frame(first)->pos(), QPoint(TwipsToPixels(200), TwipsToPixels(200)));
+    for (QWidget *w : {first, second}) {
+        QVERIFY2(area.contains(frame(w)->geometry()), qPrintable(w->objectName()));
+        QVERIFY(frame(w)->width() >= frame(w)->minimumSizeHint().width());
+    }
+    QVERIFY(frame(second)->pos() != frame(first)->pos());
+    QCOMPARE(main->showChild(QStringLiteral("FrmLibDtl")), first);
+    QCOMPARE(main->mdiArea()->activeSubWindow(), frame(first));
+    const auto stack = main->mdiArea()->subWindowList(QMdiArea::StackingOrder);
+    QCOMPARE(stack.last(), frame(first));
+}
+
+void TestMdiMain::resizingReopensBooksGroup()
+{
+    TestHome home;
+    MDIMain main;
+    main.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&main));
+    main.sideBar()->ShowDetail(2);
+    main.resize(main.width() + 40, main.height() + 20);
+    QTRY_COMPARE(main.sideBar()->openGroup(), 1);
+}
+
+// Alt+R in the card window presses its "&Return", not the "&Report" menu.
+void TestMdiMain::childButtonsWinAccessKeys()
+{
+    TestHome home;
+    QVERIFY(!AddLibraryThroughWindow(home, QStringLiteral("CITY")).isEmpty());
+    MDIMain *main = loginAs(home, QStringLiteral("A"));
+    QVERIFY(main);
+    main->show();
+    QVERIFY(QTest::qWaitForWindowExposed(main));
+    QWidget *cards = main->showChild(QStringLiteral("Frmcardret"));
+    QVERIFY(cards);
+    auto *ret = cards->findChild<QAbstractButton *>(QStringLiteral("CmdReturn"));
+    QVERIFY(ret && ret->isEnabled());
+    QSignalSpy clicked(ret, &QAbstractButton::clicked);
+    auto *memberId = cards->findChild<QLineEdit *>(QStringLiteral("txtmemberid"), Qt::FindChildrenRecursively);
+    QWidget *focus = memberId ? static_cast<QWidget *>(memberId) : cards;
+    focus->setFocus();
+    QTest::keyClick(focus, Qt::Key_R, Qt::AltModifier);
+    QTRY_COMPARE(clicked.size(), 1);
+    QVERIFY(!QApplication::activePopupWidget());
+    home.clearMessages();
 }
 
 void TestMdiMain::exitConfirmation()

@@ -1,3 +1,6 @@
+#include "data/globals.h"
+#include "shell/apphome.h"
+#include "shell/childwindows.h"
 #include "shell/frmabout.h"
 #include "shell/frmlogin.h"
 #include "shell/frmsplash.h"
@@ -6,6 +9,9 @@
 #include "support/testhome.h"
 
 #include <QComboBox>
+#include <QDir>
+#include <QFileInfo>
+#include <QLabel>
 #include <QLineEdit>
 #include <QTimer>
 #include <QtTest>
@@ -23,6 +29,9 @@ private slots:
     void enterActsAsLogin();
     void loginUpperCasesOnLeaving();
     void aboutWindow();
+    void commandLine_data();
+    void commandLine();
+    void defaultHomeIsOneVisibleFolder();
 };
 
 void TestStartup::cleanup()
@@ -111,6 +120,54 @@ void TestStartup::aboutWindow()
     const QPoint start = about.findChild<QWidget *>(QStringLiteral("picIcon"))->pos();
     QTest::qWait(200);
     QVERIFY(about.findChild<QWidget *>(QStringLiteral("picIcon"))->pos() != start);
+    // The data folder is shown, so people can find their files.
+    QVERIFY(about.findChild<QLabel *>(QStringLiteral("lblDataFolder"))->text().contains(
+        QDir::toNativeSeparators(globals().AppFolder)));
+    // Only features whose windows exist are claimed.
+    const QString text = about.findChild<QLabel *>(QStringLiteral("lblDescription"))->text();
+    QCOMPARE(text.contains(QLatin1String("issue and return")), isChildWindowRegistered(QStringLiteral("FrmIssueBook")));
+    QCOMPARE(text.contains(QLatin1String("members")), isChildWindowRegistered(QStringLiteral("FrmMember")));
+}
+
+void TestStartup::commandLine_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<int>("action");
+    QTest::addColumn<QString>("home");
+    const QString dir = QDir(QStringLiteral("/tmp/q-home")).absolutePath();
+    QTest::newRow("none") << QStringList{"quillmere"} << int(CommandLine::Run) << QString();
+    QTest::newRow("help") << QStringList{"quillmere", "--help"} << int(CommandLine::ShowHelp) << QString();
+    QTest::newRow("short help") << QStringList{"quillmere", "-h"} << int(CommandLine::ShowHelp) << QString();
+    QTest::newRow("version") << QStringList{"quillmere", "--version"} << int(CommandLine::ShowVersion) << QString();
+    QTest::newRow("home") << QStringList{"quillmere", "--home", "/tmp/q-home"} << int(CommandLine::Run) << dir;
+    QTest::newRow("home=") << QStringList{"quillmere", "--home=/tmp/q-home"} << int(CommandLine::Run) << dir;
+    QTest::newRow("unknown option") << QStringList{"quillmere", "--hmoe", "/tmp/q-home"} << int(CommandLine::Error)
+                                    << QString();
+    QTest::newRow("home without folder") << QStringList{"quillmere", "--home"} << int(CommandLine::Error) << QString();
+    QTest::newRow("stray argument") << QStringList{"quillmere", "library.mdb"} << int(CommandLine::Error) << QString();
+}
+
+void TestStartup::commandLine()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(int, action);
+    QFETCH(QString, home);
+    const CommandLine line = ParseCommandLine(arguments);
+    QCOMPARE(int(line.action), action);
+    QCOMPARE(line.home, home);
+    if (action == CommandLine::ShowHelp)
+        QVERIFY(line.message.contains(QLatin1String("--home")));
+    if (action == CommandLine::Error)
+        QVERIFY(!line.message.isEmpty());
+}
+
+void TestStartup::defaultHomeIsOneVisibleFolder()
+{
+    const QString home = DefaultHome();
+    QCOMPARE(QFileInfo(home).fileName(), QStringLiteral("quillmere"));
+    QVERIFY2(!home.contains(QLatin1String("Quillmere/Quillmere"), Qt::CaseInsensitive), qPrintable(home));
+    qunsetenv("QUILLMERE_HOME");
+    QCOMPARE(ResolveHome({"quillmere"}), home);
 }
 
 QTEST_MAIN(TestStartup)

@@ -1,0 +1,841 @@
+#include "books/frmbookpurchase.h"
+#include "data/database.h"
+#include "hindi/devlys.h"
+#include "shell/childwindows.h"
+#include "shell/mdimain.h"
+#include "shell/sidebar.h"
+#include "support/libraries.h"
+#include "support/testhome.h"
+#include "widgets/flexgrid.h"
+#include "widgets/hinditext.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QLineEdit>
+#include <QMdiArea>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QToolButton>
+#include <QtTest>
+
+namespace {
+
+QVariant scalar(const QString &sql, const QVariantList &binds = {})
+{
+    return Db::scalar(sql, binds);
+}
+
+bool exec(const QString &sql, const QVariantList &binds = {})
+{
+    const DbResult r = Db::exec(sql, binds);
+    if (!r.ok)
+        qWarning("%s: %s", qPrintable(sql), qPrintable(r.error));
+    return r.ok;
+}
+
+bool addBooks(int from, int to)
+{
+    for (int n = from; n <= to; ++n) {
+        if (!exec(QStringLiteral("insert into book (accessionno,titleid,authorid,publisherid,almirahno,tagno)"
+                                 " values (?,1,1,1,'Z9',?)"),
+                  {n, n}))
+            return false;
+    }
+    return true;
+}
+
+// One line as the operator types it.
+struct Entry
+{
+    QString accNo;
+    QString title;
+    QString almirah = QStringLiteral("A1");
+    QString price = QStringLiteral("100");
+    bool hindi = false;
+    QString author;
+    QString publisher;
+    QString subject;
+    QString edition;
+};
+
+class Window
+{
+public:
+    explicit Window(FrmBookPurchase *w) : w(w) {}
+    FrmBookPurchase *w;
+
+    template <class T>
+    T *get(const char *name) const
+    {
+        T *c = w->findChild<T *>(QLatin1String(name));
+        if (!c)
+            qWarning("no control %s", name);
+        return c;
+    }
+    QLineEdit *edit(const char *name) const { return get<QLineEdit>(name); }
+    QComboBox *combo(const char *name) const { return get<QComboBox>(name); }
+    QPushButton *button(const char *name) const { return get<QPushButton>(name); }
+    FlexGrid *grid() const { return get<FlexGrid>("MSFDtl"); }
+    QString cell(int row, int col) const { return grid()->textMatrix(row, col); }
+
+    void setBill(const QString &vendor, const QString &bill = QStringLiteral("B-7"))
+    {
+        combo("CmbVendor")->setEditText(vendor);
+        edit("TxtBill")->setText(bill);
+    }
+
+    void fill(const Entry &e)
+    {
+        edit("TxtAccNo")->setText(e.accNo);
+        get<QRadioButton>(e.hindi ? "OptTitle0" : "OptTitle1")->setChecked(true);
+        if (e.hindi)
+            get<HindiLineEdit>("TxtTitleHnd")->setLegacyText(e.title);
+        else
+            combo("CmbTitleEng")->setEditText(e.title);
+        combo("CmbAuthor")->setEditText(e.author);
+        combo("CmbPublisher")->setEditText(e.publisher);
+        combo("CmbSubject")->setEditText(e.subject);
+        edit("TxtEdition")->setText(e.edition);
+        edit("TxtPrice")->setText(e.price);
+        edit("TxtAlmirahNo")->setText(e.almirah);
+    }
+
+    void add(const Entry &e)
+    {
+        fill(e);
+        button("CmdToList")->click();
+    }
+
+    QStringList accessionColumn() const
+    {
+        QStringList out;
+        for (int r = 1; r <= w->lineCount(); ++r)
+            out << cell(r, FrmBookPurchase::ColAccNo);
+        return out;
+    }
+
+    void selectRow(int row) { grid()->setCurrentRowNumber(row); }
+};
+
+bool openShown(QWidget *w)
+{
+    w->show();
+    QApplication::setActiveWindow(w);
+    return QTest::qWaitForWindowActive(w);
+}
+
+} // namespace
+
+class TestFrmBookPurchase : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void cleanup();
+
+    void openingState();
+    void registeredForMenuAndSideBar();
+    void autoAccessionNumber_data();
+    void autoAccessionNumber();
+    void addChecks_data();
+    void addChecks();
+    void leadingZerosListedAsTyped();
+    void almirahBlanksAndTag_data();
+    void almirahBlanksAndTag();
+    void removeRenumbersAndRefillsFields();
+    void undo();
+    void listTakesMoreThanFortyNineLines();
+    void hindiTitlesShowInDevanagari();
+    void keyboard();
+    void returnFromMasterWindowRefills();
+
+    void saveChecksVendorAndBill_data();
+    void saveChecksVendorAndBill();
+    void saveEmptyListWritesNothing();
+    void saveGivesTagsPerAlmirah();
+    void saveWritesBookRow();
+    void saveMatchesTitlesWithinLanguage();
+    void saveCreatesNewAuthorOnce();
+    void saveRefusesTakenAccessionAndKeepsIt();
+    void saveFailedLineLeavesNothing();
+};
+
+void TestFrmBookPurchase::initTestCase()
+{
+    // Hindi shown as Unicode Devanagari, whatever fonts the machine has.
+    setHindiLegacyFontMode(false);
+}
+
+void TestFrmBookPurchase::cleanup()
+{
+    DisposeMainWindow();
+}
+
+void TestFrmBookPurchase::openingState()
+{
+    TestHome home;
+    QVERIFY(home.isValid());
+    QVERIFY(exec("insert into vendors (libname) values ('ZED BOOKS')"));
+    QVERIFY(exec("insert into vendors (libname) values ('ARYA')"));
+    QVERIFY(exec("insert into booktitle (titleid,name,inenglish) values (1,'GODAN',1)"));
+    QVERIFY(exec("insert into booktitle (titleid,name,inenglish) values (2,'xksnku',0)"));
+    FrmBookPurchase form;
+    Window w(&form);
+    QVERIFY(openShown(&form));
+
+    QCOMPARE(form.windowTitle(), QStringLiteral("Book Purchase"));
+    QCOMPARE(w.get<QDateEdit>("DtpDt")->date(), QDate::currentDate());
+    QCOMPARE(w.combo("CmbVendor")->count(), 2);
+    QCOMPARE(w.combo("CmbVendor")->itemText(0), QStringLiteral("ARYA"));
+    QCOMPARE(w.combo("CmbTitleEng")->count(), 1);
+    QCOMPARE(w.combo("CmbTitleHnd")->count(), 1);
+    QCOMPARE(w.combo("CmbTitleHnd")->itemText(0), Devlys::toUnicode(QStringLiteral("xksnku")));
+    QVERIFY(w.get<QRadioButton>("OptTitle1")->isChecked());
+    QVERIFY(w.combo("CmbTitleEng")->isVisible());
+    QVERIFY(!w.combo("CmbTitleHnd")->isVisible());
+    QVERIFY(!w.button("CmdUndo")->isEnabled());
+    QCOMPARE(w.grid()->rows(), 50);
+    QCOMPARE(w.grid()->cols(), 11);
+    QCOMPARE(w.cell(0, 1), QStringLiteral("Acc No"));
+    QCOMPARE(w.cell(0, 8), QStringLiteral("Almirah No."));
+    QVERIFY(w.grid()->isColumnHidden(FrmBookPurchase::ColTag - 1));
+    QVERIFY(w.grid()->isColumnHidden(FrmBookPurchase::ColMedium - 1));
+    QCOMPARE(form.lineCount(), 0);
+
+    w.get<QRadioButton>("OptTitle0")->click();
+    QVERIFY(w.combo("CmbTitleHnd")->isVisible());
+    QVERIFY(!w.combo("CmbTitleEng")->isVisible());
+    QCOMPARE(QApplication::focusWidget(), w.combo("CmbTitleHnd"));
+}
+
+void TestFrmBookPurchase::registeredForMenuAndSideBar()
+{
+    TestHome home;
+    QVERIFY(home.isValid());
+    QVERIFY(isChildWindowRegistered(QStringLiteral("FrmBookPurchase")));
+    MDIMain main;
+    auto *sideButton = main.sideBar()->findChild<QToolButton *>(QStringLiteral("ImgPurchase"));
+    QVERIFY(sideButton);
+    sideButton->click();
+    QWidget *opened = main.childWindow(QStringLiteral("FrmBookPurchase"));
+    QVERIFY(qobject_cast<FrmBookPurchase *>(opened));
+    QAction *item = main.menuAction(QStringLiteral("mnupurchase"));
+    QVERIFY(item->isEnabled());
+    item->trigger();
+    QCOMPARE(main.childWindow(QStringLiteral("FrmBookPurchase")), opened); // one instance
+}
+
+void TestFrmBookPurchase::autoAccessionNumber_data()
+{
+    QTest::addColumn<int>("books");
+    QTest::addColumn<QString>("next");
+    QTest::addColumn<QString>("afterAdd");
+    QTest::newRow("empty book table") << 0 << "1" << "2";
+    QTest::newRow("books up to 120") << 120 << "121" << "122";
+}
+
+void TestFrmBookPurchase::autoAccessionNumber()
+{
+    QFETCH(int, books);
+    QFETCH(QString, next);
+    QFETCH(QString, afterAdd);
+    TestHome home;
+    QVERIFY(home.isValid());
+    QVERIFY(addBooks(1, books));
+    FrmBookPurchase form;
+    Window w(&form);
+    w.get<QCheckBox>("ChkAutoAc")->click();
+    QCOMPARE(w.edit("TxtAccNo")->text(), next);
+    w.setBill("ARYA");
+    Entry e{next, "GODAN"};
+    e.accNo = w.edit("TxtAccNo")->text();
+    w.add(e);
+    QCOMPARE(form.lineCount(), 1);
+    QCOMPARE(w.edit("TxtAccNo")->text(), afterAdd);
+    // Unticked, the box leaves the number to the operator.
+    w.get<QCheckBox>("ChkAutoAc")->click();
+    w.edit("TxtAccNo")->setText("77");
+    w.get<QCheckBox>("ChkAutoAc")->setChecked(false);
+    QCOMPARE(w.edit("TxtAccNo")->text(), QStringLiteral("77"));
+    QVERIFY(home.messages.isEmpty());
+}
+
+void TestFrmBookPurchase::addChecks_data()
+{
+    QTest::addColumn<QString>("vendor");
+    QTest::addColumn<QString>("accNo");
+    QTest::addColumn<QString>("title");
+    QTest::addColumn<bool>("hindi");
+    QTest::addColumn<QString>("price");
+    QTest::addColumn<QString>("almirah");
+    QTest::addColumn<QString>("message");
+    QTest::addColumn<bool>("information");
+    QTest::addColumn<QString>("focus");
+
+    QTest::newRow("vendor") << "" << "5" << "T" << false << "10" << "A1" << "select Vendor name" << false
+                            << "CmbVendor";
+    QTest::newRow("accession") << "V" << "X" << "T" << false << "10" << "A1" << "Provide valid Accession No"
+                               << false << "TxtAccNo";
+    QTest::newRow("english title") << "V" << "5" << "" << false << "10" << "A1" << "select title" << false
+                                   << "CmbTitleEng";
+    QTest::newRow("hindi title") << "V" << "5" << "" << true << "10" << "A1" << "select title" << false
+                                 << "CmbTitleHnd";
+    QTest::newRow("price 0") << "V" << "5" << "T" << false << "0" << "A1" << "Enter Price" << false << "TxtPrice";
+    QTest::newRow("price letters") << "V" << "5" << "T" << false << "ABC" << "A1" << "Enter Price" << false
+                                   << "TxtPrice";
+    QTest::newRow("almirah") << "V" << "5" << "T" << false << "10" << "" << "Enter Almirah No." << false
+                             << "TxtAlmirahNo";
+    QTest::newRow("in book table") << "V" << "3" << "T" << false << "10" << "A1"
+                                   << "Book with this Accession No already exists" << true << "TxtAccNo";
+    QTest::newRow("in book table, leading zeros") << "V" << "0003" << "T" << false << "10" << "A1"
+                                                  << "Book with this Accession No already exists" << true
+                                                  << "TxtAccNo";
+    QTest::newRow("in the list") << "V" << "50" << "T" << false << "10" << "A1"
+                                 << "You have added book with this Accession No in list already" << true
+                                 << "TxtAccNo";
+}
+
+void TestFrmBookPurchase::addChecks()
+{
+    QFETCH(QString, vendor);
+    QFETCH(QString, accNo);
+    QFETCH(QString, title);
+    QFETCH(bool, hindi);
+    QFETCH(QString, price);
+    QFETCH(QString, almirah);
+    QFETCH(QString, message);
+    QFETCH(bool, information);
+    QFETCH(QString, focus);
+
+    TestHome home;
+    QVERIFY(home.isValid());
+    QVERIFY(addBooks(1, 3));
+    FrmBookPurchase form;
+    Window w(&form);
+    QVERIFY(openShown(&form));
+    w.setBill("V");
+    w.add({"50", "FIRST"});
+    QCOMPARE(form.lineCount(), 1);
+
+    w.setBill(vendor);
+    Entry e{accNo, title, almirah, price, hindi};
+    w.add(e);
+    QCOMPARE(home.messageTexts(), QStringList{message});
+    QCOMPARE(home.messages.first().icon, information ? MsgIcon::Information : MsgIcon::None);
+    QCOMPARE(home.messages.first().title, QStringLiteral("Quillmere"));
+    QCOMPARE(QApplication::focusWidget() ? QApplication::focusWidget()->objectName() : QString(), focus);
+    // Nothing changed: the list and the typed number are as they were.
+    QCOMPARE(form.lineCount(), 1);
+    QCOMPARE(w.edit("TxtAccNo")->text(), accNo);
+    QCOMPARE(w.edit("TxtTotal")->text(), QStringLiteral("100"));
+}
+
+void TestFrmBookPurchase::leadingZerosListedAsTyped()
+{
+    TestHome home;
+    QVERIFY(home.isValid());
+    QVERIFY(addBooks(11, 11));
+    FrmBookPurchase form;
+    Window w(&form);
+    w.setBill("V");
+    w.add({"0012", "GODAN", "A1", "150", false, "PREMCHAND", "RUPA", "FICTION", "II"});
+    QVERIFY(home.messages.isEmpty());
+    QCOMPARE(form.lineCount(), 1);
+    const QStringList row{w.cell(1, 1), w.cell(1, 2), w.cell(1, 3), w.cell(1, 4), w.cell(1, 5),
+                          w.cell(1, 6), w.cell(1, 7), w.cell(1, 8), w.cell(1, 9), w.cell(1, 10)};
+    QCOMPARE(row, (QStringList{"0012", "GODAN", "PREMCHAND", "RUPA", "FICTION", "II", "150", "A1", "1", "english"}));
+    QCOMPARE(w.edit("TxtAccNo")->text(), QStringLiteral("13"));
+    // The other entry fields stay, so the next copy is one click away.
+    QCOMPARE(w.combo("CmbTitleEng")->currentText(), QStringLiteral("GODAN"));
+    QCOMPARE(w.edit("TxtPrice")->text(), QStringLiteral("150"));
+    w.button("CmdToList")->click();
+    QCOMPARE(w.accessionColumn(), (QStringList{"0012", "13"}));
+    QCOMPARE(w.edit("TxtTotal")->text(), QStringLiteral("300"));
+    QVERIFY(w.button("CmdUndo")->isEnabled());
+}
+
+void TestFrmBookPurchase::almirahBlanksAndTag_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("kept");
+    QTest::addColumn<QString>("tag");
+    QTest::newRow("new almirah, blank removed") << "A 1" << "A1" << "1";
+    QTest::newRow("existing almirah") << "B 2" << "B2" << "8";
+    QTest::newRow("existing almirah, other case") << "b2" << "b2" << "8";
+    QTest::newRow("quote in the number") << "C'3" << "C'3" << "1";
+}
+
+void TestFrmBookPurchase::almirahBlanksAndTag()
+{
+    QFETCH(QString, typed);
+    QFETCH(QString, kept);
+    QFETCH(QString, tag);
+    TestHome home;
+    QVERIFY(home.isValid());
+    QVERIFY(exec("insert into almirah (almirahno,lasttagno) values ('B2',7)"));
+    FrmBookPurchase form;
+    Window w(&form);
+    QVERIFY(openShown(&form));
+    QLineEdit *almirah = w.edit("TxtAlmirahNo");
+    almirah->setFocus();
+    QTest::keyClicks(almirah, typed);
+    QCOMPARE(almirah->text(), kept.toUpper());
+    QCOMPARE(w.edit("TxtTag")->text(), tag);
+    QVERIFY(home.messages.isEmpty());
+}
+
+void TestFrmBookPurchase::removeRenumbersAndRefillsFields()
+{
+    TestHome home;
+    QVERIFY(home.isValid());
+    QVERIFY(addBooks(120, 120));
+    FrmBookPurchase form;
+    Window w(&form);
+    w.setBill("V");
+    w.add({"500", "ONE", "A1", "10"});
+    w.add({"501", "kyk", "B 7", "20", true, "AUTH", "PUBL", "SUBJ", "3RD"});
+    w.add({"502", "THREE", "A1", "30"});
+    QCOMPARE(w.edit("TxtTotal")->text(), QStringLiteral("60"));
+    w.get<QRadioButton>("OptTitle1")->setChecked(true);
+    w.edit("TxtAccNo")->setText("900");
+
+    w.selectRow(2);
+    w.button("CmdFromList")->click();
+    QCOMPARE(form.lineCount(), 2);
+    QCOMPARE(w.grid()->rows(), 50);
+    // The remaining lines are numbered from the next free number of the book table.
+    QCOMPARE(w.accessionColumn(), (QStringList{"121", "122"}));
+    QCOMPARE(w.cell(2, FrmBookPurchase::ColTitle), QStringLiteral("THREE"));
+    QCOMPARE(w.edit("TxtTotal")->text(), QStringLiteral("40"));
+    // The removed line is back in the entry fields, under its own medium.
+    QVERIFY(w.get<QRadioButton>("OptTitle0")->isChecked());
+    QCOMPARE(w.get<HindiLineEdit>("TxtTitleHnd")->legacyText(), QStringLiteral("kyk"));
+    QCOMPARE(w.combo("CmbAuthor")->currentText(), QStringLiteral("AUTH"));
+    QCOMPARE(w.combo("CmbPublisher")->currentText(), QStringLiteral("PUBL"));
+    QCOMPARE(w.combo("CmbSubject")->currentText(), QStringLiteral("SUBJ"));
+    QCOMPARE(w.edit("TxtEdition")->text(), QStringLiteral("3RD"));
+    QCOMPARE(w.edit("TxtPrice")->text(), QStringLiteral("20"));
+    QCOMPARE(w.edit("TxtAlmirahNo")->text(), QStringLiteral("B7"));
+    QCOMPARE(w.edit("TxtTag")->text(), QStringLiteral("1"));
+    QCOMPARE(w.edit("TxtAccNo")->text(), QStringLiteral("900"));
+
+    // A row below the lines holds nothing to remove.
+    w.selectRow(5);
+    w.button("CmdFromList")->click();
+    QCOMPARE(form.lineCount(), 2);
+    QVERIFY(home.messages.isEmpty());
+}
+
+void TestFrmBookPurchase::undo()
+{
+    TestHome home;
+    QVERIFY(home.isValid());
+    FrmBookPurchase form;
+    Window w(&form);
+    w.setBill("V");
+    w.add({"1", "ONE", "A1", "10"});
+    w.add({"2", "TWO", "A1", "20"});
+    QVERIFY(w.button("CmdUndo")->isEnabled());
+    w.button("CmdUndo")->click();
+    QCOMPARE(w.accessionColumn(), QStringList{"1"});
+    QCOMPARE(w.edit("TxtTotal")->text(), QStringLiteral("10"));
+    QVERIFY(!w.button("CmdUndo")->isEnabled());
+    QCOMPARE(w.grid()->rows(), 50);
+
+    // Undo right after a remove takes nothing back.
+    w.add({"5", "FIVE", "A1", "50"});
+    w.selectRow(1);
+    w.button("CmdFromList")->click();
+    QCOMPARE(w.accessionColumn(), QStringList{"1"});
+    w.button("CmdUndo")->click();
+    QCOMPARE(w.accessionColumn(), QStringList{"1"});
+    QCOMPARE(w.edit("TxtTotal")->text(), QStringLiteral("50"));
+}
+
+void TestFrmBookPurchase::listTakesMoreThanFortyNineLines()
+{
+    TestHome home;
+    QVERIFY(home.isValid());
+    FrmBookPurchase form;
+    Window w(&form);
+    w.setBill("V");
+    w.add({"40000", "BIG", "A1", "2"});
+    for (int i = 1; i < 60; ++i)
+        w.button("CmdToList")->click();
+    QVERIFY(home.messages.isEmpty());
+    QCOMPARE(form.lineCount(), 60);
+    QVERIFY(w.grid()->rows() > 60);
+    QCOMPARE(w.cell(60, FrmBookPurchase::ColAccNo), QStringLiteral("40059"));
+    QCOMPARE(w.edit("TxtTotal")->text(), QStringLiteral("120"));
+    // Renumbering works well past 16 bits too.
+    QVERIFY(addBooks(40000, 40000));
+    w.selectRow(1);
+    w.button("CmdFromList")->click();
+    QCOMPARE(w.cell(59, FrmBookPurchase::ColAccNo), QStringLiteral("40059"));
+    QCOMPARE(w.cell(1, FrmBookPurchase::ColAccNo), QStringLiteral("40001"));
+}
+
+void TestFrmBookPurchase::hindiTitlesShowInDevanagari()
+{
+    TestHome home;
+    QVERIFY(home.isValid());
+    FrmBookPurchase form;
+    Window w(&form);
+    w.setBill("V");
+    const QString legacy = QStringLiteral("xksnku");
+    w.add({"1", "GODAN"});
+    w.add({"2", legacy, "A1", "100", true});
+    QCOMPARE(w.cell(2, FrmBookPurchase::ColTitle), legacy); // stored as typed
+    QCOMPARE(w.cell(2, FrmBookPurchase::ColMedium), QStringLiteral("hindi"));
+    GridModel *model = w.grid()->gridModel();
+    const QModelIndex hindiCell = model->index(1, FrmBookPurchase::ColTitle - 1);
+    const QModelIndex englishCell = model->index(0, FrmBookPurchase::ColTitle - 1);
+    QCOMPARE(hindiCell.data().toString(), Devlys::toUnicode(legacy));
+    QVERIFY(hindiCell.data().toString() != legacy);
+    QCOMPARE(hindiCell.data(Qt::FontRole).value<QFont>(), hindiFont());
+    QCOMPARE(englishCell.data().toString(), QStringLiteral("GODAN"));
+    QVERIFY(!englishCell.data(Qt::FontRole).isValid());
+    // Lines keep their own form when others leave the list above them.
+    w.selectRow(1);
+    w.button("CmdFromList")->click();
+    QCOMPARE(model->index(0, FrmBookPurchase::ColTitle - 1).data().toString(), Devlys::toUnicode(legacy));
+}
+
+void TestFrmBookPurchase::keyboard()
+{
+    TestHome home;
+    QVERIFY(home.isValid());
+    QVERIFY(exec("insert into author (authorid,name) values (1,'PREMCHAND'),(2,'AGYEYA'),(3,'NIRALA')"));
+    QVERIFY(exec("insert into booktitle (titleid,name,inenglish) values (1,'xksnku',0),(2,'dey',0)"));
+    FrmBookPurchase form;
+    Window w(&form);
+    QVERIFY(openShown(&form));
+
+    QLineEdit *bill = w.edit("TxtBill");
+    bill->setFocus();
+    QTest::keyClicks(bill, "ab-7");
+    QCOMPARE(bill->text(), QStringLiteral("AB-7"));
+
+    // Typing completes from the sorted list; Enter goes on to the next field.
+    QComboBox *author = w.combo("CmbAuthor");
+    author->setFocus();
+    QTest::keyClicks(author, "pr");
+    QCOMPARE(author->currentText(), QStringLiteral("PREMCHAND"));
+    QTest::keyClick(author, Qt::Key_Return);
+    QCOMPARE(QApplication::focusWidget(), w.combo("CmbPublisher"));
+    QCOMPARE(w.combo("CmbPublisher")->currentText(), QString());
+    QTest::keyClick(w.combo("CmbPublisher"), Qt::Key_Return);
+    QTest::keyClick(w.combo("CmbSubject"), Qt::Key_Return);
+    QCOMPARE(QApplication::focusWidget(), w.edit("TxtEdition"));
+    QTest::keyClick(w.edit("TxtEdition"), Qt::Key_Return);
+    QCOMPARE(QApplication::focusWidget(), w.edit("TxtPrice"));
+
+    // Entering the price selects it, so typing replaces it.
+    w.edit("TxtPrice")->setText("250");
+    w.edit("TxtAlmirahNo")->setFocus();
+    w.edit("TxtPrice")->setFocus();
+    QTRY_COMPARE(w.edit("TxtPrice")->selectedText(), QStringLiteral("250"));
+
+    // Hindi keys keep their case: in the legacy encoding case makes another letter.
+    w.get<QRadioButton>("OptTitle0")->click();
+    QComboBox *hindi = w.combo("CmbTitleHnd");
+    QCOMPARE(QApplication::focusWidget(), hindi);
+    QTest::keyClicks(hindi, "de");
+    auto *hindiEdit = w.get<HindiLineEdit>("TxtTitleHnd");
+    QCOMPARE(hindiEdit->legacyText(), QStringLiteral("dey"));
+    QCOMPARE(hindi->currentText(), Devlys::toUnicode(QStringLiteral("dey")));
+}
+
+void TestFrmBookPurchase::returnFromMasterWindowRefills()
+{
+    TestHome home;
+    QVERIFY(home.isValid());
+    QVERIFY(addBooks(1, 20));
+    // A listed library, so the main window opens no add-library window of its own.
+    QVERIFY(exec("insert into company (companyname,databasepath,show) values ('CITY',?,1)", {home.path()}));
+    MDIMain main;
+    QVERIFY(openShown(&main));
+    auto *form = qobject_cast<FrmBookPurchase *>(main.showChild(QStringLiteral("FrmBookPurchase")));
+    QVERIFY(form);
+    Window w(form);
+    w.get<QCheckBox>("ChkAutoAc")->click();
+    QCOMPARE(w.edit("TxtAccNo")->text(), QStringLiteral("21"));
+    w.setBill("V");
+    w.add({"21", "GODAN"});
+    QCOMPARE(w.edit("TxtAccNo")->text(), QStringLiteral("22"));
+    w.combo("CmbPublisher")->setEditText(QStringLiteral("RUPA"));
+
+    w.button("CmdAuthor")->click();
+    QVERIFY(main.childWindow(QStringLiteral("FrmAuthor")));
+    QCOMPARE(main.mdiArea()->activeSubWindow()->widget(), main.childWindow(QStringLiteral("FrmAuthor")));
+    QVERIFY(exec("insert into author (authorid,name) values (1,'NEW AUTHOR')"));
+    QCOMPARE(w.combo("CmbAuthor")->count(), 0);
+
+    main.showChild(QStringLiteral("FrmBookPurchase"));
+    QCOMPARE(w.combo("CmbAuthor")->count(), 1);
+    QCOMPARE(w.combo("CmbAuthor")->itemText(0), QStringLiteral("NEW AUTHOR"));
+    QCOMPARE(w.combo("CmbPublisher")->currentText(), QStringLiteral("RUPA"));
+    QVERIFY(w.get<QRadioButton>("OptTitle0")->isChecked());
+    QVERIFY(w.combo("CmbTitleHnd")->isVisible());
+    // The highest number of the book table plus 1 again, though a line has it.
+    QCOMPARE(w.edit("TxtAccNo")->text(), QStringLiteral("21"));
+    w.add({w.edit("TxtAccNo")->text(), "kyk", "A1", "100", true});
+    QCOMPARE(home.messageTexts(), QStringList{"You have added book with this Accession No in list already"});
+
+    // Messages coming and going are no return from a master window.
+    w.edit("TxtAccNo")->setText("99");
+    QApplication::setActiveWindow(&main);
+    QCOMPARE(w.edit("TxtAccNo")->text(), QStringLiteral("99"));
+}
+
+// ---------------------------------------------------------------------------
+// Save
+
+void TestFrmBookPurchase::saveChecksVendorAndBill_data()
+{
+    QTest::addColumn<QString>("vendor");
+    QTest::addColumn<QString>("bill");
+    QTest::addColumn<QString>("message");
+    QTest::addColumn<QString>("focus");
+    QTest::newRow("vendor") << "" << "B1" << "select Vendor name" << "CmbVendor";
+    QTest::newRow("bill") << "ARYA" << "" << "Enter Bill No." << "TxtBill";
+}
+
+void TestFrmBookPurchase::saveChecksVendorAndBill()
+{
+    QFETCH(QString, vendor);
+    QFETCH(QString, bill);
+    QFETCH(QString, message);
+    QFETCH(QString, focus);
+    TestHome home;
+    QVERIFY(home.isValid());
+    FrmBookPurchase form;
+    Window w(&form);
+    QVERIFY(openShown(&form));
+    w.setBill("ARYA");
+    w.add({"1", "GODAN"});
+    w.setBill(vendor, bill);
+    w.button("CmdSave")->click();
+    QCOMPARE(home.messageTexts(), QStringList{message});
+    QCOMPARE(QApplication::focusWidget()->objectName(), focus);
+    QCOMPARE(form.lineCount(), 1);
+    QCOMPARE(scalar("select count(*) from book").toInt(), 0);
+    QCOMPARE(scalar("select count(*) from booktitle").toInt(), 0);
+}
+
+void TestFrmBookPurchase::saveEmptyListWritesNothing()
+{
+    TestHome home;
+    QVERIFY(home.isValid());
+    FrmBookPurchase form;
+    Window w(&form);
+    w.setBill("ARYA");
+    w.button("CmdSave")->click();
+    QVERIFY(home.messages.isEmpty());
+    for (const char *table : {"book", "booktitle", "author", "publisher", "almirah"})
+        QCOMPARE(scalar(QStringLiteral("select count(*) from %1").arg(QLatin1String(table))).toInt(), 0);
+}
+
+void TestFrmBookPurchase::saveGivesTagsPerAlmirah()
+{
+    TestHome home;
+    QVERIFY(home.isValid());
+    QVERIFY(exec("insert into almirah (almirahno,lasttagno) values ('A1',7)"));
+    FrmBookPurchase form;
+    Window w(&form);
+    w.setBill("ARYA");
+    w.add({"1", "GODAN", "A1"});
+    w.add({"2", "GODAN", "B2"});
+    w.add({"3", "GODAN", "A1"});
+    w.add({"4", "GODAN", "B2"});
+    w.add({"5", "GODAN", "A1"});
+    w.button("CmdSave")->click();
+    QVERIFY(home.messages.isEmpty());
+
+    const Recordset rs = Db::query("select accessionno,almirahno,tagno from book order by accessionno");
+    QStringList got;
+    for (int r = 0; r < rs.recordCount(); ++r)
+        got << QStringLiteral("%1 %2 %3").arg(rs.valueAt(r, 0).toInt()).arg(rs.valueAt(r, 1).toString()).arg(
+            rs.valueAt(r, 2).toInt());
+    QCOMPARE(got, (QStringList{"1 A1 8", "2 B2 1", "3 A1 9", "4 B2 2", "5 A1 10"}));
+    QCOMPARE(scalar("select lasttagno from almirah where almirahno='A1'").toInt(), 10);
+    QCOMPARE(scalar("select lasttagno from almirah where almirahno='B2'").toInt(), 2);
+
+    // The list is empty and ready for the next bill; the bill stays.
+    QCOMPARE(form.lineCount(), 0);
+    QCOMPARE(w.grid()->rows(), 50);
+    QCOMPARE(w.cell(1, FrmBookPurchase::ColAccNo), QString());
+    QVERIFY(!w.button("CmdUndo")->isEnabled());
+    QCOMPARE(w.edit("TxtTotal")->text(), QStringLiteral("0"));
+    QCOMPARE(w.combo("CmbVendor")->currentText(), QStringLiteral("ARYA"));
+}
+
+void TestFrmBookPurchase::saveWritesBookRow()
+{
+    TestHome home;
+    QVERIFY(home.isValid());
+    QVERIFY(exec("insert into almirah (almirahno,lasttagno) values ('A1',3)"));
+    FrmBookPurchase form;
+    Window w(&form);
+    w.setBill("ARYA BOOKS", "0042");
+    w.get<QDateEdit>("DtpDt")->setDate(QDate(2026, 3, 9));
+    w.add({"0012", "GODAN", "A1", "125.50", false, "PREMCHAND", "RUPA", "FICTION", "2ND"});
+    w.add({"13", "xksnku", "N1", "80", true, "PREMCHAND", "RUPA", "FICTION", ""});
+    w.button("CmdSave")->click();
+    QVERIFY(home.messages.isEmpty());
+
+    const Recordset rs = Db::query(
+        "select b.accessionno, t.name, a.name, p.name, b.subject, b.edition, b.price, b.inenglish, b.vendor,"
+        " b.purchasedate, b.billno, typeof(b.billno), b.almirahno, b.tagno, s.status"
+        " from book b join booktitle t on t.titleid = b.titleid join author a on a.authorid = b.authorid"
+        " join publisher p on p.publisherid = b.publisherid join bookstatus s on s.statusid = b.statusid"
+        " order by b.accessionno");
+    QCOMPARE(rs.recordCount(), 2);
+    QCOMPARE(rs.rowAt(0), (QVariantList{12, "GODAN", "PREMCHAND", "RUPA", "FICTION", "2ND", 125.5, 1, "ARYA BOOKS",
+                                        QDate(2026, 3, 9), "0042", "text", "A1", 4, "Inside Library"}));
+    // The bill number is text in both forms of the insert, zeros and all.
+    QCOMPARE(rs.rowAt(1).mid(7, 7), (QVariantList{0, "ARYA BOOKS", QDate(2026, 3, 9), "0042", "text", "N1", 1}));
+    QCOMPARE(scalar("select count(*) from author").toInt(), 1);
+    QCOMPARE(scalar("select count(*) from publisher").toInt(), 1);
+}
+
+void TestFrmBookPurchase::saveMatchesTitlesWithinLanguage()
+{
+    TestHome home;
+    QVERIFY(home.isValid());
+    QVERIFY(exec("insert into booktitle (titleid,name,inenglish) values (5,'KAMAL',1),(9,'dey',0)"));
+    FrmBookPurchase form;
+    Window w(&form);
+    w.setBill("ARYA");
+    w.add({"1", "kamal"});              // English, other case: the same title
+    w.add({"2", "KAMAL", "A1", "100", true}); // Hindi text that happens to match an English name
+    w.add({"3", "dey", "A1", "100", true});   // the Hindi title itself
+    w.add({"4", "DEY", "A1", "100", true});   // other letters in the legacy encoding
+    w.add({"5", "DEY"});                // an English title of its own
+    w.button("CmdSave")->click();
+    QVERIFY(home.messages.isEmpty());
+
+    auto titleOf = [](int acc) {
+        return Db::query("select t.titleid, t.name, t.inenglish from book b join booktitle t on t.titleid = b.titleid"
+                         " where b.accessionno = ?",
+                         {acc})
+            .rowAt(0);
+    };
+    QCOMPARE(titleOf(1).at(0).toInt(), 5);
+    QCOMPARE(titleOf(2).mid(1), (QVariantList{"KAMAL", 0}));
+    QVERIFY(titleOf(2).at(0).toInt() != 5);
+    QCOMPARE(titleOf(2).at(0).toInt(), 10); // the largest id plus one
+    QCOMPARE(titleOf(3).at(0).toInt(), 9);
+    QCOMPARE(titleOf(4).mid(1), (QVariantList{"DEY", 0}));
+    QCOMPARE(titleOf(5).mid(1), (QVariantList{"DEY", 1}));
+    QCOMPARE(scalar("select count(*) from booktitle").toInt(), 5);
+    QCOMPARE(scalar("select inenglish from book where accessionno = 2").toInt(), 0);
+}
+
+void TestFrmBookPurchase::saveCreatesNewAuthorOnce()
+{
+    TestHome home;
+    QVERIFY(home.isValid());
+    QVERIFY(exec("insert into author (authorid,name) values (7,'AGYEYA')"));
+    FrmBookPurchase form;
+    Window w(&form);
+    w.setBill("ARYA");
+    w.add({"1", "GODAN", "A1", "100", false, "PREMCHAND", "RUPA"});
+    w.add({"2", "NIRMALA", "A1", "100", false, "PREMCHAND", "RUPA"});
+    w.add({"3", "ANDHA YUG", "A1", "100", false, "", ""});
+    w.add({"4", "SHEKHAR", "A1", "100", false, "", "rupa"});
+    w.button("CmdSave")->click();
+    QVERIFY(home.messages.isEmpty());
+    QCOMPARE(scalar("select count(*) from author where name = 'PREMCHAND'").toInt(), 1);
+    QCOMPARE(scalar("select authorid from author where name = 'PREMCHAND'").toInt(), 8);
+    QCOMPARE(scalar("select count(distinct authorid) from book where accessionno in (1,2)").toInt(), 1);
+    QCOMPARE(scalar("select count(*) from publisher").toInt(), 2); // RUPA and the empty name
+    // A line without an author takes the author of empty name, created once.
+    QCOMPARE(scalar("select count(*) from author where name = ''").toInt(), 1);
+    QCOMPARE(scalar("select a.name from book b join author a on a.authorid = b.authorid where accessionno = 3")
+                 .toString(),
+             QString());
+}
+
+void TestFrmBookPurchase::saveRefusesTakenAccessionAndKeepsIt()
+{
+    TestHome home;
+    QVERIFY(home.isValid());
+    FrmBookPurchase form;
+    Window w(&form);
+    QVERIFY(openShown(&form));
+    w.setBill("ARYA");
+    w.add({"10", "GODAN", "A1", "100", false, "PREMCHAND"});
+    w.add({"11", "NEW TITLE", "A1", "55", false, "NEW AUTHOR", "NEW PUBL"});
+    w.add({"12", "GODAN", "A1", "100", false, "PREMCHAND"});
+    // Another desk takes 11 after the line was added.
+    QVERIFY(exec("insert into book (accessionno,titleid,authorid,publisherid) values (11,99,99,99)"));
+    w.button("CmdSave")->click();
+
+    QCOMPARE(home.messages.size(), 1);
+    QCOMPARE(home.messages.first().text,
+             QStringLiteral("Book with Accession No 11 already exists\rThis entry will not be saved, Press Ok to save "
+                            "rest Entries"));
+    QCOMPARE(home.messages.first().icon, MsgIcon::Information);
+    QCOMPARE(scalar("select count(*) from book where accessionno in (10,12)").toInt(), 2);
+    QCOMPARE(scalar("select tagno from book where accessionno = 12").toInt(), 2);
+    // The refused line left nothing behind and waits in the list.
+    QCOMPARE(scalar("select count(*) from booktitle where name = 'NEW TITLE'").toInt(), 0);
+    QCOMPARE(scalar("select count(*) from author where name = 'NEW AUTHOR'").toInt(), 0);
+    QCOMPARE(form.lineCount(), 1);
+    QCOMPARE(w.cell(1, FrmBookPurchase::ColAccNo), QStringLiteral("11"));
+    QCOMPARE(w.cell(1, FrmBookPurchase::ColTitle), QStringLiteral("NEW TITLE"));
+    QCOMPARE(w.edit("TxtTotal")->text(), QStringLiteral("55"));
+    QCOMPARE(w.grid()->rows(), 50);
+
+    // Corrected, it goes in at the next save.
+    w.selectRow(1);
+    w.button("CmdFromList")->click();
+    QCOMPARE(form.lineCount(), 0);
+    w.edit("TxtAccNo")->setText("13");
+    w.button("CmdToList")->click();
+    w.button("CmdSave")->click();
+    QCOMPARE(home.messages.size(), 1);
+    QCOMPARE(form.lineCount(), 0);
+    QCOMPARE(scalar("select t.name from book b join booktitle t on t.titleid = b.titleid where accessionno = 13")
+                 .toString(),
+             QStringLiteral("NEW TITLE"));
+}
+
+void TestFrmBookPurchase::saveFailedLineLeavesNothing()
+{
+    TestHome home;
+    QVERIFY(home.isValid());
+    QVERIFY(exec("insert into almirah (almirahno,lasttagno) values ('A1',4)"));
+    // The engine refuses this one book row.
+    QVERIFY(exec("create trigger refuse_13 before insert on book when new.accessionno = 13"
+                 " begin select raise(abort, 'shelf register locked'); end"));
+    FrmBookPurchase form;
+    Window w(&form);
+    w.setBill("ARYA");
+    w.add({"12", "GODAN", "A1", "100", false, "PREMCHAND", "RUPA"});
+    w.add({"13", "NEW TITLE", "A1", "40", false, "NEW AUTHOR", "NEW PUBL"});
+    w.add({"14", "kyk", "Q9", "60", true, "NEW AUTHOR 2", "NEW PUBL 2"});
+    w.add({"15", "GODAN", "A1", "100", false, "PREMCHAND", "RUPA"});
+    w.button("CmdSave")->click();
+
+    QCOMPARE(home.messages.size(), 1);
+    QVERIFY(home.messages.first().text.startsWith(QStringLiteral("Book with Accession No 13 ")));
+    QVERIFY(home.messages.first().text.contains(QStringLiteral("shelf register locked")));
+    QCOMPARE(scalar("select count(*) from book").toInt(), 3);
+    QCOMPARE(scalar("select count(*) from booktitle where name = 'NEW TITLE'").toInt(), 0);
+    QCOMPARE(scalar("select count(*) from author where name = 'NEW AUTHOR'").toInt(), 0);
+    QCOMPARE(scalar("select count(*) from publisher where name = 'NEW PUBL'").toInt(), 0);
+    QCOMPARE(scalar("select count(*) from author where name = 'NEW AUTHOR 2'").toInt(), 1);
+    // The counter was not moved by the failed line: 12 and 15 have 5 and 6.
+    QCOMPARE(scalar("select tagno from book where accessionno = 15").toInt(), 6);
+    QCOMPARE(scalar("select lasttagno from almirah where almirahno = 'A1'").toInt(), 6);
+    QCOMPARE(scalar("select lasttagno from almirah where almirahno = 'Q9'").toInt(), 1);
+    QCOMPARE(w.accessionColumn(), QStringList{"13"});
+    QCOMPARE(w.cell(1, FrmBookPurchase::ColAuthor), QStringLiteral("NEW AUTHOR"));
+}
+
+QTEST_MAIN(TestFrmBookPurchase)
+#include "tst_frmbookpurchase.moc"
