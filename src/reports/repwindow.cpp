@@ -12,7 +12,6 @@
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
-#include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
@@ -120,8 +119,6 @@ void RepWindow::setupUi()
     if (!m_spec.listHeadings.isEmpty()) {
         m_list = new CheckListModel(m_spec.listHeadings, this);
         LvwName = MakeListView(this, "LvwName", m_list);
-        LvwName->header()->setStretchLastSection(m_spec.listHeadings.size() == 1);
-        LvwName->header()->resizeSection(0, TwipsToPixels(3600));
         body->addWidget(LvwName, 1);
         // Picking members or vendors is choosing to print only those.
         connect(m_list, &CheckListModel::checkChanged, this, [this] {
