@@ -117,8 +117,13 @@ private:
             p.text = text.simplified();
             if (m_withPdf && HavePdfToText()) {
                 const QString pdf = m_home->file(QStringLiteral("printed%1.pdf").arg(printed.size()));
-                if (WriteReportPdf(rp->report(), pdf, nullptr))
-                    p.pdfText = Squeezed(PdfText(pdf));
+                QString error;
+                const bool written = WriteReportPdf(rp->report(), pdf, &error);
+                p.pdfText = Squeezed(PdfText(pdf));
+                printed << p;
+                QVERIFY2(written, qPrintable(error));
+                QVERIFY2(!p.pdfText.isEmpty(), "the PDF has no text");
+                return;
             }
         }
         printed << p;
