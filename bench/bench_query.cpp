@@ -67,6 +67,11 @@ int main(int argc, char **argv)
     QApplication app(argc, argv);
     const int books = argc > 1 ? atoi(argv[1]) : 200000;
     QTemporaryDir dir;
+    // Kept for a look at the query plans with the sqlite3 shell.
+    if (qEnvironmentVariableIsSet("QUILLMERE_BENCH_KEEP")) {
+        dir.setAutoRemove(false);
+        std::printf("data home: %s\n", qPrintable(dir.path()));
+    }
     PrepareHome(dir.path());
     globals().DbFolder = globals().AppFolder;
     globals().DbFileName = kRegistryFileName;

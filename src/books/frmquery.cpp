@@ -54,7 +54,10 @@ QComboBox *makeCombo(QWidget *parent, const char *name)
     c->setEditable(true);
     c->setInsertPolicy(QComboBox::NoInsert);
     c->setCompleter(nullptr);
-    c->setMinimumWidth(TwipsToPixels(2600));
+    // Sized by a fixed length: measuring thousands of titles would hold up
+    // the window each time a list is shown.
+    c->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    c->setMinimumContentsLength(24);
     return c;
 }
 
