@@ -84,6 +84,7 @@ private slots:
     void search();
     void hindiTitlesShowInTheirScript();
     void searchWaitsWhileEditing();
+    void keysTypedIntoLists();
 
     void lookUp_data();
     void lookUp();
@@ -214,6 +215,27 @@ void TestFrmQuery::searchWaitsWhileEditing()
     choose(&w, "CmbSubject", "SCIENCE");
     QCOMPARE(listed(&w), QList<qint64>{101});
     QCOMPARE(total(&w), QStringLiteral("1"));
+}
+
+void TestFrmQuery::keysTypedIntoLists()
+{
+    TestHome home;
+    QVERIFY(home.isValid());
+    QVERIFY(addCatalogue());
+    FrmQuery w;
+    w.show();
+    // Names complete from their list, typed in capitals.
+    QComboBox *author = combo(&w, "CmbAuthor");
+    author->lineEdit()->setFocus();
+    QTest::keyClicks(author->lineEdit(), "tag");
+    QCOMPARE(author->currentText(), QStringLiteral("TAGORE"));
+    // Hindi keys stay as typed: small and capital letters are different
+    // characters on the legacy keyboard.
+    child<QRadioButton>(&w, "OptTitle0")->setChecked(true);
+    QComboBox *hindi = combo(&w, "CmbTitleHnd");
+    hindi->lineEdit()->setFocus();
+    QTest::keyClicks(hindi->lineEdit(), "xk");
+    QVERIFY(hindiComboLegacyText(hindi).startsWith(QStringLiteral("xk")));
 }
 
 void TestFrmQuery::lookUp_data()
