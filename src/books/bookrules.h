@@ -1,0 +1,66 @@
+#pragma once
+
+#include "data/recordset.h"
+
+#include <QString>
+#include <QVariant>
+
+#include <optional>
+
+// Rules of the find-and-update and book detail windows that need no widgets.
+
+// Fields of the book list, in the order the list query gives them.
+enum BookListField {
+    BlAccessionNo, BlTitle, BlAuthor, BlPublisher, BlSubject, BlEdition, BlPrice,
+    BlAlmirahNo, BlTagNo, BlMedium, BlStatus, BlFieldCount
+};
+
+// The book list with the names of title, author, publisher and status. A
+// book whose title, author, publisher or status row is missing is left out.
+// With an accession number: that book alone.
+QString BookListStatement(bool oneBook);
+
+// The criteria of a search; an empty text means any.
+struct BookCriteria
+{
+    QString title;
+    QString author;
+    QString publisher;
+    QString subject;
+    QString status;
+
+    bool isEmpty() const;
+};
+
+// True when every given criterion equals its field, ignoring case.
+bool BookMatches(const Recordset::Row &row, const BookCriteria &criteria);
+
+// The books of a list that meet the criteria, in list order, sharing the
+// list's rows.
+Recordset FilterBooks(const Recordset &list, const BookCriteria &criteria);
+
+// A copy's circulation state as the find window reads its status text.
+enum class BookState { Inside, Issued, Lost, Other };
+BookState StateOfStatusText(const QString &statusText);
+
+// The book detail window's status line for a status code ("I", "O", "L");
+// empty for any other code.
+QString DetailStatusText(const QString &statusId);
+
+// Almirah numbers are typed without blanks.
+QString AlmirahWithoutBlanks(const QString &text);
+
+// The tag a book gets in an almirah whose highest tag given out is lastTag
+// (none: the almirah does not exist yet).
+qint64 NextTagNo(std::optional<qint64> lastTag);
+
+// A book leaving an almirah gives its tag back only when it held the last
+// tag given out there.
+bool OldAlmirahStepsBack(std::optional<qint64> oldLastTag, qint64 storedTag);
+
+// The accession number typed into a text box: a whole number, or none when
+// the text is not one.
+std::optional<qint64> AccessionNumber(const QString &text);
+
+// "Booking Number is :" with the number right after it.
+QString BookingNumberMessage(qint64 bookingNo);

@@ -1,0 +1,109 @@
+#pragma once
+
+#include "books/bookrules.h"
+#include "data/recordset.h"
+
+#include <QWidget>
+
+#include <optional>
+
+class FlexGrid;
+class QComboBox;
+class QDate;
+class QDateEdit;
+class QGridLayout;
+class QHBoxLayout;
+class QLabel;
+class QLineEdit;
+class QModelIndex;
+class QPushButton;
+class QRadioButton;
+class QStandardItemModel;
+class QTabWidget;
+class QTreeView;
+
+// Find and update book: lists the books by any mix of title, author,
+// publisher, subject and status, or calls up one book by its accession
+// number to correct it, delete it or mark it lost; also takes advance
+// bookings and lists those of a day.
+class FrmQuery : public QWidget
+{
+    Q_OBJECT
+public:
+    explicit FrmQuery(QWidget *parent = nullptr);
+
+    // True while clicking a criteria combo runs the search (no book is
+    // being edited).
+    bool isSearching() const { return m_search; }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void setupUi();
+    void buildHindiTitleCombo();
+    void fillLists();
+    bool readBookList();
+    void layoutGrid();
+    void showRows(const Recordset &rows);
+    void emptyGrid();
+    BookCriteria criteria() const;
+    void runSearch();
+
+    void onCriteriaActivated(QComboBox *combo);
+    void onOptTitleToggled();
+    void onTxtAccessionReturnPressed();
+    void onTxtAccessionClicked();
+    void onTxtAlmirahTextChanged(const QString &text);
+    void onCmdSaveClicked();
+    void onCmdDeleteClicked();
+    void onCmdLostClicked();
+    void onCmdexitClicked();
+    void onGridClicked(const QModelIndex &index);
+    void onTxtmemberidReturnPressed();
+    void onDTPadvanceDateChanged(const QDate &date);
+
+    void cancelEditing();
+    std::optional<qint64> bookInLibrary(const QString &notInLibraryMessage);
+    void afterBookRemoved(const QString &message);
+    bool saveBook();
+
+    // Criteria and the book's fields
+    QRadioButton *OptTitle[2] = {};
+    QComboBox *CmbTitle = nullptr;
+    QComboBox *CmbTitleHnd = nullptr;
+    QComboBox *CmbAuthor = nullptr;
+    QComboBox *CmbPublisher = nullptr;
+    QComboBox *CmbSubject = nullptr;
+    QComboBox *CmbStatus = nullptr;
+    QLineEdit *TxtAccession = nullptr;
+    QLineEdit *TxtEdition = nullptr;
+    QLineEdit *TxtPrice = nullptr;
+    QLineEdit *TxtAlmirah = nullptr;
+    QLineEdit *TxtTagNo = nullptr;
+    QLabel *LblTot = nullptr;
+    FlexGrid *MSFDtl = nullptr;
+    QPushButton *CmdSave = nullptr;
+    QPushButton *CmdDelete = nullptr;
+    QPushButton *CmdLost = nullptr;
+    QPushButton *cmdexit = nullptr;
+    QHBoxLayout *m_titleRow = nullptr;
+
+    // Bookings
+    QTabWidget *SSTab1 = nullptr;
+    QLabel *lblmemberid = nullptr;
+    QLineEdit *txtmemberid = nullptr;
+    QDateEdit *DTPadvance = nullptr;
+    QTreeView *Lvwadvance = nullptr;
+    QStandardItemModel *m_bookings = nullptr;
+
+    // The book list, read when the window opens and after every change.
+    Recordset m_books;
+    bool m_search = true;
+    // Set while the window itself changes the almirah, so the tag number
+    // is proposed only for what the operator types.
+    bool m_settingFields = false;
+    // Almirah and tag of the book being edited as the database holds them.
+    QString m_storedAlmirah;
+    QString m_storedTag;
+};
