@@ -156,12 +156,13 @@ bool ExecuteStatement(const QString &statement, const QVariantList &values, qint
 Recordset OpenRecordset(const QString &statement, const QVariantList &values, QString *error)
 {
     const BoundStatement b = BindMarkers(statement, values);
-    if (!b.error.isEmpty()) {
-        if (error)
-            *error = b.error;
-        return Recordset::failure(b.error);
-    }
-    return Db::query(b.sql, b.binds, QLatin1String(Db::LibraryConnection), error);
+    Recordset rs = b.error.isEmpty() ? Db::query(b.sql, b.binds, QLatin1String(Db::LibraryConnection))
+                                     : Recordset::failure(b.error);
+    if (error)
+        *error = rs.error();
+    else if (rs.failed())
+        ReportDataError(QStringLiteral("Error :") + rs.error());
+    return rs;
 }
 QString ValueText(const QVariant &value)
 {
