@@ -81,6 +81,8 @@ void FrmLibDtl::setupUi()
 void FrmLibDtl::load()
 {
     const Recordset rs = OpenRecordset(QStringLiteral("select * from libdtl"));
+    if (rs.failed())
+        return;
     m_hasRow = !rs.isEmpty();
     const QList<QLineEdit *> boxes{m_txtName, m_txtAdd1, m_txtAdd2, m_txtCity, m_txtState, m_txtPhone, m_txtContactPerson};
     const char *const columns[] = {"libname", "add1", "add2", "city", "State", "phone", "contactperson"};
@@ -128,6 +130,8 @@ void FrmLibDtl::onCommand1Clicked()
 bool FrmLibDtl::save()
 {
     const Recordset rs = OpenRecordset(QStringLiteral("select * from libdtl"));
+    if (rs.failed())
+        return false;
     m_hasRow = !rs.isEmpty();
     if (m_hasRow) {
         const QString stored = rs.text(QStringLiteral("libname"));
