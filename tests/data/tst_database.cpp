@@ -263,6 +263,9 @@ void TestDatabase::failedReadIsAnErrorNotNoRows()
     QVERIFY(rs.failed());
     QVERIFY(rs.error().contains(QStringLiteral("nosuchtable")));
     QCOMPARE(home.messageTexts(), QStringList{QStringLiteral("Error :") + rs.error()});
+    // A caller that shows the same error again for the same action is not shown it twice.
+    ShowMessage(QStringLiteral("Error :") + rs.error());
+    QCOMPARE(home.messages.size(), 1);
 
     // A caller that asks for the reason reports it itself.
     home.clearMessages();
