@@ -35,14 +35,23 @@ FrmAddLib::FrmAddLib(QWidget *parent) : QWidget(parent)
 {
     setupUi();
 
+    // The window reads and writes the registry on a connection of its own;
+    // the shared connection stays on the library in use, so the other
+    // windows never write into the registry, the template of every library.
     AppGlobals &g = globals();
     m_previous = {g.DbFolder, g.DbFileName};
-    g.DbFolder = withTrailingSeparator(g.AppFolder);
-    g.DbFileName = kRegistryFileName;
-    OpenLibraryDatabase();
-    Db::open(kRegistryConnection, g.DbFolder + g.DbFileName);
-    m_companies = Db::query(QStringLiteral("select * from company"), {}, kRegistryConnection);
-    m_firstLibrary = m_companies.isEmpty();
+    QString error;
+    if (Db::open(kRegistryConnection, withTrailingSeparator(g.AppFolder) + kRegistryFileName, &error)) {
+        m_companies = Db::query(QStringLiteral("select * from company"), {}, kRegistryConnection, &error);
+    } else {
+        m_companies = Recordset::failure(error);
+    }
+    if (m_companies.failed()) {
+        m_registryUnreadable = true;
+        ShowMessage(QStringLiteral("Error :") + error);
+        m_cmdAdd->setEnabled(false);
+    }
+    m_firstLibrary = !m_registryUnreadable && m_companies.isEmpty();
 
     // The folder model loads lazily: select the start folder once it is there.
     const QString start = ProposedLibraryFolder();
@@ -148,6 +157,8 @@ void FrmAddLib::onFolderChosen()
 
 bool FrmAddLib::addLibrary()
 {
+    if (m_registryUnreadable)
+        return false;
     const QString name = m_txtLibname->text().trimmed();
     if (name.isEmpty()) {
         ShowMessage(QStringLiteral("Enter Library Name"));
@@ -174,7 +185,15 @@ bool FrmAddLib::addLibrary()
         ShowMessage(r.error);
         return false;
     }
-    const QVariant serial = Db::scalar(QStringLiteral("select max(serialno) from company"), {}, kRegistryConnection);
+    bool read = false;
+    QString readError;
+    const QVariant serial = Db::scalar(QStringLiteral("select max(serialno) from company"), {}, kRegistryConnection,
+                                       &read, &readError);
+    if (!read) {
+        Db::exec(QStringLiteral("delete from company where companyname = ?"), {name}, kRegistryConnection);
+        ShowMessage(QStringLiteral("Error :") + readError);
+        return false;
+    }
     const LibraryLocation where = LibraryDatabaseLocation(QDir::fromNativeSeparators(folder),
                                                           serial.isNull() ? QVariant(1) : serial);
     const QString target = where.folder + where.fileName;
@@ -209,8 +228,9 @@ bool FrmAddLib::addLibrary()
 
     QString error;
     if (Db::open(kNewLibraryConnection, target, &error)) {
-        const bool hasRow = !Db::query(QStringLiteral("select * from libdtl"), {}, kNewLibraryConnection).isEmpty();
-        r = Db::exec(hasRow ? QStringLiteral("update libdtl set libname = ?")
+        const Recordset dtl = Db::query(QStringLiteral("select * from libdtl"), {}, kNewLibraryConnection, &error);
+        const bool hasRow = !dtl.isEmpty();
+        r = dtl.failed() ? DbResult{false, error} : Db::exec(hasRow ? QStringLiteral("update libdtl set libname = ?")
                             : QStringLiteral("insert into libdtl (libname) values(?)"),
                      {m_txtLibname->text()}, kNewLibraryConnection);
         if (!r.ok)
@@ -220,6 +240,7 @@ bool FrmAddLib::addLibrary()
         ShowMessage(error);
     }
 
+    m_added = true;
     if (m_firstLibrary) {
         globals().DbFolder = where.folder;
         globals().DbFileName = where.fileName;
@@ -255,4 +276,8 @@ void FrmAddLib::closeEvent(QCloseEvent *event)
     }
     m_switched = true;
     QWidget::closeEvent(event);
+    // Without a first library there is nothing to work on: closing the window
+    // any way (the title bar's X as well) is Exit.
+    if (m_firstLibrary && !m_added)
+        QApplication::exit(0);
 }

@@ -47,6 +47,8 @@ private:
 
     Recordset m_companies;
     bool m_firstLibrary = false;
+    bool m_registryUnreadable = false;
+    bool m_added = false;
     bool m_switched = false;      // the shared connection moved to a new library
     LibraryLocation m_previous;   // what was open before the window came up
 };

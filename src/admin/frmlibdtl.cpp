@@ -61,7 +61,16 @@ void FrmLibDtl::setupUi()
     m_picture1->setAlignment(Qt::AlignCenter);
     m_picture1->setToolTip(QStringLiteral("Click while editing to choose the logo"));
     m_picture1->installEventFilter(this);
-    body->addWidget(m_picture1, 0, Qt::AlignTop);
+    // A visible way to the picture dialog, besides the click on the picture.
+    m_cmdLogo = new QPushButton(QStringLiteral("&Logo..."), this);
+    m_cmdLogo->setObjectName(QStringLiteral("CmdLogo"));
+    m_cmdLogo->setEnabled(false);
+    connect(m_cmdLogo, &QPushButton::clicked, this, &FrmLibDtl::onPictureClicked);
+    auto *logo = new QVBoxLayout;
+    logo->addWidget(m_picture1);
+    logo->addWidget(m_cmdLogo);
+    logo->addStretch(1);
+    body->addLayout(logo);
     layout->addLayout(body);
 
     auto *buttons = new QHBoxLayout;
@@ -81,12 +90,16 @@ void FrmLibDtl::setupUi()
 void FrmLibDtl::load()
 {
     const Recordset rs = OpenRecordset(QStringLiteral("select * from libdtl"));
+    if (rs.failed())
+        return;
     m_hasRow = !rs.isEmpty();
     const QList<QLineEdit *> boxes{m_txtName, m_txtAdd1, m_txtAdd2, m_txtCity, m_txtState, m_txtPhone, m_txtContactPerson};
     const char *const columns[] = {"libname", "add1", "add2", "city", "State", "phone", "contactperson"};
     for (int i = 0; i < boxes.size(); ++i)
         boxes[i]->setText(m_hasRow ? rs.text(QString::fromLatin1(columns[i])) : QString());
-    showLogo(m_hasRow ? rs.text(QStringLiteral("logopath")) : QString());
+    // The stored logo stays unless another one is chosen.
+    m_logoPath = m_hasRow ? rs.text(QStringLiteral("logopath")) : QString();
+    showLogo(m_logoPath);
     setEditing(false);
     if (!m_hasRow)
         ShowMessage(QStringLiteral("The details of this library are missing. Click Edit to enter them."));
@@ -108,6 +121,7 @@ void FrmLibDtl::setEditing(bool editing)
     m_editing = editing;
     for (QLineEdit *e : {m_txtName, m_txtAdd1, m_txtAdd2, m_txtCity, m_txtState, m_txtPhone, m_txtContactPerson})
         e->setEnabled(editing);
+    m_cmdLogo->setEnabled(editing);
     m_command1->setText(editing ? QStringLiteral("&Save") : QStringLiteral("&Edit"));
 }
 
@@ -128,6 +142,8 @@ void FrmLibDtl::onCommand1Clicked()
 bool FrmLibDtl::save()
 {
     const Recordset rs = OpenRecordset(QStringLiteral("select * from libdtl"));
+    if (rs.failed())
+        return false;
     m_hasRow = !rs.isEmpty();
     if (m_hasRow) {
         const QString stored = rs.text(QStringLiteral("libname"));

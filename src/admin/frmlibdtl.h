@@ -37,6 +37,7 @@ private:
     QLineEdit *m_txtName, *m_txtAdd1, *m_txtAdd2, *m_txtCity, *m_txtState, *m_txtPhone, *m_txtContactPerson;
     QLabel *m_picture1;
     QPushButton *m_command1;
+    QPushButton *m_cmdLogo;
     QPushButton *m_command2;
     QString m_logoPath;   // chosen during this opening of the window
     bool m_editing = false;

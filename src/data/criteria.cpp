@@ -230,34 +230,69 @@ public:
 private:
     using NodeP = std::unique_ptr<Criterion::Node>;
 
+    // Long runs of "or" / "and" become balanced trees, so that evaluating and
+    // freeing them recurses with the logarithm of the terms, not their number.
+    NodeP balanced(Criterion::Node::Kind kind, std::vector<NodeP> &terms, size_t from, size_t to)
+    {
+        if (to - from == 1)
+            return std::move(terms[from]);
+        const size_t mid = from + (to - from) / 2;
+        NodeP left = balanced(kind, terms, from, mid);
+        return join(kind, std::move(left), balanced(kind, terms, mid, to));
+    }
+
     NodeP parseOr()
     {
-        NodeP left = parseAnd();
-        while (left && isWord(m_t[m_i], "or")) {
+        std::vector<NodeP> terms;
+        NodeP first = parseAnd();
+        if (!first)
+            return nullptr;
+        terms.push_back(std::move(first));
+        while (isWord(m_t[m_i], "or")) {
             ++m_i;
             NodeP right = parseAnd();
             if (!right)
                 return nullptr;
-            left = join(Criterion::Node::Or, std::move(left), std::move(right));
+            terms.push_back(std::move(right));
         }
-        return left;
+        return balanced(Criterion::Node::Or, terms, 0, terms.size());
     }
 
     NodeP parseAnd()
     {
-        NodeP left = parseUnary();
-        while (left && isWord(m_t[m_i], "and")) {
+        std::vector<NodeP> terms;
+        NodeP first = parseUnary();
+        if (!first)
+            return nullptr;
+        terms.push_back(std::move(first));
+        while (isWord(m_t[m_i], "and")) {
             ++m_i;
             NodeP right = parseUnary();
             if (!right)
                 return nullptr;
-            left = join(Criterion::Node::And, std::move(left), std::move(right));
+            terms.push_back(std::move(right));
         }
-        return left;
+        return balanced(Criterion::Node::And, terms, 0, terms.size());
     }
+
+    // Each "not" and each parenthesis is one level deeper; past this the
+    // criterion is refused instead of exhausting the stack.
+    static constexpr int kMaxNesting = 100;
+
+    struct Level
+    {
+        int &depth;
+        explicit Level(int &d) : depth(d) { ++depth; }
+        ~Level() { --depth; }
+    };
 
     NodeP parseUnary()
     {
+        if ((isWord(m_t[m_i], "not") || m_t[m_i].kind == Tok::LParen) && m_depth >= kMaxNesting) {
+            m_error = QStringLiteral("nested too deeply (more than %1 levels)").arg(kMaxNesting);
+            return nullptr;
+        }
+        const Level level(m_depth);
         if (isWord(m_t[m_i], "not")) {
             ++m_i;
             NodeP inner = parseUnary();
@@ -357,6 +392,7 @@ private:
 
     std::vector<Token> m_t;
     size_t m_i = 0;
+    int m_depth = 0;
     QString m_error;
 };
 

@@ -3,6 +3,7 @@
 #include "data/globals.h"
 #include "data/recordset.h"
 #include "data/schema.h"
+#include "data/statements.h"
 
 #include <QDate>
 #include <QDir>
@@ -156,16 +157,114 @@ void sqlIif(sqlite3_context *ctx, int, sqlite3_value **argv)
     sqlite3_result_value(ctx, sqlite3_value_int64(argv[0]) != 0 ? argv[1] : argv[2]);
 }
 
+// val(x): the number formed by the leading digits of a text; 0 when none.
+void sqlVal(sqlite3_context *ctx, int, sqlite3_value **argv)
+{
+    switch (sqlite3_value_type(argv[0])) {
+    case SQLITE_NULL:
+        sqlite3_result_null(ctx);
+        return;
+    case SQLITE_INTEGER:
+        sqlite3_result_int64(ctx, sqlite3_value_int64(argv[0]));
+        return;
+    case SQLITE_FLOAT:
+        sqlite3_result_double(ctx, sqlite3_value_double(argv[0]));
+        return;
+    default: {
+        const double d = NumericValue(argText(argv[0]));
+        if (d == std::floor(d) && std::fabs(d) < 9.0e15)
+            sqlite3_result_int64(ctx, qint64(d));
+        else
+            sqlite3_result_double(ctx, d);
+    }
+    }
+}
+
+// cint(x): a whole number, halves going to the even one; a text that is
+// not a number is an error, as the Jet engine has it.
+void sqlCint(sqlite3_context *ctx, int, sqlite3_value **argv)
+{
+    double d = 0;
+    switch (sqlite3_value_type(argv[0])) {
+    case SQLITE_NULL:
+        sqlite3_result_null(ctx);
+        return;
+    case SQLITE_INTEGER:
+        sqlite3_result_int64(ctx, sqlite3_value_int64(argv[0]));
+        return;
+    case SQLITE_FLOAT:
+        d = sqlite3_value_double(argv[0]);
+        break;
+    default: {
+        bool ok = false;
+        d = argText(argv[0]).trimmed().toDouble(&ok);
+        if (!ok) {
+            sqlite3_result_error(ctx, "Type mismatch in cint", -1);
+            return;
+        }
+    }
+    }
+    if (!std::isfinite(d) || std::fabs(d) > 9.0e18) {
+        sqlite3_result_error(ctx, "Overflow in cint", -1);
+        return;
+    }
+    sqlite3_result_int64(ctx, qint64(std::nearbyint(d)));
+}
+
+// ---------------------------------------------------------------------------
+// Waiting on another desk's lock: the engine retries for a few seconds and
+// says so through the busy hook, so the operator sees a busy cursor.
+
+int g_busyTimeoutMs = 5000;
+bool g_busyShown = false;
+DataBusyHook &busyHook()
+{
+    static DataBusyHook h;
+    return h;
+}
+
+int busyHandler(void *, int attempt)
+{
+    constexpr int kStepMs = 20;
+    if (attempt == 0 && !g_busyShown) {
+        g_busyShown = true;
+        if (busyHook())
+            busyHook()(true);
+    }
+    if (attempt * kStepMs >= g_busyTimeoutMs)
+        return 0;
+    sqlite3_sleep(kStepMs);
+    return 1;
+}
+
+// Ends the busy sign once the statement that waited is done.
+struct BusyEnd
+{
+    ~BusyEnd()
+    {
+        if (g_busyShown) {
+            g_busyShown = false;
+            if (busyHook())
+                busyHook()(false);
+        }
+    }
+};
+
+sqlite3 *sqliteHandle(const QSqlDatabase &db)
+{
+    const QVariant handle = db.driver()->handle();
+    if (!handle.isValid() || qstrcmp(handle.typeName(), "sqlite3*") != 0)
+        return nullptr;
+    return *static_cast<sqlite3 *const *>(handle.constData());
+}
+
 } // namespace
 
 namespace Db {
 
 bool registerFunctions(const QSqlDatabase &db)
 {
-    const QVariant handle = db.driver()->handle();
-    if (!handle.isValid() || qstrcmp(handle.typeName(), "sqlite3*") != 0)
-        return false;
-    sqlite3 *h = *static_cast<sqlite3 *const *>(handle.constData());
+    sqlite3 *h = sqliteHandle(db);
     if (!h)
         return false;
     const int flags = SQLITE_UTF8 | SQLITE_DETERMINISTIC;
@@ -174,13 +273,17 @@ bool registerFunctions(const QSqlDatabase &db)
     ok &= sqlite3_create_function_v2(h, "format", 1, flags, nullptr, sqlFormat, nullptr, nullptr, nullptr) == SQLITE_OK;
     ok &= sqlite3_create_function_v2(h, "ucase", 1, flags, nullptr, sqlUcase, nullptr, nullptr, nullptr) == SQLITE_OK;
     ok &= sqlite3_create_function_v2(h, "lcase", 1, flags, nullptr, sqlLcase, nullptr, nullptr, nullptr) == SQLITE_OK;
+    ok &= sqlite3_create_function_v2(h, "val", 1, flags, nullptr, sqlVal, nullptr, nullptr, nullptr) == SQLITE_OK;
+    ok &= sqlite3_create_function_v2(h, "cint", 1, flags, nullptr, sqlCint, nullptr, nullptr, nullptr) == SQLITE_OK;
     // iif is built in from SQLite 3.32; older engines get ours.
     if (sqlite3_libversion_number() < 3032000)
         ok &= sqlite3_create_function_v2(h, "iif", 3, flags, nullptr, sqlIif, nullptr, nullptr, nullptr) == SQLITE_OK;
     return ok;
 }
 
-bool open(const QString &connectionName, const QString &filePath, QString *error)
+namespace {
+
+bool openConnection(const QString &connectionName, const QString &filePath, QString *error)
 {
     close(connectionName);
     QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connectionName);
@@ -188,19 +291,100 @@ bool open(const QString &connectionName, const QString &filePath, QString *error
     const DataSourceCredentials cred = dataSourceCredentials();
     db.setUserName(cred.user);
     db.setPassword(cred.password);
-    db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=180000"));
     if (!db.open()) {
         if (error)
             *error = db.lastError().text();
+        db = QSqlDatabase();
+        QSqlDatabase::removeDatabase(connectionName);
         return false;
     }
     if (!registerFunctions(db)) {
         if (error)
             *error = QStringLiteral("could not register the SQL functions");
-        db.close();
+        db = QSqlDatabase();
+        close(connectionName);
+        return false;
+    }
+    sqlite3_busy_handler(sqliteHandle(db), busyHandler, nullptr);
+    return true;
+}
+
+// SQLite opens any file lazily; read the schema now so that a text file, an
+// empty file or a database of another program is refused at the door.
+bool isOurDatabase(const QString &connectionName, const QString &filePath, QString *error)
+{
+    const QString file = QDir::toNativeSeparators(filePath);
+    const Recordset tables = query(QStringLiteral("select lower(name) from sqlite_master where type = 'table'"),
+                                   {}, connectionName);
+    if (tables.failed()) {
+        if (error)
+            *error = QStringLiteral("%1 is not a Quillmere database: %2").arg(file, tables.error());
+        return false;
+    }
+    QStringList present;
+    for (int r = 0; r < tables.recordCount(); ++r)
+        present << tables.valueAt(r, 0).toString();
+    static const char *const required[] = {"company", "libdtl", "users", "userdtl", "libmember", "book"};
+    QStringList missing;
+    for (const char *t : required) {
+        if (!present.contains(QLatin1String(t)))
+            missing << QLatin1String(t);
+    }
+    if (!missing.isEmpty()) {
+        if (error)
+            *error = QStringLiteral("%1 is not a Quillmere database: the tables %2 are missing.")
+                         .arg(file, missing.join(QStringLiteral(", ")));
         return false;
     }
     return true;
+}
+
+} // namespace
+
+bool open(const QString &connectionName, const QString &filePath, QString *error)
+{
+    if (!QFileInfo(filePath).isFile()) {
+        close(connectionName);
+        if (error)
+            *error = QStringLiteral("The database file %1 does not exist.").arg(QDir::toNativeSeparators(filePath));
+        return false;
+    }
+    if (!openConnection(connectionName, filePath, error))
+        return false;
+    if (!isOurDatabase(connectionName, filePath, error)) {
+        close(connectionName);
+        return false;
+    }
+    return true;
+}
+
+bool create(const QString &connectionName, const QString &filePath, QString *error)
+{
+    if (QFileInfo::exists(filePath)) {
+        if (error)
+            *error = QStringLiteral("%1 already exists").arg(QDir::toNativeSeparators(filePath));
+        return false;
+    }
+    return openConnection(connectionName, filePath, error);
+}
+
+} // namespace Db
+
+void setDataBusyHook(DataBusyHook hook)
+{
+    busyHook() = std::move(hook);
+}
+
+namespace Db {
+
+void setBusyTimeout(int milliseconds)
+{
+    g_busyTimeoutMs = milliseconds;
+}
+
+int busyTimeout()
+{
+    return g_busyTimeoutMs;
 }
 
 void close(const QString &connectionName)
@@ -283,6 +467,7 @@ DbResult exec(const QString &sql, const QVariantList &binds, const QString &conn
         r.error = QStringLiteral("The database is not open");
         return r;
     }
+    const BusyEnd busyEnd;
     QSqlQuery q(connection(connectionName));
     if (!prepareAndBind(q, sql, binds, &r.error) || !q.exec()) {
         if (r.error.isEmpty())
@@ -303,6 +488,7 @@ Recordset query(const QString &sql, const QVariantList &binds, const QString &co
             *error = QStringLiteral("The database is not open");
         return Recordset::failure(QStringLiteral("The database is not open"));
     }
+    const BusyEnd busyEnd;
     QSqlQuery q(connection(connectionName));
     q.setForwardOnly(true);
     if (!prepareAndBind(q, sql, binds, &err) || !q.exec()) {
@@ -335,14 +521,27 @@ Recordset query(const QString &sql, const QVariantList &binds, const QString &co
         }
         rows.append(std::move(row));
     }
+    // next() also ends with false when the engine fails part-way through.
+    if (q.lastError().isValid()) {
+        err = errorText(q);
+        if (error)
+            *error = err;
+        return Recordset::failure(err);
+    }
     if (error)
         error->clear();
     return Recordset(names, std::move(rows));
 }
 
-QVariant scalar(const QString &sql, const QVariantList &binds, const QString &connectionName)
+QVariant scalar(const QString &sql, const QVariantList &binds, const QString &connectionName, bool *ok,
+               QString *error)
 {
-    const Recordset rs = query(sql, binds, connectionName);
+    QString err;
+    const Recordset rs = query(sql, binds, connectionName, &err);
+    if (ok)
+        *ok = !rs.failed();
+    if (error)
+        *error = err;
     return rs.isEmpty() ? QVariant() : rs.valueAt(0, 0);
 }
 
@@ -366,8 +565,23 @@ bool DbTransaction::commit()
 {
     if (!m_active)
         return false;
-    m_active = false;
-    return Db::connection(m_connection).commit();
+    QSqlDatabase db = Db::connection(m_connection);
+    bool committed = false;
+    {
+        const BusyEnd busyEnd;
+        committed = db.commit();
+    }
+    if (committed) {
+        m_active = false;
+        return true;
+    }
+    // A refused COMMIT leaves the engine inside the transaction: undo it so
+    // the connection is usable and nothing half-done stays behind.
+    const QSqlError e = db.lastError();
+    const QString why = e.databaseText().isEmpty() ? e.text() : e.databaseText();
+    rollback();
+    ReportDataError(QStringLiteral("Error :") + why);
+    return false;
 }
 
 void DbTransaction::rollback()
@@ -375,18 +589,31 @@ void DbTransaction::rollback()
     if (!m_active)
         return;
     m_active = false;
-    Db::connection(m_connection).rollback();
+    const BusyEnd busyEnd;
+    QSqlDatabase db = Db::connection(m_connection);
+    if (!db.rollback()) {
+        // The engine may already have ended the transaction itself.
+        if (sqlite3 *h = sqliteHandle(db); h && !sqlite3_get_autocommit(h))
+            Db::exec(QStringLiteral("rollback"), {}, m_connection);
+    }
 }
 
 bool OpenLibraryDatabase(QString *error)
 {
     AppGlobals &g = globals();
     const QString path = withTrailingSeparator(g.DbFolder) + g.DbFileName;
-    if (!RegisterDataSource(QStringLiteral("library"), path)) {
+    if (!QFileInfo(path).isFile()) {
         if (error)
             *error = QStringLiteral("The database file %1 does not exist.").arg(QDir::toNativeSeparators(path));
         return false;
     }
+    // Prove the file first, so that a file that is not ours leaves the data
+    // source and the shared connection where they were.
+    const QString probe = QStringLiteral("library-probe");
+    const bool usable = Db::open(probe, path, error);
+    Db::close(probe);
+    if (!usable || !RegisterDataSource(QStringLiteral("library"), path))
+        return false;
     return Db::open(QLatin1String(Db::LibraryConnection),
                     DataSourceRegistry::instance().path(QStringLiteral("library")), error);
 }

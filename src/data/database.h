@@ -6,6 +6,8 @@
 #include <QVariant>
 #include <QVariantList>
 
+#include <functional>
+
 class Recordset;
 
 // Where each named data source points. Mirrors a system data source:
@@ -48,9 +50,17 @@ namespace Db {
 
 inline constexpr const char *LibraryConnection = "library";
 
-// Opens (or reopens) the named connection on a database file and registers the
-// Jet-compatible SQL functions on it. Returns false with the reason on failure.
+// Opens (or reopens) the named connection on an existing database file of
+// ours and registers the Jet-compatible SQL functions on it. A missing file,
+// one that is no database, or a database without our tables is refused with
+// the reason in *error.
 bool open(const QString &connectionName, const QString &filePath, QString *error = nullptr);
+// Opens a connection on a new, empty database file (it must not exist yet).
+bool create(const QString &connectionName, const QString &filePath, QString *error = nullptr);
+
+// How long a statement waits for another desk's lock before it fails.
+void setBusyTimeout(int milliseconds);
+int busyTimeout();
 void close(const QString &connectionName);
 QSqlDatabase connection(const QString &connectionName = QLatin1String(LibraryConnection));
 bool isOpen(const QString &connectionName = QLatin1String(LibraryConnection));
@@ -65,9 +75,11 @@ Recordset query(const QString &sql, const QVariantList &binds = {},
                 const QString &connectionName = QLatin1String(LibraryConnection),
                 QString *error = nullptr);
 
-// First column of the first row, or an invalid QVariant.
+// First column of the first row, or an invalid QVariant. A Null and a failed
+// read look alike: *ok tells them apart and *error says why it failed.
 QVariant scalar(const QString &sql, const QVariantList &binds = {},
-                const QString &connectionName = QLatin1String(LibraryConnection));
+                const QString &connectionName = QLatin1String(LibraryConnection),
+                bool *ok = nullptr, QString *error = nullptr);
 
 // Registers format, ucase, lcase, iif (where missing), val, cint on a raw
 // SQLite handle. Exposed so tests can check the functions directly.
@@ -81,8 +93,15 @@ QVariant toStorage(const QVariant &value);
 
 } // namespace Db
 
+// Told true when a statement starts waiting on another desk's lock and false
+// when it is done; the widgets layer shows a busy cursor meanwhile.
+using DataBusyHook = std::function<void(bool busy)>;
+void setDataBusyHook(DataBusyHook hook);
+
 // Groups several statements into one unit: rolled back unless commit() is
-// called before the guard goes out of scope.
+// called before the guard goes out of scope. A commit the engine refuses is
+// rolled back and shown ("Error :" + description); commit() then returns
+// false and the connection is usable again.
 class DbTransaction
 {
 public:

@@ -120,7 +120,7 @@ bool createTemplate(const QString &path, QString *error)
         return false;
     }
     const QString conn = QStringLiteral("schema-template");
-    bool ok = Db::open(conn, path, error);
+    bool ok = Db::create(conn, path, error);
     if (ok) {
         DbTransaction tx(conn);
         for (const QString &stmt : templateStatements()) {

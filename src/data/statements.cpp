@@ -92,6 +92,7 @@ BoundStatement BindMarkers(const QString &statement, const QVariantList &values)
     out.sql.reserve(statement.size());
     int next = 0;
     const int n = int(statement.size());
+    int consumed = -1; // last index taken as part of a marker; never looked at again
     for (int i = 0; i < n; ++i) {
         const QChar c = statement.at(i);
         if (c != QLatin1Char('?')) {
@@ -100,7 +101,7 @@ BoundStatement BindMarkers(const QString &statement, const QVariantList &values)
         }
         const QVariant v = next < values.size() ? values.at(next) : QVariant();
         ++next;
-        const QChar prev = i > 0 ? statement.at(i - 1) : QChar();
+        const QChar prev = i - 1 > consumed ? statement.at(i - 1) : QChar();
         const QChar after = i + 1 < n ? statement.at(i + 1) : QChar();
         QString err;
         if (prev == QLatin1Char('#') && after == QLatin1Char('#')) {
@@ -108,6 +109,7 @@ BoundStatement BindMarkers(const QString &statement, const QVariantList &values)
             out.sql += QLatin1Char('?');
             out.binds << dateValue(v, &err);
             ++i;
+            consumed = i;
         } else if (prev == QLatin1Char('\'')) {
             out.sql.chop(1);
             out.sql += QLatin1Char('?');
@@ -119,6 +121,7 @@ BoundStatement BindMarkers(const QString &statement, const QVariantList &values)
                 out.binds << ValueText(v);
             if (after == QLatin1Char('\''))
                 ++i;
+            consumed = i;
         } else {
             out.sql += QLatin1Char('?');
             out.binds << bareValue(v, &err);
@@ -156,12 +159,13 @@ bool ExecuteStatement(const QString &statement, const QVariantList &values, qint
 Recordset OpenRecordset(const QString &statement, const QVariantList &values, QString *error)
 {
     const BoundStatement b = BindMarkers(statement, values);
-    if (!b.error.isEmpty()) {
-        if (error)
-            *error = b.error;
-        return Recordset::failure(b.error);
-    }
-    return Db::query(b.sql, b.binds, QLatin1String(Db::LibraryConnection), error);
+    Recordset rs = b.error.isEmpty() ? Db::query(b.sql, b.binds, QLatin1String(Db::LibraryConnection))
+                                     : Recordset::failure(b.error);
+    if (error)
+        *error = rs.error();
+    else if (rs.failed())
+        ReportDataError(QStringLiteral("Error :") + rs.error());
+    return rs;
 }
 QString ValueText(const QVariant &value)
 {

@@ -34,7 +34,9 @@ bool ExecuteStatement(const QString &statement, const QVariantList &values = {})
 bool ExecuteStatement(const QString &statement, const QVariantList &values, qint64 *rowsAffected);
 
 // Reads a whole result on the shared connection, with the same markers.
-// On an engine error the set is failed() and *error (when given) says why.
+// On an engine error the set is failed(): the error is shown as "Error :" +
+// its description, unless the caller asks for it through *error and reports
+// it itself. Either way the caller ends its operation on a failed set.
 Recordset OpenRecordset(const QString &statement, const QVariantList &values = {},
                         QString *error = nullptr);
 

@@ -191,6 +191,8 @@ void FrmVendor::onCmbNameActivated(int)
     m_loaded = true;
     const Recordset rs = OpenRecordset(
         QStringLiteral("select * from Vendors where trim(libname) = '?' collate nocase"), {CmbName->currentText().trimmed()});
+    if (rs.failed())
+        return;
     // Null fields come back as empty texts.
     TxtAdd1->setText(rs.text(QStringLiteral("add1")));
     TxtAdd2->setText(rs.text(QStringLiteral("add2")));
@@ -227,7 +229,10 @@ void FrmVendor::onCommand1Clicked()
     if (m_loaded) {
         // The name may have been edited after the pick; saving must not
         // look done when there is no such vendor.
-        if (OpenRecordset(QStringLiteral("select * from vendors where libname = '?'"), {name}).isEmpty()) {
+        const Recordset found = OpenRecordset(QStringLiteral("select * from vendors where libname = '?'"), {name});
+        if (found.failed())
+            return;
+        if (found.isEmpty()) {
             ShowMessage(QStringLiteral("Vendor does not exist"), kAppTitle, MsgButtons::Ok, MsgIcon::None, this);
             CmbName->setFocus();
             return;
@@ -243,7 +248,10 @@ void FrmVendor::onCommand1Clicked()
             CmbName->setFocus();
             return;
         }
-        if (!OpenRecordset(QStringLiteral("select * from vendors where libname = '?'"), {name}).isEmpty()) {
+        const Recordset found = OpenRecordset(QStringLiteral("select * from vendors where libname = '?'"), {name});
+        if (found.failed())
+            return;
+        if (!found.isEmpty()) {
             ShowMessage(QStringLiteral("Vendor already exists"), kAppTitle, MsgButtons::Ok, MsgIcon::None, this);
             CmbName->setFocus();
             return;

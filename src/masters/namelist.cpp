@@ -234,12 +234,16 @@ bool NameListSide::addName(const QString &name)
     if (!AskYesNo(QStringLiteral("Add Data to List"), QStringLiteral("Add Confirmation"), m_window))
         return false;
     const Recordset existing = OpenRecordset(m_rules.existsQuery, withLanguage({name}));
+    if (existing.failed())
+        return false;
     if (existing.recordCount() > 0) {
         ShowMessage(m_rules.duplicateMessage, kAppTitle, MsgButtons::Ok, MsgIcon::None, m_window);
         m_txtName->setFocus();
         return false;
     }
     const Recordset largest = OpenRecordset(m_rules.maxIdQuery);
+    if (largest.failed())
+        return false;
     const std::optional<int> id = NextMasterId(largest.isEmpty() ? QVariant() : largest.valueAt(0, 0));
     if (!id) {
         ShowMessage(kMasterIdsExhausted, kAppTitle, MsgButtons::Ok, MsgIcon::None, m_window);

@@ -15,14 +15,15 @@ class QLineEdit;
 class QModelIndex;
 class QWidget;
 
-// The master tables' ids are 16-bit signed numbers.
-inline constexpr int kLargestMasterId = 32767;
+// The master tables' ids are 32-bit signed whole numbers: a library has far
+// more titles than 16 bits would hold.
+inline constexpr int kLargestMasterId = 2147483647;
 
 // The id after the largest one present: 1 for an empty table (a Null
 // maximum), none when the largest possible id is already used.
 std::optional<int> NextMasterId(const QVariant &largestId);
 inline const QString kMasterIdsExhausted =
-    QStringLiteral("Cannot add: the largest possible id (32767) is already in use.");
+    QStringLiteral("Cannot add: the largest possible id (%1) is already in use.").arg(kLargestMasterId);
 
 // Publishers' grid order: empty names last, others by character code.
 bool PublisherNameBefore(const QString &a, const QString &b);

@@ -50,9 +50,19 @@ QWidget *labelled(QWidget *parent, const QString &caption, QWidget *field)
 }
 
 // Whole cards from a typed number; fractions of a card do not count.
-qint64 wholeCards(const QString &text)
+// A typed card count; anything but a whole number is refused with a message
+// and the focus goes back to the box. Empty counts as 0.
+std::optional<qint64> cardsTyped(QLineEdit *box)
 {
-    return qint64(std::floor(NumericValue(text)));
+    if (box->text().trimmed().isEmpty())
+        return 0;
+    const std::optional<qint64> n = WholeCardCount(box->text());
+    if (!n) {
+        ShowMessage(kWholeCardsMessage);
+        box->setFocus();
+        box->selectAll();
+    }
+    return n;
 }
 
 } // namespace
@@ -252,7 +262,9 @@ void Frmcardret::lookUpMember()
     m_lookingUp = true;
     Cmdexit->setText(QStringLiteral("&Cancel"));
     m_member = OpenRecordset(kMemberById, {txtmemberid->text().trimmed()});
-    if (!m_member.isEmpty()) {
+    if (m_member.failed()) {
+        m_member = Recordset();
+    } else if (!m_member.isEmpty()) {
         CmdReturn->setEnabled(true);
         Lvwreturn->setFocus();
     } else {
@@ -268,7 +280,9 @@ void Frmcardret::lookUpLostMember()
     // Only a check that the member exists: the operations act on the member
     // looked up on the first tab.
     const Recordset rs = OpenRecordset(kMemberById, {txtmemid->text().trimmed()});
-    if (!rs.isEmpty()) {
+    if (rs.failed()) {
+        // shown already
+    } else if (!rs.isEmpty()) {
         Cmdlost->setEnabled(true);
         Lvwlost->viewport()->update();
         Lvwlost->setFocus();
@@ -333,7 +347,16 @@ void Frmcardret::onTxtcardreturnTextChanged(const QString &text)
 {
     if (text.isEmpty() || txtmemberid->text().isEmpty() || m_member.isEmpty())
         return;
-    const double returned = NumericValue(text);
+    // A refund is proposed only for whole cards.
+    const std::optional<qint64> whole = WholeCardCount(text);
+    if (!whole) {
+        txtrefund->clear();
+        ShowMessage(kWholeCardsMessage);
+        txtcardreturn->setText(QStringLiteral("0"));
+        txtcardreturn->selectAll();
+        return;
+    }
+    const double returned = double(*whole);
     if (m_member.value(QStringLiteral("cardsavailable")).toDouble() >= returned) {
         txtrefund->setText(RefundProposalText(m_member.value(QStringLiteral("deposit")).toDouble(),
                                               m_member.value(QStringLiteral("cardsissued")).toDouble(), returned));
@@ -348,6 +371,11 @@ void Frmcardret::onTxtcardlostTextChanged(const QString &text)
 {
     if (text.isEmpty() || m_member.isEmpty())
         return;
+    if (!WholeCardCount(text)) {
+        ShowMessage(kWholeCardsMessage);
+        txtcardlost->setText(QStringLiteral("0"));
+        return;
+    }
     if (NumericValue(text) > m_member.value(QStringLiteral("cardsavailable")).toDouble()) {
         ShowMessage(QStringLiteral("Cards lost cannot be greater than available"));
         txtcardlost->setText(QStringLiteral("0"));
@@ -371,6 +399,10 @@ bool Frmcardret::checkMember()
         m_member = OpenRecordset(kMemberById, {id});
     else
         m_member = Recordset();
+    if (m_member.failed()) {
+        m_member = Recordset();
+        return false; // shown already
+    }
     if (m_member.isEmpty()) {
         ShowMessage(QStringLiteral("MemberID does not exist"));
         txtmemberid->setFocus();
@@ -382,6 +414,9 @@ bool Frmcardret::checkMember()
 
 void Frmcardret::transactionDone(const QString &message)
 {
+    // Emptied, so a second click cannot repeat the transaction.
+    for (QLineEdit *e : {TxtCardIssued, txtDeposit, txtcardreturn, txtcardlost, txtrefund})
+        e->clear();
     ShowMessage(message);
     readMembers();
     fillList();
@@ -391,7 +426,10 @@ void Frmcardret::onCmdIssueClicked()
 {
     if (!checkMember())
         return;
-    const qint64 cards = wholeCards(TxtCardIssued->text());
+    const std::optional<qint64> typed = cardsTyped(TxtCardIssued);
+    if (!typed)
+        return;
+    const qint64 cards = *typed;
     if (TxtCardIssued->text().trimmed().isEmpty() || cards <= 0) {
         ShowMessage(QStringLiteral("Enter No. of Cards Issued"));
         TxtCardIssued->setFocus();
@@ -427,7 +465,10 @@ void Frmcardret::onCmdlostClicked()
 {
     if (!checkMember())
         return;
-    const qint64 lost = wholeCards(txtcardlost->text());
+    const std::optional<qint64> typed = cardsTyped(txtcardlost);
+    if (!typed)
+        return;
+    const qint64 lost = *typed;
     if (lost <= 0) {
         ShowMessage(QStringLiteral("Value Required"));
         txtcardlost->setFocus();
@@ -457,7 +498,10 @@ void Frmcardret::onCmdReturnClicked()
 {
     if (!checkMember())
         return;
-    const qint64 returned = wholeCards(txtcardreturn->text());
+    const std::optional<qint64> typed = cardsTyped(txtcardreturn);
+    if (!typed)
+        return;
+    const qint64 returned = *typed;
     if (returned <= 0) {
         ShowMessage(QStringLiteral("Enter No. of Cards Returned"));
         txtcardreturn->setFocus();

@@ -275,7 +275,11 @@ QString FrmMember::choosePhotoFile()
 
 void FrmMember::onCmdaddClicked()
 {
-    txtMemid->setText(ProposeMemberId());
+    const QString proposed = ProposeMemberId();
+    if (proposed.isEmpty())
+        return; // the read failed and was shown
+    m_duplicateFound = false;
+    txtMemid->setText(proposed);
     txtMemid->setEnabled(false);
 
     cmdexit->setText(QStringLiteral("&Cancel"));
@@ -329,16 +333,36 @@ void FrmMember::onCmdsaveClicked()
 bool FrmMember::saveNewMember(double deposit, qint64 cards)
 {
     const QString id = txtMemid->text().trimmed();
+    // A member is never written without the id that Add proposed.
+    if (id.isEmpty() || m_duplicateFound) {
+        cmdsave->setEnabled(false);
+        return false;
+    }
     DbTransaction tx;
     // A new member has every card free; returned, lost and refund start at
-    // the table's 0.
+    // the table's 0. The row goes in only while the id is free: another desk
+    // may have saved a member under the same proposed id meanwhile.
+    qint64 inserted = 0;
     bool ok = ExecuteStatement(
         QStringLiteral("insert into LibMember (MemberId,Deposit,Cardsissued,Remarks,name,CardsAvailable,IssueDt,"
-                       "address,city,state,phone,title,months,dob) values ("
-                       "'?',?,?,'?','?',?,'?','?','?','?','?','?',?,'?')"),
+                       "address,city,state,phone,title,months,dob) select "
+                       "'?',?,?,'?','?',?,'?','?','?','?','?','?',?,'?'"
+                       " where not exists (select 1 from libmember where memberid = '?')"),
         {id, deposit, cards, txtremark->text(), txtname->text().trimmed(), cards, MemDt->date(),
          TxtAdd->text().trimmed(), TxtCity->text().trimmed(), TxtState->text().trimmed(), TxtPhone->text(),
-         CmbTitle->currentText().trimmed(), NumericValue(TxtDuration->text()), dtpDOB->date()});
+         CmbTitle->currentText().trimmed(), NumericValue(TxtDuration->text()), dtpDOB->date(), id},
+        &inserted);
+    if (ok && inserted == 0) {
+        tx.rollback();
+        const QString next = ProposeMemberId();
+        if (next.isEmpty())
+            return false;
+        txtMemid->setText(next);
+        ShowMessage(QStringLiteral("Member ID %1 was taken meanwhile by another desk. The next free ID %2 is "
+                                   "proposed; press Save again.")
+                        .arg(id, next));
+        return false;
+    }
     if (ok && !m_pendingPhoto.isEmpty())
         ok = ExecuteStatement(QStringLiteral("update libmember set photopath = '?' where memberid ='?'"),
                               {m_pendingPhoto, id});
@@ -368,13 +392,20 @@ bool FrmMember::updateMember(double deposit, qint64 cards)
     // transaction made elsewhere since the member was read is kept.
     const double depositChange = NumberText(deposit) == NumberText(m_shownDeposit) ? 0 : deposit - m_shownDeposit;
     const double cardsChange = double(cards) - m_shownCardsIssued;
+    // A date picker keeps the last member's date over a Null field: unless the
+    // date was changed here, a Null stays Null. A title that is not in the
+    // list shows as none and is kept as stored.
+    const QVariant issueDate = m_shownIssueDt.isNull() && MemDt->date() == m_pickerIssueDt ? Absent()
+                                                                                          : QVariant(MemDt->date());
+    const QVariant dob = m_shownDob.isNull() && dtpDOB->date() == m_pickerDob ? Absent() : QVariant(dtpDOB->date());
+    const QString title = CmbTitle->currentIndex() < 0 ? m_shownTitle : CmbTitle->currentText();
     const bool ok = ExecuteStatement(
         QStringLiteral("update LibMember set Deposit=Deposit+?,Cardsissued=Cardsissued+?,Remarks='?',name='?',"
-                       "CardsAvailable=CardsAvailable+?,IssueDt='?',address='?',city='?',state='?',phone='?',"
-                       "title='?',months=?,dob='?' where memberid='?'"),
-        {depositChange, cardsChange, txtremark->text(), txtname->text().trimmed(), cardsChange, MemDt->date(),
+                       "CardsAvailable=CardsAvailable+?,IssueDt=?,address='?',city='?',state='?',phone='?',"
+                       "title='?',months=?,dob=? where memberid='?'"),
+        {depositChange, cardsChange, txtremark->text(), txtname->text().trimmed(), cardsChange, issueDate,
          TxtAdd->text().trimmed(), TxtCity->text().trimmed(), TxtState->text().trimmed(), TxtPhone->text(),
-         CmbTitle->currentText(), NumericValue(TxtDuration->text()), dtpDOB->date(), id});
+         title, NumericValue(TxtDuration->text()), dob, id});
     rereadBrowseSet();
     showCounters();
     return ok;
@@ -425,6 +456,7 @@ void FrmMember::cancelEditing()
     m_browseStatement.clear();
     m_browseValues.clear();
     m_pendingPhoto.clear();
+    m_duplicateFound = false;
 }
 
 void FrmMember::onTxtcardissueEditingFinished()
@@ -556,6 +588,10 @@ void FrmMember::onTxtMemidReturnPressed()
     const bool found = id.isEmpty() ? runSearch(kBrowseSelect + kByIdOrder, {})
                                     : runSearch(kBrowseSelect + QStringLiteral(" where memberid = '?'") + kByIdOrder,
                                                 {id});
+    if (m_browse.failed()) {
+        m_browse = Recordset();
+        return;
+    }
     if (!found) {
         ShowMessage(QStringLiteral(" NO RECORD EXISTS "));
         cancelEditing();
@@ -570,15 +606,21 @@ void FrmMember::onFieldReturnPressed()
                                                     TxtCity->text(), TxtState->text());
     const bool found = runSearch(kBrowseSelect + where.text + QStringLiteral(" order by name"), where.values);
 
+    if (m_browse.failed()) {
+        m_browse = Recordset();
+        return; // shown already; nothing is taken for "not registered"
+    }
     if (!m_mode) {
         // Adding: the search tells whether the member is registered already.
+        // After a duplicate, Save waits for Cancel and a fresh Add.
         if (!found) {
-            cmdsave->setEnabled(true);
+            cmdsave->setEnabled(!m_duplicateFound && !txtMemid->text().trimmed().isEmpty());
             return;
         }
         ClearControls(this);
         m_pendingPhoto.clear();
         clearPhoto();
+        m_duplicateFound = true;
         ShowMessage(QStringLiteral("Record Already Exists"));
         cmdsave->setEnabled(false);
         return;
@@ -618,6 +660,11 @@ void FrmMember::showMember()
                       txtcardret, txtcardlost, TxtAdd, TxtCity, TxtState, TxtPhone, CmbTitle, dtpDOB, TxtDuration});
     m_shownDeposit = m_browse.value(BDeposit).toDouble();
     m_shownCardsIssued = m_browse.value(BCardsIssued).toDouble();
+    m_shownIssueDt = m_browse.value(BIssueDt);
+    m_shownDob = m_browse.value(BDob);
+    m_shownTitle = m_browse.text(BTitle).trimmed();
+    m_pickerIssueDt = MemDt->date();
+    m_pickerDob = dtpDOB->date();
     loadPhoto(m_browse.text(BPhotoPath));
     txtMemberId->setText(m_browse.text(BMemberId));
     showMemberHistory();
@@ -639,7 +686,7 @@ void FrmMember::rereadBrowseSet()
     const int pos = m_browse.position();
     const Recordset fresh = OpenRecordset(kBrowseSelect + QStringLiteral(" where memberid = '?'"),
                                           {m_browse.text(BMemberId)});
-    if (fresh.isEmpty())
+    if (fresh.failed() || fresh.isEmpty())
         return;
     QList<Recordset::Row> rows;
     rows.reserve(m_browse.recordCount());
@@ -699,6 +746,8 @@ void FrmMember::showMemberHistory()
     if (id.isEmpty())
         return;
     const Recordset member = OpenRecordset(QStringLiteral("select memberid from libmember where memberid ='?'"), {id});
+    if (member.failed())
+        return;
     if (member.isEmpty()) {
         ShowMessage(QStringLiteral(" NO MEMBER EXISTS "));
         CmdIssueBook->setEnabled(false);
@@ -710,6 +759,8 @@ void FrmMember::showMemberHistory()
                        " and bi.accessionno = bk.accessionno and bk.titleid = bt.titleid"
                        " order by bi.Issuedt, bi.Accessionno"),
         {id});
+    if (rs.failed())
+        return;
     QList<ListViewItem> items;
     items.reserve(rs.recordCount());
     for (int r = 0; r < rs.recordCount(); ++r) {

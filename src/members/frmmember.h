@@ -2,6 +2,7 @@
 
 #include "data/recordset.h"
 
+#include <QDate>
 #include <QVariantList>
 #include <QWidget>
 
@@ -120,4 +121,12 @@ private:
     // A photograph copied while a new member is being added; its path is
     // written together with the member.
     QString m_pendingPhoto;
+    bool m_duplicateFound = false; // "Record Already Exists" shown since Add
+    // The member as shown: Null dates and the stored title, and what the
+    // date pickers showed for them.
+    QVariant m_shownIssueDt;
+    QVariant m_shownDob;
+    QString m_shownTitle;
+    QDate m_pickerIssueDt;
+    QDate m_pickerDob;
 };

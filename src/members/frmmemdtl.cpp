@@ -131,6 +131,8 @@ void FrmMemDtl::readMember()
     const Recordset rs = OpenRecordset(QStringLiteral("select memberid,name,cardsavailable,address,city,state,phone"
                                                       " from libmember where memberid = '?' order by memberid"),
                                        {id});
+    if (rs.failed())
+        return;
     if (rs.isEmpty()) {
         ShowMessage(QStringLiteral(" NO RECORD EXISTS "));
         closeWindow();

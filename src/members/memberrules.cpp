@@ -24,7 +24,21 @@ QString ProposeMemberId()
     // Ids are whole numbers kept as text: the largest one is taken as a
     // number, since text order puts 999 after 1000.
     const Recordset rs = OpenRecordset(QStringLiteral("select max(cast(memberid as integer)) from libmember"));
+    if (rs.failed())
+        return QString(); // shown already; a failed read proposes nothing
     return NextMemberId(rs.isEmpty() ? QVariant() : rs.value(0));
+}
+
+std::optional<qint64> WholeCardCount(const QString &text)
+{
+    const QString t = text.trimmed();
+    if (t.isEmpty() || t.size() > 9)
+        return std::nullopt;
+    for (const QChar c : t) {
+        if (c < QLatin1Char('0') || c > QLatin1Char('9'))
+            return std::nullopt;
+    }
+    return t.toLongLong();
 }
 
 double RoundHalfEven(double value)

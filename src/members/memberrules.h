@@ -8,14 +8,21 @@
 #include <QVariant>
 #include <QVariantList>
 
+#include <optional>
+
 // Rules of member registration and card transactions, kept free of windows.
 
 // The id for a new member: 101 for the first one, otherwise one more than the
 // largest id present, compared as numbers (1000 follows 999).
 QString NextMemberId(const QVariant &largestId);
 
-// Reads the largest member id and proposes the next one.
+// Reads the largest member id and proposes the next one; empty when the read
+// failed (the error has been shown).
 QString ProposeMemberId();
+
+// A count of cards as typed: only plain digits make one (no "1.5", no "-1").
+std::optional<qint64> WholeCardCount(const QString &text);
+inline const QString kWholeCardsMessage = QStringLiteral("Enter a whole number of cards");
 
 // Rounds to a whole number, halves to the even neighbour (0.5 -> 0, 1.5 -> 2).
 double RoundHalfEven(double value);

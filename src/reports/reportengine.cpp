@@ -710,24 +710,68 @@ private:
             s.last = r + 1;
             s.row = r;
             const double x = m_left + col * (width + gap);
-            double y = m_y + kCellPadY;
-            for (const ReportRow &row : l.lines) {
-                for (const ReportItem &it : row.items) {
-                    bool empty = false;
-                    const QString text = evaluate(it.text, s, &empty).trimmed();
-                    if (empty || (text.isEmpty() && it.text.namesValues()))
-                        continue;
-                    double h = 0;
-                    const ReportText t = measure(text, fontFor(it.style), it.align, width - 2 * kCellPadX, &h);
-                    if (y + h > m_y + height)
-                        break; // what does not fit on the label is left off
-                    place(page(), t, x + kCellPadX, y);
-                    y += h;
-                }
-            }
+            layLabel(s, x, m_y, width, height);
         }
         if (n > 0)
             m_y += height + gap;
+    }
+
+    // One label. Lines wrap inside its width; when they do not all fit its
+    // height, the whole label is set smaller, never a line left out. Past
+    // the smallest size, the line that reaches the bottom ends in "..." so
+    // the cut shows.
+    void layLabel(const Scope &s, double x, double top, double width, double height)
+    {
+        struct Line
+        {
+            QString text;
+            ReportStyle style;
+            ReportAlign align;
+        };
+        QList<Line> lines;
+        for (const ReportRow &row : m_def.labels.lines) {
+            for (const ReportItem &it : row.items) {
+                bool empty = false;
+                const QString text = evaluate(it.text, s, &empty).trimmed();
+                if (empty || (text.isEmpty() && it.text.namesValues()))
+                    continue;
+                lines.append({text, it.style, it.align});
+            }
+        }
+        const double inner = width - 2 * kCellPadX;
+        const double bottom = top + height;
+        constexpr double kSmallestScale = 0.5;
+        auto styleAt = [this](ReportStyle st, double scale) {
+            st.size = (st.size > 0 ? st.size : m_def.fontSize) * scale;
+            return st;
+        };
+        double scale = 1.0;
+        for (;; scale *= 0.9) {
+            double y = top + kCellPadY;
+            for (const Line &line : lines) {
+                double h = 0;
+                measure(line.text, fontFor(styleAt(line.style, scale)), line.align, inner, &h);
+                y += h;
+            }
+            if (y <= bottom || scale * 0.9 < kSmallestScale)
+                break;
+        }
+        double y = top + kCellPadY;
+        for (const Line &line : lines) {
+            const int font = fontFor(styleAt(line.style, scale));
+            double h = 0;
+            ReportText t = measure(line.text, font, line.align, inner, &h);
+            if (y + h > bottom) {
+                const QFontMetricsF &fm = m_metrics.at(font);
+                const QString cut = fm.elidedText(QString(line.text).replace(QLatin1Char('\n'), QLatin1Char(' ')),
+                                                  Qt::ElideRight, inner);
+                t = measure(cut.endsWith(QChar(0x2026)) ? cut : cut + QChar(0x2026), font, line.align, inner, &h);
+                place(page(), t, x + kCellPadX, y);
+                break;
+            }
+            place(page(), t, x + kCellPadX, y);
+            y += h;
+        }
     }
 
     void laySummary()

@@ -203,38 +203,82 @@ private:
         return true;
     }
 
+    // The engine nests "a or b or c ..." one level per term and refuses a
+    // thousand of them (a report on a thousand checked members): long runs
+    // are joined as a balanced tree, whose depth grows with the logarithm.
+    // Terms stay in their order, so the values keep the order of the markers.
+    static QString joinTerms(const QStringList &terms, int from, int to, const QString &word)
+    {
+        if (to - from == 1)
+            return terms.at(from);
+        const int mid = from + (to - from) / 2;
+        auto part = [&](int a, int b) {
+            const QString s = joinTerms(terms, a, b, word);
+            return b - a > 1 ? QStringLiteral("(%1)").arg(s) : s;
+        };
+        return part(from, mid) + QLatin1Char(' ') + word + QLatin1Char(' ') + part(mid, to);
+    }
+
+    static QString joinAll(const QStringList &terms, const QString &word)
+    {
+        constexpr int kFlatTerms = 64; // short runs read as written
+        if (terms.size() <= kFlatTerms)
+            return terms.join(QLatin1Char(' ') + word + QLatin1Char(' '));
+        return joinTerms(terms, 0, int(terms.size()), word);
+    }
+
     bool orExpr(QString *sql)
     {
+        QStringList terms;
         if (!andExpr(sql))
             return false;
+        terms << *sql;
         while (isWord("or")) {
             take();
             QString rhs;
             if (!andExpr(&rhs))
                 return false;
-            *sql = QStringLiteral("%1 or %2").arg(*sql, rhs);
+            terms << rhs;
         }
+        *sql = joinAll(terms, QStringLiteral("or"));
         return true;
     }
 
     bool andExpr(QString *sql)
     {
+        QStringList terms;
         if (!notExpr(sql))
             return false;
+        terms << *sql;
         while (isWord("and")) {
             take();
             QString rhs;
             if (!notExpr(&rhs))
                 return false;
-            *sql = QStringLiteral("%1 and %2").arg(*sql, rhs);
+            terms << rhs;
         }
+        *sql = joinAll(terms, QStringLiteral("and"));
         return true;
     }
 
+    // Each "not" and each parenthesis nests one level deeper in the parser and
+    // in the engine; past this a formula is refused instead of exhausting the stack.
+    static constexpr int kMaxNesting = 100;
+
     bool notExpr(QString *sql)
     {
+        if ((isWord("not") || peek().kind == Tok::LParen) && m_depth >= kMaxNesting)
+            return fail(peek(), QStringLiteral("the formula is nested too deeply (more than %1 levels of \"not\" and "
+                                               "parentheses)").arg(kMaxNesting));
+        struct Level
+        {
+            int &depth;
+            explicit Level(int &d) : depth(d) { ++depth; }
+            ~Level() { --depth; }
+        };
         if (isWord("not")) {
             take();
+            const Level level(m_depth);
             QString inner;
             if (!notExpr(&inner))
                 return false;
@@ -243,6 +287,7 @@ private:
         }
         if (peek().kind == Tok::LParen) {
             take();
+            const Level level(m_depth);
             QString inner;
             if (!orExpr(&inner))
                 return false;
@@ -373,6 +418,7 @@ private:
 
     QList<Token> m_tokens;
     int m_at = 0;
+    int m_depth = 0;
     ReportFieldResolver m_resolve;
     QVariantList m_values;
     QString m_error;

@@ -84,6 +84,8 @@ FrmBkGround::FrmBkGround(QWidget *parent) : QWidget(parent)
 void FrmBkGround::refresh()
 {
     const Recordset rs = OpenRecordset(QStringLiteral("select * from libdtl"));
+    if (rs.failed())
+        return;
     QPixmap logo;
     if (!rs.isEmpty()) {
         m_name->setText(rs.text(QStringLiteral("libname")));

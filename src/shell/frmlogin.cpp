@@ -99,11 +99,25 @@ void FrmLogin::load()
     g.DbFolder = withTrailingSeparator(g.AppFolder);
     g.DbFileName = kRegistryFileName;
     QString error;
-    if (!OpenLibraryDatabase(&error))
-        ShowMessage(error, QStringLiteral("login error"), MsgButtons::Ok, MsgIcon::Critical, this);
+    bool readable = OpenLibraryDatabase(&error);
+    if (readable) {
+        m_companies = OpenRecordset(QStringLiteral("select * from company"), {}, &error);
+        readable = !m_companies.failed();
+    }
+    if (!readable) {
+        // Without the list of libraries nobody can be checked: offer only Exit.
+        m_registryUnreadable = true;
+        m_companies = Recordset();
+        ShowMessage(QStringLiteral("The list of libraries cannot be read from %1.\n%2")
+                        .arg(QDir::toNativeSeparators(withTrailingSeparator(g.DbFolder) + g.DbFileName), error),
+                    QStringLiteral("login error"), MsgButtons::Ok, MsgIcon::Critical, this);
+        for (QWidget *w : {static_cast<QWidget *>(m_cmbLib), static_cast<QWidget *>(m_txtUserName),
+                           static_cast<QWidget *>(m_txtPassword), static_cast<QWidget *>(m_cmdOK)})
+            w->setEnabled(false);
+        return;
+    }
     FillCombo(m_cmbLib, QStringLiteral("select companyname from company where show=true order by companyname"));
     m_cmbLib->setEditText(QString());
-    m_companies = OpenRecordset(QStringLiteral("select * from company"));
     if (!m_companies.isEmpty()) {
         m_companies.moveFirst();
         if (m_companies.find(QStringLiteral("defaultcompany = true"))) {
@@ -152,6 +166,8 @@ void FrmLogin::refuse(QLineEdit *field, const QString &caption)
 
 bool FrmLogin::login()
 {
+    if (m_registryUnreadable)
+        return false;
     if (m_companies.isEmpty()) {
         // No library yet: the main window opens on the registry so one can be added.
         openMainWindow(QString(), QString(), false);
@@ -185,12 +201,26 @@ bool FrmLogin::login()
         return false;
     }
 
+    // A library that cannot be read admits nobody: a failed read is never "no users".
+    const QString chosen = m_companies.text(QStringLiteral("companyname"));
+    auto unreadable = [this, chosen](const QString &why) {
+        ShowMessage(QStringLiteral("The database of library %1 cannot be opened.\n%2").arg(chosen, why),
+                    QStringLiteral("login error"), MsgButtons::Ok, MsgIcon::Critical, this);
+        m_cmbLib->setFocus();
+        return false;
+    };
     const QString userName = m_txtUserName->text();
-    const Recordset users = OpenRecordset(QStringLiteral("select * from users where ucase(user) = '?'"),
-                                          {userName.toUpper()});
+    const Recordset users = OpenRecordset(QStringLiteral("select * from users where ucase(\"user\") = '?'"),
+                                          {userName.toUpper()}, &error);
+    if (users.failed())
+        return unreadable(error);
     QString permission;
     if (users.isEmpty()) {
-        const int count = Db::scalar(QStringLiteral("select count(*) from users")).toInt();
+        bool read = false;
+        const int count = Db::scalar(QStringLiteral("select count(*) from users"), {},
+                                     QLatin1String(Db::LibraryConnection), &read, &error).toInt();
+        if (!read)
+            return unreadable(error);
         if (count != 0) {
             refuse(m_txtUserName, QStringLiteral("User name is not correct"));
             return false;
@@ -205,29 +235,38 @@ bool FrmLogin::login()
             // A library from before hashing: keep the password, not its clear text.
             const QString hash = HashPassword(stored);
             if (!hash.isEmpty())
-                Db::exec(QStringLiteral("update users set password = ? where user = ?"),
+                Db::exec(QStringLiteral("update users set password = ? where \"user\" = ?"),
                          {hash, users.value(QStringLiteral("user"))});
         }
         permission = users.text(QStringLiteral("permission"));
     }
-    openMainWindow(userName, permission, true);
+    const Recordset dtl = OpenRecordset(QStringLiteral("select * from libdtl"), {}, &error);
+    if (dtl.failed())
+        return unreadable(error);
+    if (!dtl.isEmpty())
+        globals().LibraryName = dtl.text(QStringLiteral("libname"));
+    if (!openMainWindow(userName, permission, true, &error))
+        return unreadable(error);
     return true;
 }
 
-void FrmLogin::openMainWindow(const QString &userName, const QString &permission, bool applyRights)
+bool FrmLogin::openMainWindow(const QString &userName, const QString &permission, bool applyRights, QString *error)
 {
     MDIMain *main = MDIMain::instance();
+    const bool created = !main;
     if (!main)
         main = new MDIMain;
     if (applyRights) {
-        const Recordset dtl = OpenRecordset(QStringLiteral("select * from libdtl"));
-        if (!dtl.isEmpty())
-            globals().LibraryName = dtl.text(QStringLiteral("libname"));
-        main->applyMenuRights(userName);
+        if (!main->applyMenuRights(userName, error)) {
+            if (created)
+                delete main;
+            return false;
+        }
         main->setLibraryCaption(globals().LibraryName);
         if (permission.toLower() == QLatin1String("user"))
             main->setToolsVisible(false);
     }
     main->show();
     close();
+    return true;
 }

@@ -38,7 +38,8 @@ protected:
 private:
     void setupUi();
     void load();
-    void openMainWindow(const QString &userName, const QString &permission, bool applyRights);
+    bool openMainWindow(const QString &userName, const QString &permission, bool applyRights,
+                        QString *error = nullptr);
     void refuse(QLineEdit *field, const QString &caption);
 
     QComboBox *m_cmbLib;
@@ -48,4 +49,5 @@ private:
     QPushButton *m_cmdOK;
     QPushButton *m_cmdCancel;
     Recordset m_companies;
+    bool m_registryUnreadable = false;
 };

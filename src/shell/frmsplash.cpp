@@ -2,6 +2,7 @@
 
 #include "shell/frmbkground.h"
 
+#include <QCoreApplication>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QScreen>
@@ -54,14 +55,20 @@ void frmSplash::onTimer()
 
 void frmSplash::keyPressEvent(QKeyEvent *)
 {
-    m_timer->stop();
-    emit dismissed();
-    close();
+    dismiss();
 }
 
 void frmSplash::mousePressEvent(QMouseEvent *)
 {
+    dismiss();
+}
+
+// The login never opens and no window is left: the program ends. A splash
+// window does not count for the application's last-window rule, so it says so.
+void frmSplash::dismiss()
+{
     m_timer->stop();
     emit dismissed();
     close();
+    QCoreApplication::exit(0);
 }

@@ -24,5 +24,6 @@ protected:
 
 private:
     void onTimer();
+    void dismiss();
     QTimer *m_timer;
 };

@@ -328,9 +328,13 @@ void MDIMain::setLibraryCaption(const QString &libraryName)
     m_background->refresh();
 }
 
-void MDIMain::applyMenuRights(const QString &userName)
+bool MDIMain::applyMenuRights(const QString &userName, QString *error)
 {
-    const Recordset rights = OpenRecordset(QStringLiteral("select * from userdtl where user = '?'"), {userName});
+    // Unread rights are no rights: the caller refuses the login.
+    const Recordset rights = OpenRecordset(QStringLiteral("select * from userdtl where \"user\" = '?'"), {userName},
+                                           error);
+    if (rights.failed())
+        return false;
     for (int r = 0; r < rights.recordCount(); ++r) {
         const QVariant show = rights.valueAt(r, rights.fieldIndex(QStringLiteral("show")));
         if (show.isNull() || show.toBool())
@@ -341,6 +345,7 @@ void MDIMain::applyMenuRights(const QString &userName)
         if (QAction *a = menuAction(menu))
             a->setVisible(false);
     }
+    return true;
 }
 
 void MDIMain::setToolsVisible(bool visible)
@@ -383,7 +388,7 @@ void MDIMain::firstActivation()
     m_background->show();
     m_sideBar->ShowDetail(1);
     const Recordset companies = OpenRecordset(QStringLiteral("select * from company"));
-    if (companies.isEmpty())
+    if (!companies.failed() && companies.isEmpty())
         openFirstLibraryWindow();
 }
 

@@ -38,7 +38,9 @@ public:
     QAction *menuAction(const QString &name) const; // by objectName, ignoring case
 
     void setLibraryCaption(const QString &libraryName);
-    void applyMenuRights(const QString &userName);
+    // False when the rights could not be read (*error, when given, says why;
+    // otherwise the error has been shown).
+    bool applyMenuRights(const QString &userName, QString *error = nullptr);
     void setToolsVisible(bool visible);
 
     // Exit confirmation; true when the user chose to leave.

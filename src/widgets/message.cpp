@@ -2,14 +2,25 @@
 
 #include "data/statements.h"
 
+#include "data/database.h"
+
 #include <QApplication>
 #include <QMessageBox>
+#include <QTimer>
 
 namespace {
 MessageHandler &handlerSlot()
 {
     static MessageHandler h;
     return h;
+}
+
+// The engine error the data layer has just shown; a caller that shows the
+// same text again for the same action is not shown it twice.
+QString &justShownDataError()
+{
+    static QString text;
+    return text;
 }
 } // namespace
 
@@ -29,6 +40,8 @@ void setMessageHandler(MessageHandler handler)
 MsgAnswer ShowMessage(const QString &text, const QString &title, MsgButtons buttons, MsgIcon icon,
                       QWidget *parent)
 {
+    if (!justShownDataError().isEmpty() && text == justShownDataError() && buttons == MsgButtons::Ok)
+        return MsgAnswer::Ok;
     const MessageRecord rec{text, title, buttons, icon};
     if (handlerSlot())
         return handlerSlot()(rec);
@@ -59,6 +72,25 @@ bool AskYesNo(const QString &text, const QString &title, QWidget *parent)
 }
 
 namespace {
-// Engine errors from the statement routines reach the operator as a message.
-const bool kDataErrorsShown = (setDataErrorReporter([](const QString &text) { ShowMessage(text); }), true);
+void showDataError(const QString &text)
+{
+    justShownDataError().clear();
+    ShowMessage(text);
+    justShownDataError() = text;
+    QTimer::singleShot(0, [] { justShownDataError().clear(); });
+}
+
+void showBusy(bool busy)
+{
+    if (!qobject_cast<QApplication *>(QCoreApplication::instance()))
+        return;
+    if (busy)
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+    else
+        QApplication::restoreOverrideCursor();
+}
+
+// Engine errors from the statement routines reach the operator as a message;
+// a wait on another desk's lock shows the busy cursor.
+const bool kDataErrorsShown = (setDataErrorReporter(showDataError), setDataBusyHook(showBusy), true);
 } // namespace

@@ -89,8 +89,9 @@ QString EscapeValue(const QWidget *control)
 {
     return EscapeValue(controlValue(control));
 }
-static void fillComboFrom(QComboBox *combo, const QString &statement, const QVariantList &values, bool withIds)
+static bool fillComboFrom(QComboBox *combo, const QString &statement, const QVariantList &values, bool withIds)
 {
+    // A failed read has been shown; the list stays empty and the caller ends.
     const Recordset rs = OpenRecordset(statement, values);
     QStringList texts;
     QVariantList data;
@@ -106,16 +107,17 @@ static void fillComboFrom(QComboBox *combo, const QString &statement, const QVar
         combo->setEditText(kept);
     else
         combo->setCurrentIndex(-1);
+    return !rs.failed();
 }
 
-void FillCombo(QComboBox *combo, const QString &statement, const QVariantList &values)
+bool FillCombo(QComboBox *combo, const QString &statement, const QVariantList &values)
 {
-    fillComboFrom(combo, statement, values, false);
+    return fillComboFrom(combo, statement, values, false);
 }
 
-void FillComboWithIds(QComboBox *combo, const QString &statement, const QVariantList &values)
+bool FillComboWithIds(QComboBox *combo, const QString &statement, const QVariantList &values)
 {
-    fillComboFrom(combo, statement, values, true);
+    return fillComboFrom(combo, statement, values, true);
 }
 
 void RecordToControls(const Recordset &rs, const QList<QWidget *> &controls)

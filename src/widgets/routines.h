@@ -14,8 +14,10 @@ class QWidget;
 // Text of a control's value for a criterion, quotes doubled (see EscapeValue).
 QString EscapeValue(const QWidget *control);
 
-void FillCombo(QComboBox *combo, const QString &statement, const QVariantList &values = {});
-void FillComboWithIds(QComboBox *combo, const QString &statement, const QVariantList &values = {});
+// Both return false after an engine error, which they have shown ("Error :"
+// + description); the list is then empty and the caller ends its operation.
+bool FillCombo(QComboBox *combo, const QString &statement, const QVariantList &values = {});
+bool FillComboWithIds(QComboBox *combo, const QString &statement, const QVariantList &values = {});
 
 // Copies field k of the current record into control k. Stops with a message
 // when there are fewer controls than fields.

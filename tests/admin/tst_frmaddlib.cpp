@@ -1,6 +1,7 @@
 #include "admin/frmaddlib.h"
 #include "data/database.h"
 #include "data/globals.h"
+#include "data/statements.h"
 #include "support/libraries.h"
 #include "shell/apphome.h"
 #include "support/testhome.h"
@@ -11,6 +12,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QtTest>
 
 class TestFrmAddLib : public QObject
@@ -25,6 +27,8 @@ private slots:
     void decliningOverwriteLeavesRegistry();
     void acceptingOverwriteReplacesFile();
     void laterLibraryRestoresConnection();
+    void sharedConnectionStaysOnLibraryWhileOpen();
+    void closingFirstLibraryWindowEndsProgram();
 
 private:
     static int companyCount(TestHome &home);
@@ -144,6 +148,38 @@ void TestFrmAddLib::laterLibraryRestoresConnection()
     QCOMPARE(Db::scalar(QStringLiteral("select libname from libdtl")).toString(), QStringLiteral("ONE"));
     QCOMPARE(QFileInfo(DataSourceRegistry::instance().path(QStringLiteral("library"))).absoluteFilePath(),
              QFileInfo(first).absoluteFilePath());
+}
+
+void TestFrmAddLib::sharedConnectionStaysOnLibraryWhileOpen()
+{
+    TestHome home;
+    const QString first = AddLibraryThroughWindow(home, QStringLiteral("ONE"));
+    QVERIFY(!first.isEmpty());
+    FrmAddLib window;
+    // While the window is open, the other windows still read and write the library.
+    QCOMPARE(globals().DbFileName, QStringLiteral("Library1.mdb"));
+    QCOMPARE(QFileInfo(DataSourceRegistry::instance().path(QStringLiteral("library"))).absoluteFilePath(),
+             QFileInfo(first).absoluteFilePath());
+    QVERIFY(ExecuteStatement(QStringLiteral("update libdtl set city = '?'"), {"AJMER"}));
+    Db::open(QStringLiteral("registry"), home.file(QStringLiteral("libmain.mdb")));
+    QCOMPARE(Db::scalar(QStringLiteral("select count(*) from libdtl where city = 'AJMER'"), {},
+                        QStringLiteral("registry")).toInt(), 0);
+    Db::close(QStringLiteral("registry"));
+    QCOMPARE(Db::scalar(QStringLiteral("select city from libdtl")).toString(), QStringLiteral("AJMER"));
+}
+
+void TestFrmAddLib::closingFirstLibraryWindowEndsProgram()
+{
+    TestHome home;
+    auto *window = new FrmAddLib;
+    window->setAttribute(Qt::WA_DeleteOnClose);
+    QVERIFY(window->wasFirstLibrary());
+    window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(window));
+    // The title bar's X closes the window as the user would.
+    QTimer::singleShot(0, window, [window] { window->close(); });
+    QTimer::singleShot(3000, qApp, [] { QCoreApplication::exit(7); });
+    QCOMPARE(QCoreApplication::exec(), 0);
 }
 
 QTEST_MAIN(TestFrmAddLib)

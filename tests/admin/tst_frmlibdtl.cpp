@@ -166,15 +166,32 @@ void TestFrmLibDtl::logo()
         QVERIFY(w.findChild<QLabel *>(QStringLiteral("Picture1"))->pixmap().isNull() == false);
     }
     {
-        // Saving without choosing again writes an empty path.
+        // Saving without choosing again keeps the stored logo.
         FrmLibDtl w;
         QVERIFY(!w.findChild<QLabel *>(QStringLiteral("Picture1"))->pixmap().isNull());
+        QCOMPARE(w.logoPath(), picture);
+        QVERIFY(!button(w, "CmdLogo")->isEnabled());
         button(w, "Command1")->click();
+        w.findChild<QLineEdit *>(QStringLiteral("TxtPhone"))->setText(QStringLiteral("2222"));
         button(w, "Command1")->click();
-        QCOMPARE(Db::scalar(QStringLiteral("select logopath from libdtl")).toString(), QString());
+        QCOMPARE(Db::scalar(QStringLiteral("select logopath from libdtl")).toString(), picture);
+        QCOMPARE(Db::scalar(QStringLiteral("select phone from libdtl")).toString(), QStringLiteral("2222"));
+    }
+    {
+        // The logo button, shown while editing, opens the picture dialog.
+        const QString other = home.file(QStringLiteral("other.png"));
+        QVERIFY(image.save(other));
+        next = other;
+        FrmLibDtl w;
+        button(w, "Command1")->click();
+        QVERIFY(button(w, "CmdLogo")->isEnabled());
+        button(w, "CmdLogo")->click();
+        QCOMPARE(w.logoPath(), other);
+        button(w, "Command1")->click();
+        QCOMPARE(Db::scalar(QStringLiteral("select logopath from libdtl")).toString(), other);
     }
     FrmLibDtl w;
-    QVERIFY(w.findChild<QLabel *>(QStringLiteral("Picture1"))->pixmap().isNull());
+    QVERIFY(!w.findChild<QLabel *>(QStringLiteral("Picture1"))->pixmap().isNull());
 }
 
 void TestFrmLibDtl::emptyTable()

@@ -28,6 +28,15 @@ private slots:
     void openLibraryDatabaseRefusesMissingFile();
     void homeFromArguments();
     void credentialsComeFromSettings();
+    void openRefusesFilesNotOurs_data();
+    void openRefusesFilesNotOurs();
+    void failedReadIsAnErrorNotNoRows();
+    void errorPartWayThroughAReadFailsTheSet();
+    void scalarTellsFailureFromNull();
+    void failedCommitRollsBackAndIsShown();
+    void waitOnLockShowsBusy();
+    void valAndCintAreRegistered_data();
+    void valAndCintAreRegistered();
 };
 
 void TestDatabase::freshHomeHasEveryTable()
@@ -201,6 +210,209 @@ void TestDatabase::credentialsComeFromSettings()
     ini.close();
     QCOMPARE(dataSourceCredentials().user, QStringLiteral("clerk"));
     QVERIFY(!dataSourceCredentials().password.isEmpty());
+}
+
+void TestDatabase::openRefusesFilesNotOurs_data()
+{
+    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<bool>("foreignDatabase");
+    QTest::newRow("empty file") << QByteArray() << false;
+    QTest::newRow("text file") << QByteArray("name,city\nA,B\n").repeated(200) << false;
+    QTest::newRow("old Jet file") << QByteArray("\x00\x01\x00\x00Standard Jet DB\x00", 20).repeated(100) << false;
+    QTest::newRow("database of another program") << QByteArray() << true;
+}
+
+void TestDatabase::openRefusesFilesNotOurs()
+{
+    QFETCH(QByteArray, content);
+    QFETCH(bool, foreignDatabase);
+    TestHome home;
+    QVERIFY(home.isValid());
+    const QString path = home.file(QStringLiteral("Library5.mdb"));
+    if (foreignDatabase) {
+        QVERIFY(Db::create(QStringLiteral("other"), path));
+        QVERIFY(Db::exec(QStringLiteral("create table notes (t text)"), {}, QStringLiteral("other")).ok);
+        Db::close(QStringLiteral("other"));
+    } else {
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(content);
+        f.close();
+    }
+    QString error;
+    QVERIFY(!Db::open(QStringLiteral("other"), path, &error));
+    QVERIFY2(error.contains(QStringLiteral("Library5.mdb")), qPrintable(error));
+    QVERIFY(!Db::isOpen(QStringLiteral("other")));
+    QCOMPARE(QFileInfo(path).size() == 0, content.isEmpty() && !foreignDatabase); // left as it was
+
+    // Through the shared routine the old connection and data source stay.
+    const QString before = DataSourceRegistry::instance().path(QStringLiteral("library"));
+    globals().DbFileName = QStringLiteral("Library5.mdb");
+    error.clear();
+    QVERIFY(!OpenLibraryDatabase(&error));
+    QVERIFY(!error.isEmpty());
+    QCOMPARE(DataSourceRegistry::instance().path(QStringLiteral("library")), before);
+    QVERIFY(Db::isOpen());
+    QVERIFY(!OpenRecordset(QStringLiteral("select * from company")).failed());
+}
+
+void TestDatabase::failedReadIsAnErrorNotNoRows()
+{
+    TestHome home;
+    const Recordset rs = OpenRecordset(QStringLiteral("select * from nosuchtable where x = '?'"), {"A"});
+    QVERIFY(rs.failed());
+    QVERIFY(rs.error().contains(QStringLiteral("nosuchtable")));
+    QCOMPARE(home.messageTexts(), QStringList{QStringLiteral("Error :") + rs.error()});
+    // A caller that shows the same error again for the same action is not shown it twice.
+    ShowMessage(QStringLiteral("Error :") + rs.error());
+    QCOMPARE(home.messages.size(), 1);
+
+    // A caller that asks for the reason reports it itself.
+    home.clearMessages();
+    QString error;
+    QVERIFY(OpenRecordset(QStringLiteral("select * from nosuchtable"), {}, &error).failed());
+    QVERIFY(!error.isEmpty());
+    QVERIFY(home.messages.isEmpty());
+
+    // A value that cannot go where its marker is fails the read too.
+    QVERIFY(OpenRecordset(QStringLiteral("select * from book where accessionno = ?"), {"ABC"}).failed());
+    QCOMPARE(home.messages.size(), 1);
+    QVERIFY(home.messages.at(0).text.startsWith(QStringLiteral("Error :")));
+
+    // An empty table is no failure.
+    home.clearMessages();
+    const Recordset empty = OpenRecordset(QStringLiteral("select * from book"));
+    QVERIFY(!empty.failed());
+    QVERIFY(empty.isEmpty());
+    QVERIFY(home.messages.isEmpty());
+}
+
+void TestDatabase::errorPartWayThroughAReadFailsTheSet()
+{
+    TestHome home;
+    // abs() of the smallest integer overflows: the engine fails on the second row only.
+    QVERIFY(Db::exec(QStringLiteral("insert into book (accessionno, tagno) values (1, 5), (2, -9223372036854775807 - 1)")).ok);
+    QString error;
+    const Recordset rs = Db::query(QStringLiteral("select abs(tagno) from book order by accessionno"), {},
+                                   QLatin1String(Db::LibraryConnection), &error);
+    QVERIFY(rs.failed());
+    QVERIFY2(error.contains(QStringLiteral("overflow")), qPrintable(error));
+    QVERIFY(OpenRecordset(QStringLiteral("select abs(tagno) from book order by accessionno")).failed());
+    QCOMPARE(home.messages.size(), 1);
+}
+
+void TestDatabase::scalarTellsFailureFromNull()
+{
+    TestHome home;
+    bool ok = false;
+    QString error;
+    QVERIFY(Db::scalar(QStringLiteral("select max(accessionno) from book"), {}, QLatin1String(Db::LibraryConnection),
+                       &ok).isNull());
+    QVERIFY(ok);
+    QVERIFY(Db::scalar(QStringLiteral("select count(*) from nosuchtable"), {}, QLatin1String(Db::LibraryConnection),
+                       &ok, &error).isNull());
+    QVERIFY(!ok);
+    QVERIFY(error.contains(QStringLiteral("nosuchtable")));
+}
+
+namespace {
+// A second desk that reads the registry inside a transaction and so holds a
+// shared lock until it ends.
+struct ReadingDesk
+{
+    explicit ReadingDesk(const QString &file)
+    {
+        ok = Db::open(name, file) && Db::exec(QStringLiteral("begin"), {}, name).ok
+             && !Db::query(QStringLiteral("select count(*) from company"), {}, name).failed();
+    }
+    ~ReadingDesk()
+    {
+        Db::exec(QStringLiteral("rollback"), {}, name);
+        Db::close(name);
+    }
+    const QString name = QStringLiteral("second-desk");
+    bool ok = false;
+};
+} // namespace
+
+void TestDatabase::failedCommitRollsBackAndIsShown()
+{
+    TestHome home;
+    const int timeout = Db::busyTimeout();
+    Db::setBusyTimeout(100);
+    {
+        ReadingDesk desk(home.file(QStringLiteral("libmain.mdb")));
+        QVERIFY(desk.ok);
+        DbTransaction tx;
+        QVERIFY(ExecuteStatement(QStringLiteral("insert into author (authorid,name) values (?,'?')"), {1, "A"}));
+        QVERIFY(!tx.commit());
+        QVERIFY(!tx.isActive());
+        QCOMPARE(home.messages.size(), 1);
+        QVERIFY2(home.messages.at(0).text.startsWith(QStringLiteral("Error :")), qPrintable(home.messages.at(0).text));
+    }
+    Db::setBusyTimeout(timeout);
+    // Rolled back, and the connection is out of the transaction and usable.
+    QCOMPARE(Db::scalar(QStringLiteral("select count(*) from author")).toInt(), 0);
+    QVERIFY(Db::connection().transaction());
+    QVERIFY(Db::connection().rollback());
+    QVERIFY(ExecuteStatement(QStringLiteral("insert into author (authorid,name) values (?,'?')"), {2, "B"}));
+    // Another program sees the write at once: nothing is left pending.
+    Db::open(QStringLiteral("reader"), home.file(QStringLiteral("libmain.mdb")));
+    QCOMPARE(Db::scalar(QStringLiteral("select count(*) from author"), {}, QStringLiteral("reader")).toInt(), 1);
+    Db::close(QStringLiteral("reader"));
+}
+
+void TestDatabase::waitOnLockShowsBusy()
+{
+    TestHome home;
+    QList<bool> signs;
+    setDataBusyHook([&signs](bool busy) { signs << busy; });
+    const int timeout = Db::busyTimeout();
+    Db::setBusyTimeout(100);
+    {
+        // The other desk writes: our write waits, then fails with a message.
+        const QString name = QStringLiteral("writer");
+        QVERIFY(Db::open(name, home.file(QStringLiteral("libmain.mdb"))));
+        QVERIFY(Db::exec(QStringLiteral("begin immediate"), {}, name).ok);
+        QVERIFY(!ExecuteStatement(QStringLiteral("insert into author (authorid,name) values (?,'?')"), {1, "A"}));
+        QCOMPARE(signs, (QList<bool>{true, false}));
+        QCOMPARE(home.messages.size(), 1);
+        QVERIFY(Db::exec(QStringLiteral("rollback"), {}, name).ok);
+        Db::close(name);
+    }
+    Db::setBusyTimeout(timeout);
+    signs.clear();
+    QVERIFY(ExecuteStatement(QStringLiteral("insert into author (authorid,name) values (?,'?')"), {1, "A"}));
+    QVERIFY(signs.isEmpty()); // no wait, no sign
+    setDataBusyHook({});
+}
+
+void TestDatabase::valAndCintAreRegistered_data()
+{
+    QTest::addColumn<QString>("sql");
+    QTest::addColumn<QVariant>("expected");
+    QTest::newRow("val digits") << "select val('12ab')" << QVariant(12);
+    QTest::newRow("val decimal") << "select val(' -3.5x')" << QVariant(-3.5);
+    QTest::newRow("val text") << "select val('abc')" << QVariant(0);
+    QTest::newRow("val null") << "select val(null)" << QVariant();
+    QTest::newRow("cint half to even") << "select cint(2.5)" << QVariant(2);
+    QTest::newRow("cint text") << "select cint('3.5')" << QVariant(4);
+    QTest::newRow("cint null") << "select cint(null)" << QVariant();
+}
+
+void TestDatabase::valAndCintAreRegistered()
+{
+    QFETCH(QString, sql);
+    QFETCH(QVariant, expected);
+    TestHome home;
+    bool ok = false;
+    const QVariant v = Db::scalar(sql, {}, QLatin1String(Db::LibraryConnection), &ok);
+    QVERIFY(ok);
+    QCOMPARE(v.isNull(), expected.isNull());
+    if (!expected.isNull())
+        QCOMPARE(v.toDouble(), expected.toDouble());
+    // A text that is no number is an error for cint, not a silent 0.
+    QVERIFY(OpenRecordset(QStringLiteral("select cint('abc')"), {}, nullptr).failed());
 }
 
 QTEST_GUILESS_MAIN(TestDatabase)

@@ -42,6 +42,9 @@ private slots:
     void criterionValues();
     void fillGridRefusesOnlyWiderSets();
     void gridModelIsSound();
+    void deepCriteriaAreRefused_data();
+    void deepCriteriaAreRefused();
+    void longRunsOfOrMatch();
 };
 
 void TestRecordset::emptySetIsAtBofAndEof()
@@ -235,6 +238,51 @@ void TestRecordset::gridModelIsSound()
         return a.value(0).toString() > b.value(0).toString();
     });
     QCOMPARE(grid.textMatrix(1, 1), QStringLiteral("ACORN"));
+}
+
+void TestRecordset::deepCriteriaAreRefused_data()
+{
+    QTest::addColumn<QString>("criterion");
+    QTest::addColumn<bool>("accepted");
+    const QString cmp = QStringLiteral("name = 'A'");
+    QTest::newRow("20000 not") << QStringLiteral("not ").repeated(20000) + cmp << false;
+    QTest::newRow("8000 parentheses") << QStringLiteral("(").repeated(8000) + cmp + QStringLiteral(")").repeated(8000)
+                                      << false;
+    QTest::newRow("20 levels are fine") << QStringLiteral("(not ").repeated(20) + cmp + QStringLiteral(")").repeated(20)
+                                        << true;
+}
+
+void TestRecordset::deepCriteriaAreRefused()
+{
+    QFETCH(QString, criterion);
+    QFETCH(bool, accepted);
+    QString error;
+    const Criterion c = Criterion::parse(criterion, &error);
+    QCOMPARE(c.isValid(), accepted);
+    if (!accepted)
+        QVERIFY2(error.contains(QStringLiteral("nested too deeply")), qPrintable(error));
+    Recordset rs = names();
+    QCOMPARE(rs.setFilter(criterion), accepted);
+    QVERIFY(!rs.find(criterion)); // no name is A
+}
+
+void TestRecordset::longRunsOfOrMatch()
+{
+    QStringList terms;
+    for (int i = 0; i < 200000; ++i)
+        terms << QStringLiteral("name = 'N%1'").arg(i);
+    terms << QStringLiteral("name = 'ANNE'");
+    const Criterion c = Criterion::parse(terms.join(QStringLiteral(" or ")));
+    QVERIFY(c.isValid());
+    auto lookup = [](const QString &value) {
+        return [value](const QString &, bool *found) {
+            *found = true;
+            return QVariant(value);
+        };
+    };
+    QVERIFY(c.matches(lookup(QStringLiteral("anne"))));
+    QVERIFY(c.matches(lookup(QStringLiteral("N199999"))));
+    QVERIFY(!c.matches(lookup(QStringLiteral("N200000"))));
 }
 
 QTEST_MAIN(TestRecordset)

@@ -48,6 +48,13 @@ void TestStatements::bindMarkers_data()
                                                 << QVariantList{12.5};
     QTest::newRow("empty text at bare marker") << "set months=?" << QVariantList{""} << "set months=?"
                                                << QVariantList{QVariant()};
+    // A quote or "#" that closed one marker does not open the next.
+    QTest::newRow("quoted then bare") << "values ('?'?)" << QVariantList{"A", 5} << "values (??)"
+                                      << QVariantList{"A", 5};
+    QTest::newRow("date then bare") << "#?#?#" << QVariantList{"05/11/2004", 5} << "??#"
+                                    << QVariantList{"2004-11-05", 5};
+    QTest::newRow("two quoted side by side") << "('?''?')" << QVariantList{"A", "B"} << "(??)"
+                                             << QVariantList{"A", "B"};
 }
 
 void TestStatements::bindMarkers()

@@ -40,6 +40,8 @@ private slots:
     void blankNameIsRefused();
     void largestIdIsRefused_data() { addFamilyRows(); }
     void largestIdIsRefused();
+    void idsGoPastSixteenBits_data() { addFamilyRows(); }
+    void idsGoPastSixteenBits();
     void nameWithQuote_data() { addFamilyRows(); }
     void nameWithQuote();
     void filterWhileTyping_data() { addFamilyRows(); }
@@ -171,9 +173,11 @@ void TestNameLists::nextMasterId_data()
     QTest::newRow("empty table") << QVariant() << 1;
     QTest::newRow("one") << QVariant(1) << 2;
     QTest::newRow("as a double") << QVariant(41.0) << 42;
-    QTest::newRow("one below the limit") << QVariant(32766) << 32767;
-    QTest::newRow("at the limit") << QVariant(32767) << 0;
-    QTest::newRow("past the limit") << QVariant(40000) << 0;
+    QTest::newRow("past 16 bits") << QVariant(32767) << 32768;
+    QTest::newRow("a large library") << QVariant(99999) << 100000;
+    QTest::newRow("one below the limit") << QVariant(2147483646) << 2147483647;
+    QTest::newRow("at the limit") << QVariant(2147483647) << 0;
+    QTest::newRow("past the limit") << QVariant(Q_INT64_C(3000000000)) << 0;
 }
 
 void TestNameLists::nextMasterId()
@@ -312,6 +316,17 @@ void TestNameLists::largestIdIsRefused()
     QCOMPARE(home.messageTexts(), (QStringList{"Add Data to List", kMasterIdsExhausted}));
     QCOMPARE(count(QStringLiteral("select count(*) from %1").arg(table())), 1);
     QCOMPARE(w.txtName->text(), QStringLiteral("ONE MORE"));
+}
+
+void TestNameLists::idsGoPastSixteenBits()
+{
+    TestHome home;
+    QVERIFY(home.isValid());
+    insertName(32767, "LAST OF SIXTEEN BITS");
+    Window w = openWindow();
+    addByTyping(w, "ONE MORE");
+    QCOMPARE(home.messageTexts(), QStringList{"Add Data to List"});
+    QCOMPARE(Db::scalar(QStringLiteral("select max(%1) from %2").arg(idColumn(), table())).toLongLong(), 32768);
 }
 
 void TestNameLists::nameWithQuote()

@@ -97,6 +97,11 @@ private slots:
     void clickOnListLooksUpMember();
     void optionsEnableTheirFields();
     void cancelForgetsMember();
+    void cardCountsAreWholeNumbers_data();
+    void cardCountsAreWholeNumbers();
+    void doneTransactionEmptiesTheCounts_data();
+    void doneTransactionEmptiesTheCounts();
+    void refusedCommitShowsNothingDone();
 };
 
 void TestFrmcardret::openingState()
@@ -507,6 +512,128 @@ void TestFrmcardret::cancelForgetsMember()
 
     w.button("Cmdexit")->click();
     QVERIFY(!w.isVisible());
+}
+
+void TestFrmcardret::cardCountsAreWholeNumbers_data()
+{
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<QString>("option");
+    QTest::addColumn<QString>("typed");
+    QTest::newRow("return 1.5") << "txtcardreturn" << "CmdReturn" << "ChkReturn" << "1.5";
+    QTest::newRow("lost 1.5") << "txtcardlost" << "Cmdlost" << "ChkLost" << "1.5";
+    QTest::newRow("issue 1.5") << "TxtCardIssued" << "CmdIssue" << "ChkIssue" << "1.5";
+    QTest::newRow("return 1,") << "txtcardreturn" << "CmdReturn" << "ChkReturn" << "1,";
+}
+
+void TestFrmcardret::cardCountsAreWholeNumbers()
+{
+    QFETCH(QString, field);
+    QFETCH(QString, button);
+    QFETCH(QString, option);
+    QFETCH(QString, typed);
+    TestHome home;
+    QVERIFY(home.isValid());
+    QVERIFY(addMember({"101", "ARORA", QDate(2004, 6, 1), 200, 2}));
+    CardWindow w;
+    QVERIFY(open(w));
+    w.lookUp("101");
+    w.option(qPrintable(option))->setChecked(true);
+    QTest::keyClicks(w.edit(qPrintable(field)), typed);
+    // Refused while typing: no refund proposed for part of a card.
+    if (field != QLatin1String("TxtCardIssued")) {
+        QVERIFY(!home.messages.isEmpty());
+        QCOMPARE(home.messages.first().text, QStringLiteral("Enter a whole number of cards"));
+        QVERIFY(w.edit("txtrefund")->text() != QStringLiteral("150"));
+        QVERIFY(!w.edit(qPrintable(field))->text().contains(QLatin1Char('.')));
+    }
+    // And at the button, whatever the box holds.
+    home.clearMessages();
+    w.edit(qPrintable(field))->blockSignals(true);
+    w.edit(qPrintable(field))->setText(typed);
+    w.edit(qPrintable(field))->blockSignals(false);
+    w.button(qPrintable(button))->setEnabled(true);
+    w.button(qPrintable(button))->click();
+    QCOMPARE(home.messageTexts(), QStringList{"Enter a whole number of cards"});
+    const Counters c = counters("101");
+    QCOMPARE(c.issued, 2);
+    QCOMPARE(c.available, 2);
+    QCOMPARE(c.returned, 0);
+    QCOMPARE(c.lost, 0);
+    QCOMPARE(countRows("cardsreturned") + countRows("cardsissued"), 0);
+}
+
+void TestFrmcardret::doneTransactionEmptiesTheCounts_data()
+{
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<QString>("option");
+    QTest::addColumn<QString>("done");
+    QTest::newRow("issue") << "TxtCardIssued" << "CmdIssue" << "ChkIssue" << "Issue done";
+    QTest::newRow("return") << "txtcardreturn" << "CmdReturn" << "ChkReturn" << "return done";
+    QTest::newRow("lost") << "txtcardlost" << "Cmdlost" << "ChkLost" << "Lost card entry done";
+}
+
+void TestFrmcardret::doneTransactionEmptiesTheCounts()
+{
+    QFETCH(QString, field);
+    QFETCH(QString, button);
+    QFETCH(QString, option);
+    QFETCH(QString, done);
+    TestHome home;
+    QVERIFY(home.isValid());
+    QVERIFY(addMember({"101", "ARORA", QDate(2004, 6, 1), 400, 4}));
+    CardWindow w;
+    QVERIFY(open(w));
+    w.lookUp("101");
+    w.option(qPrintable(option))->setChecked(true);
+    QTest::keyClicks(w.edit(qPrintable(field)), QStringLiteral("1"));
+    w.button(qPrintable(button))->setEnabled(true);
+    w.button(qPrintable(button))->click();
+    QCOMPARE(home.messageTexts(), QStringList{done});
+    QVERIFY(w.edit(qPrintable(field))->text().isEmpty());
+    const Counters once = counters("101");
+    // A second click does not repeat the transaction.
+    home.clearMessages();
+    w.button(qPrintable(button))->click();
+    QVERIFY(!home.messageTexts().contains(done));
+    const Counters twice = counters("101");
+    QCOMPARE(twice.issued, once.issued);
+    QCOMPARE(twice.available, once.available);
+    QCOMPARE(twice.returned, once.returned);
+    QCOMPARE(twice.lost, once.lost);
+}
+
+void TestFrmcardret::refusedCommitShowsNothingDone()
+{
+    TestHome home;
+    QVERIFY(home.isValid());
+    QVERIFY(addMember({"101", "ARORA", QDate(2004, 6, 1), 400, 4}));
+    CardWindow w;
+    QVERIFY(open(w));
+    w.lookUp("101");
+    w.option("ChkIssue")->setChecked(true);
+    QTest::keyClicks(w.edit("TxtCardIssued"), QStringLiteral("1"));
+    // Another program reads the file and holds its lock past our wait.
+    const int timeout = Db::busyTimeout();
+    Db::setBusyTimeout(100);
+    const QString desk = QStringLiteral("reader");
+    QVERIFY(Db::open(desk, home.file(QStringLiteral("libmain.mdb"))));
+    QVERIFY(Db::exec(QStringLiteral("begin"), {}, desk).ok);
+    QVERIFY(!Db::query(QStringLiteral("select count(*) from libmember"), {}, desk).failed());
+    w.button("CmdIssue")->click();
+    QVERIFY(Db::exec(QStringLiteral("rollback"), {}, desk).ok);
+    Db::close(desk);
+    Db::setBusyTimeout(timeout);
+    QCOMPARE(home.messages.size(), 1);
+    QVERIFY2(home.messages.first().text.startsWith(QStringLiteral("Error :")), qPrintable(home.messages.first().text));
+    QCOMPARE(counters("101").issued, 4);
+    QCOMPARE(countRows("cardsissued"), 0);
+    // The connection is usable again: the same issue now goes through.
+    home.clearMessages();
+    w.button("CmdIssue")->click();
+    QCOMPARE(home.messageTexts(), QStringList{"Issue done"});
+    QCOMPARE(counters("101").issued, 5);
 }
 
 QTEST_MAIN(TestFrmcardret)

@@ -97,6 +97,10 @@ private slots:
     void queryModeColours();
     void openOnMemberFromAnotherWindow();
     void opensInMainWindowAndExits();
+    void duplicateKeepsSaveDisabledUntilAdd();
+    void saveKeepsNullDatesAndUnknownTitle();
+    void idTakenMeanwhileProposesTheNext();
+    void refusedCommitLeavesMemberOnScreen();
 };
 
 void TestFrmMember::openingState()
@@ -717,6 +721,121 @@ void TestFrmMember::opensInMainWindowAndExits()
     exit->click();
     QTRY_VERIFY(!alive);
     QVERIFY(!main.childWindow(QStringLiteral("FrmMember")));
+}
+
+void TestFrmMember::duplicateKeepsSaveDisabledUntilAdd()
+{
+    TestHome home;
+    QVERIFY(home.isValid());
+    QVERIFY(addMember({"101", "SHARMA"}));
+    MemberWindow w;
+    QVERIFY(open(w));
+    w.button("cmdadd")->click();
+    QTest::keyClicks(w.edit("txtname"), QStringLiteral("sharma"));
+    enter(w.edit("txtname"));
+    QCOMPARE(home.messageTexts(), QStringList{"Record Already Exists"});
+
+    // A second, new name does not bring Save back: the id is gone.
+    QTest::keyClicks(w.edit("txtname"), QStringLiteral("gupta"));
+    enter(w.edit("txtname"));
+    QVERIFY(!w.button("cmdsave")->isEnabled());
+    // Even a forced save writes no member without an id.
+    w.button("cmdsave")->setEnabled(true);
+    w.edit("txtcardissue")->setText(QStringLiteral("1"));
+    w.button("cmdsave")->click();
+    QCOMPARE(countRows("libmember"), 1);
+    QCOMPARE(Db::scalar(QStringLiteral("select count(*) from libmember where memberid = ''")).toInt(), 0);
+
+    // Cancel and Add start afresh.
+    w.button("cmdexit")->click();
+    w.button("cmdadd")->click();
+    QCOMPARE(w.edit("txtMemid")->text(), QStringLiteral("102"));
+    QTest::keyClicks(w.edit("txtname"), QStringLiteral("gupta"));
+    enter(w.edit("txtname"));
+    QVERIFY(w.button("cmdsave")->isEnabled());
+}
+
+void TestFrmMember::saveKeepsNullDatesAndUnknownTitle()
+{
+    TestHome home;
+    QVERIFY(home.isValid());
+    QVERIFY(addMember({"101", "ARORA"})); // has a date of birth and a membership date
+    QVERIFY(addMember({"102", "BATRA"}));
+    QVERIFY(Db::exec("update libmember set dob = null, issuedt = null, title = 'PROF.' where memberid = '102'").ok);
+    MemberWindow w;
+    QVERIFY(open(w));
+    w.button("cmdquery")->click();
+    enter(w.edit("txtMemid")); // every member, after the question
+    QCOMPARE(w.frame(), QStringLiteral("1 of 2"));
+    w.button("CmdNext")->click();
+    QCOMPARE(w.edit("txtMemid")->text(), QStringLiteral("102"));
+    w.edit("TxtPhone")->setText(QStringLiteral("555"));
+    home.clearMessages();
+    w.button("cmdsave")->click();
+    QVERIFY2(home.messages.isEmpty(), qPrintable(home.messageTexts().join('|')));
+    QCOMPARE(memberValue("102", "phone").toString(), QStringLiteral("555"));
+    QVERIFY(memberValue("102", "dob").isNull());
+    QVERIFY(memberValue("102", "issuedt").isNull());
+    QCOMPARE(memberValue("102", "title").toString(), QStringLiteral("PROF."));
+    // A date chosen here is written.
+    w.findChild<QDateEdit *>(QStringLiteral("dtpDOB"))->setDate(QDate(1980, 5, 6));
+    w.button("cmdsave")->click();
+    QCOMPARE(memberValue("102", "dob").toString(), QStringLiteral("1980-05-06"));
+    QVERIFY(memberValue("102", "issuedt").isNull());
+}
+
+void TestFrmMember::idTakenMeanwhileProposesTheNext()
+{
+    TestHome home;
+    QVERIFY(home.isValid());
+    QVERIFY(addMember({"101", "ARORA"}));
+    MemberWindow w;
+    QVERIFY(open(w));
+    w.button("cmdadd")->click();
+    QCOMPARE(w.edit("txtMemid")->text(), QStringLiteral("102"));
+    QTest::keyClicks(w.edit("txtname"), QStringLiteral("verma"));
+    enter(w.edit("txtname"));
+    w.edit("txtcardissue")->setText(QStringLiteral("1"));
+    // Another desk saves its new member as 102 first.
+    QVERIFY(addMember({"102", "KAPOOR"}));
+    w.button("cmdsave")->click();
+    QCOMPARE(home.messages.size(), 1);
+    QVERIFY2(home.messages.first().text.contains(QStringLiteral("103")), qPrintable(home.messages.first().text));
+    QVERIFY(!home.messages.first().text.contains(QStringLiteral("UNIQUE")));
+    QCOMPARE(w.edit("txtMemid")->text(), QStringLiteral("103"));
+    QCOMPARE(w.edit("txtname")->text(), QStringLiteral("VERMA")); // still on screen
+    QCOMPARE(memberValue("102", "name").toString(), QStringLiteral("KAPOOR"));
+    home.clearMessages();
+    w.button("cmdsave")->click();
+    QVERIFY(home.messages.isEmpty());
+    QCOMPARE(memberValue("103", "name").toString(), QStringLiteral("VERMA"));
+}
+
+void TestFrmMember::refusedCommitLeavesMemberOnScreen()
+{
+    TestHome home;
+    QVERIFY(home.isValid());
+    MemberWindow w;
+    QVERIFY(open(w));
+    w.button("cmdadd")->click();
+    QTest::keyClicks(w.edit("txtname"), QStringLiteral("verma"));
+    enter(w.edit("txtname"));
+    w.edit("txtcardissue")->setText(QStringLiteral("1"));
+    const int timeout = Db::busyTimeout();
+    Db::setBusyTimeout(100);
+    const QString desk = QStringLiteral("reader");
+    QVERIFY(Db::open(desk, home.file(QStringLiteral("libmain.mdb"))));
+    QVERIFY(Db::exec(QStringLiteral("begin"), {}, desk).ok);
+    QVERIFY(!Db::query(QStringLiteral("select count(*) from libmember"), {}, desk).failed());
+    w.button("cmdsave")->click();
+    QVERIFY(Db::exec(QStringLiteral("rollback"), {}, desk).ok);
+    Db::close(desk);
+    Db::setBusyTimeout(timeout);
+    QCOMPARE(home.messages.size(), 1);
+    QVERIFY(home.messages.first().text.startsWith(QStringLiteral("Error :")));
+    QCOMPARE(countRows("libmember"), 0);
+    QCOMPARE(w.edit("txtname")->text(), QStringLiteral("VERMA"));
+    QVERIFY(w.button("cmdsave")->isEnabled());
 }
 
 QTEST_MAIN(TestFrmMember)

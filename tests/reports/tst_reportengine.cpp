@@ -179,6 +179,7 @@ private slots:
     void summaryRowsPerGroup();
     void pagesRepeatHeadingsAndNumberThemselves();
     void labelsGoAcrossThePage();
+    void longLabelLineIsNeverDropped();
     void hindiTitlesPrintAsDevanagari();
     void pdfCarriesTheRows();
 
@@ -582,6 +583,48 @@ void TestReportEngine::labelsGoAcrossThePage()
     QVERIFY(!names.contains("Phone :"));
     QVERIFY(names.value("KOLKATA").top() < names.value("PUNE").top() || names.value("PUNE").top() > names.value("ASHA RAO").top());
     QCOMPARE(names.value("KOLKATA").top(), names.value("Phone : 020-555").top());
+}
+
+void TestReportEngine::longLabelLineIsNeverDropped()
+{
+    const QString longCity = QStringLiteral("KOLKATA NORTH 24 PARGANAS ").repeated(10).trimmed();
+    ExecuteStatement(QStringLiteral("update libmember set phone='?', city='?' where memberid='?'"),
+                     {"020-555", longCity, "101"});
+    const char *def = R"(
+[data]
+from  = libmember m
+order = libmember.memberid
+[fields]
+libmember.memberid = m.memberid
+libmember.name  = m.name
+libmember.city  = m.city
+libmember.phone = m.phone
+[labels]
+across = 3
+height = 30
+line = {libmember.name} | left | bold
+line = {libmember.city}
+line = Phone : {libmember.phone}
+)";
+    Report *r = Report::main();
+    r->ReportFileName = writeFile(*m_home, QStringLiteral("longlabels.rpt"), def);
+    QString error;
+    const auto out = r->produce(&error);
+    QVERIFY2(out, qPrintable(error));
+    QMap<QString, QRectF> texts;
+    for (const ReportText &t : out->pages.first().texts)
+        texts.insert(t.text, t.rect);
+    // The long line is there, whole and wrapped, and the line after it below it.
+    QVERIFY(texts.contains(longCity));
+    QVERIFY(texts.contains(QStringLiteral("Phone : 020-555")));
+    const QRectF name = texts.value(QStringLiteral("ASHA RAO"));
+    const QRectF city = texts.value(longCity);
+    const QRectF phone = texts.value(QStringLiteral("Phone : 020-555"));
+    QVERIFY(city.top() >= name.bottom() - 1);
+    QVERIFY(phone.top() >= city.bottom() - 1);
+    // Everything stays on its own label.
+    QVERIFY(phone.bottom() <= name.top() + 30 * 1440 / 25.4 + 1);
+    QVERIFY(city.left() == name.left());
 }
 
 void TestReportEngine::hindiTitlesPrintAsDevanagari()

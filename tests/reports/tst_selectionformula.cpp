@@ -1,5 +1,8 @@
 #include "reports/selectionformula.h"
 
+#include "data/statements.h"
+#include "support/testhome.h"
+
 #include <QDate>
 #include <QtTest>
 
@@ -44,6 +47,9 @@ private slots:
     void formulaSetting_data();
     void formulaSetting();
     void quoteAndDateHelpers();
+    void thousandsOfOrTermsRunInTheEngine();
+    void deepNestingIsRefused_data();
+    void deepNestingIsRefused();
 };
 
 void TestSelectionFormula::toSql_data()
@@ -220,6 +226,62 @@ void TestSelectionFormula::quoteAndDateHelpers()
     QVERIFY2(s.ok(), qPrintable(s.error));
     QCOMPARE(s.condition, QStringLiteral("(a.name) = '?'"));
     QCOMPARE(s.values, QVariantList{nasty});
+}
+
+void TestSelectionFormula::thousandsOfOrTermsRunInTheEngine()
+{
+    TestHome home;
+    QVERIFY(home.isValid());
+    for (const char *id : {"M5", "M1500", "OTHER"})
+        QVERIFY(ExecuteStatement(QStringLiteral("insert into libmember (memberid, name) values ('?','?')"), {id, id}));
+    QStringList terms;
+    for (int i = 0; i < 3000; ++i)
+        terms << QStringLiteral("{libmember.memberid} = 'M%1'").arg(i);
+    const SelectionSql sel = SelectionToSql(terms.join(QStringLiteral(" or ")), resolveField);
+    QVERIFY2(sel.ok(), qPrintable(sel.error));
+    QCOMPARE(sel.values.size(), 3000);
+    QString error;
+    const Recordset rs = OpenRecordset(QStringLiteral("select m.memberid from libmember m where ") + sel.condition
+                                           + QStringLiteral(" order by 1"),
+                                       sel.values, &error);
+    QVERIFY2(!rs.failed(), qPrintable(error));
+    QCOMPARE(rs.recordCount(), 2);
+    QCOMPARE(rs.valueAt(0, 0).toString(), QStringLiteral("M1500"));
+    QCOMPARE(rs.valueAt(1, 0).toString(), QStringLiteral("M5"));
+
+    // The same for a long run of "and" with the values kept in marker order.
+    QStringList ands;
+    for (int i = 0; i < 1500; ++i)
+        ands << QStringLiteral("{libmember.memberid} <> 'X%1'").arg(i);
+    ands << QStringLiteral("{libmember.memberid} = 'M5'");
+    const SelectionSql all = SelectionToSql(ands.join(QStringLiteral(" and ")), resolveField);
+    QVERIFY2(all.ok(), qPrintable(all.error));
+    const Recordset one = OpenRecordset(QStringLiteral("select m.memberid from libmember m where ") + all.condition,
+                                        all.values, &error);
+    QVERIFY2(!one.failed(), qPrintable(error));
+    QCOMPARE(one.recordCount(), 1);
+}
+
+void TestSelectionFormula::deepNestingIsRefused_data()
+{
+    QTest::addColumn<QString>("formula");
+    QTest::addColumn<bool>("accepted");
+    const QString cmp = QStringLiteral("{libmember.city} = 'A'");
+    QTest::newRow("20000 not") << QStringLiteral("not ").repeated(20000) + cmp << false;
+    QTest::newRow("8000 parentheses") << QStringLiteral("(").repeated(8000) + cmp + QStringLiteral(")").repeated(8000)
+                                      << false;
+    QTest::newRow("20 levels are fine") << QStringLiteral("(not ").repeated(20) + cmp + QStringLiteral(")").repeated(20)
+                                        << true;
+}
+
+void TestSelectionFormula::deepNestingIsRefused()
+{
+    QFETCH(QString, formula);
+    QFETCH(bool, accepted);
+    const SelectionSql sel = SelectionToSql(formula, resolveField);
+    QCOMPARE(sel.ok(), accepted);
+    if (!accepted)
+        QVERIFY2(sel.error.contains(QStringLiteral("nested too deeply")), qPrintable(sel.error));
 }
 
 QTEST_GUILESS_MAIN(TestSelectionFormula)

@@ -32,6 +32,10 @@ private slots:
     void invalidLibrary();
     void libraryNameWithQuote();
     void missingDatabaseFile();
+    void unreadableLibraryAdmitsNobody_data();
+    void unreadableLibraryAdmitsNobody();
+    void unreadableRegistryOffersOnlyExit_data();
+    void unreadableRegistryOffersOnlyExit();
     void defaultLibraryPrefilled();
     void legacyClearPasswordIsHashedAtLogin();
     void passwordHashes();
@@ -206,6 +210,73 @@ void TestLogin::missingDatabaseFile()
     QVERIFY(!MDIMain::instance());
     QCOMPARE(globals().DbFileName, QStringLiteral("libmain.mdb"));
     QVERIFY(!QFile::exists(file));
+    delete login;
+}
+
+void TestLogin::unreadableLibraryAdmitsNobody_data()
+{
+    QTest::addColumn<QString>("damage");
+    QTest::addColumn<bool>("withUser");
+    QTest::newRow("text file") << "text" << false;
+    QTest::newRow("empty file") << "empty" << false;
+    QTest::newRow("no users table") << "drop table users" << false;
+    // The users row cannot be read: the engine fails on it.
+    QTest::newRow("users read fails") << "alter table users add column broken integer as (abs(-9223372036854775807 - 1))"
+                                      << true;
+}
+
+void TestLogin::unreadableLibraryAdmitsNobody()
+{
+    QFETCH(QString, damage);
+    QFETCH(bool, withUser);
+    TestHome home;
+    const QString file = AddLibraryThroughWindow(home, QStringLiteral("CITY"));
+    QVERIFY(!file.isEmpty());
+    if (withUser)
+        QVERIFY(ExecOnFile(file, QStringLiteral("insert into users (\"user\", password, permission) values ('CLERK', '', 'user')")));
+    if (damage == QLatin1String("text") || damage == QLatin1String("empty")) {
+        QFile f(file);
+        QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        if (damage == QLatin1String("text"))
+            f.write(QByteArray("this is not a database\n").repeated(100));
+        f.close();
+    } else {
+        QVERIFY(ExecOnFile(file, damage));
+    }
+    FrmLogin *login = loginWith(QStringLiteral("CITY"), QStringLiteral("CLERK"), QString());
+    QVERIFY(!login->login());
+    QVERIFY(!MDIMain::instance());
+    QCOMPARE(home.messages.size(), 1);
+    QVERIFY2(home.messages.first().text.startsWith(QStringLiteral("The database of library CITY cannot be opened.")),
+             qPrintable(home.messages.first().text));
+    delete login;
+}
+
+void TestLogin::unreadableRegistryOffersOnlyExit_data()
+{
+    QTest::addColumn<QByteArray>("content");
+    QTest::newRow("text") << QByteArray("companyname,databasepath\nCITY,/x\n").repeated(50);
+    QTest::newRow("empty") << QByteArray();
+}
+
+void TestLogin::unreadableRegistryOffersOnlyExit()
+{
+    QFETCH(QByteArray, content);
+    TestHome home;
+    Db::close(QLatin1String(Db::LibraryConnection));
+    QFile f(home.file(QStringLiteral("libmain.mdb")));
+    QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write(content);
+    f.close();
+    auto *login = new FrmLogin;
+    login->setAttribute(Qt::WA_DeleteOnClose, false);
+    QCOMPARE(home.messages.size(), 1);
+    QVERIFY(home.messages.first().text.contains(QStringLiteral("libmain.mdb")));
+    QVERIFY(!login->findChild<QPushButton *>(QStringLiteral("cmdOK"))->isEnabled());
+    QVERIFY(login->findChild<QPushButton *>(QStringLiteral("cmdCancel"))->isEnabled());
+    QVERIFY(!login->findChild<QComboBox *>(QStringLiteral("CmbLib"))->isEnabled());
+    QVERIFY(!login->login());
+    QVERIFY(!MDIMain::instance());
     delete login;
 }
 

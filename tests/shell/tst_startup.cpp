@@ -25,6 +25,8 @@ private slots:
     void splashGivesWayToLogin();
     void splashKeyOrClickEndsProgram_data();
     void splashKeyOrClickEndsProgram();
+    void splashKeyOrClickQuitsTheLoop_data();
+    void splashKeyOrClickQuitsTheLoop();
     void enterActsAsLogin_data();
     void enterActsAsLogin();
     void loginUpperCasesOnLeaving();
@@ -72,6 +74,29 @@ void TestStartup::splashKeyOrClickEndsProgram()
     QTest::qWait(1200);
     QCOMPARE(finished.count(), 0);
     QVERIFY(!splash); // closed and gone
+}
+
+void TestStartup::splashKeyOrClickQuitsTheLoop_data()
+{
+    splashKeyOrClickEndsProgram_data();
+}
+
+void TestStartup::splashKeyOrClickQuitsTheLoop()
+{
+    QFETCH(bool, useKey);
+    QPointer<frmSplash> splash = new frmSplash;
+    splash->show();
+    QVERIFY(QTest::qWaitForWindowExposed(splash.data()));
+    QTimer::singleShot(0, splash.data(), [splash, useKey] {
+        if (useKey)
+            QTest::keyClick(splash.data(), Qt::Key_Escape);
+        else
+            QTest::mouseClick(splash.data(), Qt::LeftButton);
+    });
+    // With no window left the program ends instead of running on unseen.
+    QTimer::singleShot(3000, qApp, [] { QCoreApplication::exit(7); });
+    QCOMPARE(QCoreApplication::exec(), 0);
+    QVERIFY(!splash);
 }
 
 void TestStartup::enterActsAsLogin_data()
