@@ -209,9 +209,7 @@ void TestRepPurchase::manyVendorsPicked()
     if (!m_rec->printed.isEmpty()) {
         QCOMPARE(m_rec->last().selection.count(QLatin1String(" or ")), 1001);
     }
-    QEXPECT_FAIL("", "the formula compiler writes a long or-chain as nested conditions SQLite refuses", Continue);
     QVERIFY2(m_home->messages.isEmpty(), qPrintable(m_home->messageTexts().join('\n')));
-    QEXPECT_FAIL("", "the formula compiler writes a long or-chain as nested conditions SQLite refuses", Continue);
     QVERIFY(!m_rec->printed.isEmpty() && m_rec->last().text.contains(QLatin1String("Copies Bought : 3")));
 }
 
