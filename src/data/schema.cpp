@@ -85,6 +85,8 @@ const char *const kIndexes[] = {
     // No copy can have two open loans, whatever two desks do at once.
     "create unique index bookissue_open_copy on bookissue(Accessionno) where returnDt is null",
     "create index advancedbooking_title on advancedbooking(title)",
+    // The member list of the book transactions window, in name order.
+    "create index libmember_name on libmember(name, memberid)",
     "create index booklost_accession on booklost(accessionno)",
     "create index advancedbooking_member on advancedbooking(memberid)",
     "create index cardsissued_member on cardsissued(memberid)",
