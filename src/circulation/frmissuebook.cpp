@@ -73,6 +73,12 @@ bool leftForAnotherWindow(const QEvent *event)
     return reason == Qt::ActiveWindowFocusReason || reason == Qt::PopupFocusReason;
 }
 
+// Closing the window takes the focus from its boxes too; that is no lookup.
+bool closing(const QWidget *window)
+{
+    return !window->isVisible();
+}
+
 QWidget *labelled(QWidget *parent, QLabel *label, QWidget *field)
 {
     auto *box = new QWidget(parent);
@@ -342,7 +348,7 @@ bool FrmIssueBook::eventFilter(QObject *watched, QEvent *event)
         }
         if (type == QEvent::FocusIn) {
             setHint(kMemberHint);
-        } else if (type == QEvent::FocusOut && !leftForAnotherWindow(event)) {
+        } else if (type == QEvent::FocusOut && !leftForAnotherWindow(event) && !closing(this)) {
             QWidget *to = QApplication::focusWidget();
             if (to == CmdHelp)
                 return QWidget::eventFilter(watched, event);
@@ -367,7 +373,7 @@ bool FrmIssueBook::eventFilter(QObject *watched, QEvent *event)
             // Back from the grid of loans to the book looked up.
             cmdIssueBook->setEnabled(!m_memberId.isEmpty() && m_cardsFree > 0 && !txtTitle->text().isEmpty());
             cmdreturn->setEnabled(false);
-        } else if (type == QEvent::FocusOut && !leftForAnotherWindow(event)) {
+        } else if (type == QEvent::FocusOut && !leftForAnotherWindow(event) && !closing(this)) {
             setHint(QString());
             const QString text = TxtAccession->text();
             if (!m_busy && !text.trimmed().isEmpty() && text != m_bookLookedUp)
