@@ -80,7 +80,13 @@ const char *const kIndexes[] = {
     "create index book_vendor on book(vendor)",
     "create index book_subject on book(subject)",
     "create index bookissue_accession on bookissue(Accessionno, returnDt)",
-    "create index bookissue_member on bookissue(MemberId)",
+    // A member's open loans and whole history; returnDt second serves both.
+    "create index bookissue_member on bookissue(MemberId, returnDt)",
+    // No copy can have two open loans, whatever two desks do at once.
+    "create unique index bookissue_open_copy on bookissue(Accessionno) where returnDt is null",
+    "create index advancedbooking_title on advancedbooking(title)",
+    // The member list of the book transactions window, in name order.
+    "create index libmember_name on libmember(name, memberid)",
     "create index booklost_accession on booklost(accessionno)",
     "create index advancedbooking_member on advancedbooking(memberid)",
     "create index cardsissued_member on cardsissued(memberid)",

@@ -3,6 +3,7 @@
 #include "members/listviewmodel.h"
 #include "members/memberrules.h"
 #include "shell/childwindows.h"
+#include "shell/mdimain.h"
 #include "data/database.h"
 #include "hindi/devlys.h"
 #include "widgets/message.h"
@@ -10,6 +11,7 @@
 #include "widgets/controls.h"
 
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QDateEdit>
 #include <QDir>
 #include <QEvent>
@@ -20,6 +22,7 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMdiSubWindow>
@@ -229,7 +232,6 @@ void FrmMember::setupUi()
     CmdDel->setEnabled(false);
     CmdNext->setEnabled(false);
     CmdPrev->setEnabled(false);
-    // Stays off until the book transactions window can take a member.
     CmdIssueBook->setEnabled(false);
 
     connect(cmdadd, &QPushButton::clicked, this, &FrmMember::onCmdaddClicked);
@@ -239,6 +241,16 @@ void FrmMember::setupUi()
     connect(CmdNext, &QPushButton::clicked, this, &FrmMember::onCmdNextClicked);
     connect(CmdPrev, &QPushButton::clicked, this, &FrmMember::onCmdPrevClicked);
     connect(cmdexit, &QPushButton::clicked, this, &FrmMember::onCmdexitClicked);
+    // The book transactions window takes the member as if typed there and
+    // looked up with Enter.
+    connect(CmdIssueBook, &QPushButton::clicked, this, [this] {
+        QWidget *issue = MDIMain::instance() ? MDIMain::instance()->showChild(QStringLiteral("FrmIssueBook")) : nullptr;
+        if (auto *box = issue ? issue->findChild<QLineEdit *>(QStringLiteral("TxtMemberId")) : nullptr) {
+            box->setText(txtMemid->text().trimmed());
+            QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"));
+            QCoreApplication::sendEvent(box, &enter);
+        }
+    });
     connect(txtMemid, &QLineEdit::returnPressed, this, &FrmMember::onTxtMemidReturnPressed);
     for (QLineEdit *e : {txtname, TxtAdd, TxtCity, TxtState, TxtPhone})
         connect(e, &QLineEdit::returnPressed, this, &FrmMember::onFieldReturnPressed);
@@ -667,6 +679,7 @@ void FrmMember::showMember()
     m_pickerDob = dtpDOB->date();
     loadPhoto(m_browse.text(BPhotoPath));
     txtMemberId->setText(m_browse.text(BMemberId));
+    CmdIssueBook->setEnabled(true);
     showMemberHistory();
     showPosition();
 }

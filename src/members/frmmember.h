@@ -25,7 +25,7 @@ public:
     explicit FrmMember(QWidget *parent = nullptr);
 
     // Shows one member found by id, as the book transactions window asks.
-    void openOnMember(const QString &memberId);
+    Q_INVOKABLE void openOnMember(const QString &memberId);
 
 protected:
     // The picture file the operator chooses; empty when cancelled.

@@ -17,7 +17,7 @@ public:
 
     // Opens the window on a member: the id goes into LblMemId and the
     // member is read at once.
-    void showMember(const QString &memberId);
+    Q_INVOKABLE void showMember(const QString &memberId);
 
     // Reads the member named by LblMemId; closes the window when there is
     // none.

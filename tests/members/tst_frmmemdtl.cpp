@@ -54,7 +54,7 @@ private slots:
     void missingMemberCloses();
     void emptyIdCloses();
     void readAgainOnActivation();
-    void issueBookWithoutIssueWindowDoesNothing();
+    void issueBookOpensBookTransactionsOnMember();
     void issueBookHandsMemberOn();
     void cardWindowOpensDetailInMainWindow();
 };
@@ -158,7 +158,7 @@ void TestFrmMemDtl::readAgainOnActivation()
     QCOMPARE(home.messageTexts(), QStringList{" NO RECORD EXISTS "});
 }
 
-void TestFrmMemDtl::issueBookWithoutIssueWindowDoesNothing()
+void TestFrmMemDtl::issueBookOpensBookTransactionsOnMember()
 {
     TestHome home;
     QVERIFY(home.isValid());
@@ -168,8 +168,14 @@ void TestFrmMemDtl::issueBookWithoutIssueWindowDoesNothing()
     auto *detail = qobject_cast<FrmMemDtl *>(main.showChild("FrmMemDtl"));
     QVERIFY(detail);
     detail->showMember("101");
+    QPointer<FrmMemDtl> alive(detail);
     issueButton(detail)->click();
-    QVERIFY(main.childWindow("FrmMemDtl"));
+    // The book transactions window of the program, with the member looked up.
+    QWidget *issue = main.childWindow("FrmIssueBook");
+    QVERIFY(issue);
+    QCOMPARE(issue->findChild<QLineEdit *>("TxtMemberName")->text(), QStringLiteral("ARORA"));
+    QCOMPARE(issue->findChild<QLabel *>("lblFree")->text(), QStringLiteral("1"));
+    QTRY_VERIFY(!alive);
     QVERIFY(home.messages.isEmpty());
 }
 

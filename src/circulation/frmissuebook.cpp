@@ -1,0 +1,900 @@
+#include "circulation/frmissuebook.h"
+
+#include "circulation/circulationrules.h"
+#include "circulation/loans.h"
+#include "circulation/recordlistmodel.h"
+#include "data/statements.h"
+#include "shell/childwindows.h"
+#include "shell/mdimain.h"
+#include "widgets/controls.h"
+#include "widgets/flexgrid.h"
+#include "widgets/hinditext.h"
+#include "widgets/message.h"
+#include "widgets/routines.h"
+
+#include <QApplication>
+#include <QDateEdit>
+#include <QFocusEvent>
+#include <QFrame>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScopedValueRollback>
+#include <QTabWidget>
+#include <QTreeView>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+QUILLMERE_CHILD_WINDOW(FrmIssueBook)
+
+namespace {
+
+const QString kExit = QStringLiteral("&Exit");
+const QString kCancel = QStringLiteral("&Cancel");
+const QString kNoMember = QStringLiteral(" NO MEMBER EXISTS ");
+const QString kMemberHint = QStringLiteral("Type Memberid and press Enter or show list by clicking on button in front of");
+const QString kAccessionHint = QStringLiteral("Type Accession No. and press Enter");
+
+const QString kMemberQuery = QStringLiteral(
+    "select memberid,type,deposit,refund,cardsissued,remarks,name,cardsavailable,cardsreturned,cardslost,phone"
+    " from libmember where memberid ='?'");
+const QString kOpenLoansQuery = QStringLiteral(
+    "select bi.Accessionno,bi.Issuedt,bi.Duedt from bookissue as bi,book as bk where bi.memberId = '?'"
+    " and bk.statusid='O' and bi.accessionno=bk.accessionno and bi.returndt is null"
+    " order by bi.Issuedt, bi.Accessionno");
+const QString kBookQuery = QStringLiteral(
+    " select a.name as author,p.name as publisher,Subject,bt.name as title,b.statusid,b.inenglish"
+    " from author as a,publisher as p,book as b,booktitle as bt"
+    " where a.authorid = b.authorid and p.publisherid = b.publisherid and bt.titleid = b.titleid"
+    " and b.accessionno = ?");
+
+// Open loans are shown in at least this many rows of the grid.
+constexpr int kGridRows = 9;
+
+bool isEnterKey(const QEvent *event)
+{
+    if (event->type() != QEvent::KeyPress)
+        return false;
+    const int key = static_cast<const QKeyEvent *>(event)->key();
+    return key == Qt::Key_Return || key == Qt::Key_Enter;
+}
+
+// Focus that leaves for a message box, a menu or another window has not
+// left the box.
+bool leftForAnotherWindow(const QEvent *event)
+{
+    const Qt::FocusReason reason = static_cast<const QFocusEvent *>(event)->reason();
+    return reason == Qt::ActiveWindowFocusReason || reason == Qt::PopupFocusReason;
+}
+
+// Closing the window takes the focus from its boxes too; that is no lookup.
+bool closing(const QWidget *window)
+{
+    return !window->isVisible();
+}
+
+QWidget *labelled(QWidget *parent, QLabel *label, QWidget *field)
+{
+    auto *box = new QWidget(parent);
+    auto *l = new QHBoxLayout(box);
+    l->setContentsMargins(0, 0, 0, 0);
+    label->setParent(box);
+    label->setBuddy(field);
+    l->addWidget(label);
+    l->addWidget(field, 1);
+    return box;
+}
+
+QWidget *labelled(QWidget *parent, const QString &caption, QWidget *field)
+{
+    return labelled(parent, new QLabel(caption), field);
+}
+
+QLineEdit *readOnlyBox(QWidget *parent, const char *name)
+{
+    QLineEdit *e = MakeLineEdit(parent, name);
+    e->setReadOnly(true);
+    return e;
+}
+
+QWidget *legend(QWidget *parent)
+{
+    auto *box = new QWidget(parent);
+    auto *l = new QHBoxLayout(box);
+    l->setContentsMargins(0, 0, 0, 0);
+    auto *issued = new QLabel(QStringLiteral("Issued Books"), box);
+    issued->setStyleSheet(QStringLiteral("color: rgb(255, 0, 0)"));
+    l->addWidget(issued);
+    l->addWidget(new QLabel(QStringLiteral("Books Inside Library"), box));
+    return box;
+}
+
+void openBookDetail(qlonglong accessionNo)
+{
+    MDIMain *main = MDIMain::instance();
+    if (!main)
+        return;
+    if (QWidget *w = main->showChild(QStringLiteral("FrmBookDtl")))
+        QMetaObject::invokeMethod(w, "showBook", Q_ARG(qlonglong, accessionNo));
+}
+
+} // namespace
+
+FrmIssueBook::FrmIssueBook(QWidget *parent) : QWidget(parent)
+{
+    setupUi();
+    InstallUpperCaseKeys(this);
+
+    move(TwipsToPixels(200), TwipsToPixels(200));
+    SSTab1->setCurrentIndex(0);
+    DTPIssue->setDate(QDate::currentDate());
+    DTPDue->setDate(DueDate(QDate::currentDate()));
+    DisableControls(this);
+    for (QLineEdit *e : {TxtMemberId, txtmemid, txtaccno})
+        e->setEnabled(true);
+
+    Class1::AddColumn(MSFMember, {QStringLiteral("Accession No"), QStringLiteral("Issue Date"), QStringLiteral("Due Date")});
+    MSFMember->setColWidth(0, 200);
+    MSFMember->setColWidth(1, 1200);
+    MSFMember->setColWidth(2, 1300);
+    MSFMember->setColWidth(3, 1330);
+    MSFMember->setRows(kGridRows + 1);
+
+    const Recordset members = OpenRecordset(QStringLiteral("select memberid,name from libmember order by name,memberid"));
+    if (members.failed())
+        ShowMessage(QStringLiteral("Error :") + members.error());
+    else
+        m_memberList->setRecords(members);
+    TxtMemberId->setFocus();
+}
+
+void FrmIssueBook::setupUi()
+{
+    setWindowTitle(QStringLiteral("Book Transactions"));
+    auto *outer = new QVBoxLayout(this);
+    outer->addWidget(MakeHeading(this, "lblHeading", QStringLiteral("BOOK TRANSACTIONS")));
+
+    SSTab1 = new QTabWidget(this);
+    SSTab1->setObjectName(QStringLiteral("SSTab1"));
+    outer->addWidget(SSTab1, 1);
+
+    // Tab 0: the member, the book and the buttons.
+    auto *desk = new QWidget(SSTab1);
+    auto *deskLayout = new QVBoxLayout(desk);
+
+    auto *memberBox = new QGroupBox(desk);
+    auto *memberLayout = new QGridLayout(memberBox);
+    TxtMemberId = MakeLineEdit(memberBox, "TxtMemberId");
+    CmdHelp = MakeButton(memberBox, "CmdHelp", QStringLiteral("..."));
+    CmdHelp->setFixedWidth(TwipsToPixels(400));
+    Label4 = new QLabel(QStringLiteral("&Member Id"));
+    Label4->setObjectName(QStringLiteral("Label4"));
+    Label4->setMouseTracking(true);
+    auto *idRow = new QHBoxLayout;
+    idRow->addWidget(labelled(memberBox, Label4, TxtMemberId), 1);
+    idRow->addWidget(CmdHelp);
+    TxtMemberName = readOnlyBox(memberBox, "TxtMemberName");
+    TxtPhone = readOnlyBox(memberBox, "TxtPhone");
+    lblFree = new QLabel(memberBox);
+    lblFree->setObjectName(QStringLiteral("lblFree"));
+    lblavail = new QLabel(memberBox);
+    lblavail->setObjectName(QStringLiteral("lblavail"));
+    for (QLabel *l : {lblFree, lblavail}) {
+        l->setFrameShape(QFrame::Panel);
+        l->setFrameShadow(QFrame::Sunken);
+        l->setMinimumWidth(TwipsToPixels(600));
+    }
+    memberLayout->addLayout(idRow, 0, 0);
+    memberLayout->addWidget(labelled(memberBox, QStringLiteral("Member Name "), TxtMemberName), 1, 0);
+    memberLayout->addWidget(labelled(memberBox, QStringLiteral("Phone No.  "), TxtPhone), 2, 0);
+    auto *counters = new QHBoxLayout;
+    counters->addWidget(labelled(memberBox, QStringLiteral("Cards Free"), lblFree));
+    counters->addWidget(labelled(memberBox, QStringLiteral("Currently Issued "), lblavail));
+    memberLayout->addLayout(counters, 3, 0);
+
+    auto *loansBox = new QGroupBox(QStringLiteral("Book Issued (Click on approprite book to return)"), memberBox);
+    auto *loansLayout = new QVBoxLayout(loansBox);
+    MSFMember = new FlexGrid(loansBox);
+    MSFMember->setObjectName(QStringLiteral("MSFMember"));
+    MSFMember->verticalHeader()->setDefaultSectionSize(TwipsToPixels(350));
+    MSFMember->setAlternatingRowColors(false);
+    loansLayout->addWidget(MSFMember);
+    memberLayout->addWidget(loansBox, 0, 1, 5, 1);
+    memberLayout->setColumnStretch(1, 1);
+
+    auto *bookBox = new QGroupBox(desk);
+    auto *bookLayout = new QGridLayout(bookBox);
+    TxtAccession = MakeLineEdit(bookBox, "TxtAccession");
+    TxtAccession->setToolTip(QStringLiteral("Enter Accession No of book to issue"));
+    txtTitle = readOnlyBox(bookBox, "txtTitle");
+    txtAuthor = readOnlyBox(bookBox, "txtAuthor");
+    txtPublisher = readOnlyBox(bookBox, "txtPublisher");
+    txtSubject = readOnlyBox(bookBox, "txtSubject");
+    DTPIssue = MakeDateEdit(bookBox, "DTPIssue");
+    DTPDue = MakeDateEdit(bookBox, "DTPDue");
+    bookLayout->addWidget(labelled(bookBox, QStringLiteral("&Accession No "), TxtAccession), 0, 0);
+    bookLayout->addWidget(labelled(bookBox, QStringLiteral("Title "), txtTitle), 1, 0, 1, 2);
+    bookLayout->addWidget(labelled(bookBox, QStringLiteral("Author "), txtAuthor), 2, 0);
+    bookLayout->addWidget(labelled(bookBox, QStringLiteral("Publisher "), txtPublisher), 2, 1);
+    bookLayout->addWidget(labelled(bookBox, QStringLiteral("Subject "), txtSubject), 3, 0);
+    bookLayout->addWidget(labelled(bookBox, QStringLiteral("Issue Date "), DTPIssue), 4, 0);
+    bookLayout->addWidget(labelled(bookBox, QStringLiteral("Due Date "), DTPDue), 4, 1);
+
+    auto *buttons = new QHBoxLayout;
+    cmdIssueBook = MakeButton(desk, "cmdIssueBook", QStringLiteral("&Issue Book"));
+    cmdreturn = MakeButton(desk, "cmdreturn", QStringLiteral("&Return Book"));
+    CmdExit = MakeButton(desk, "CmdExit", kExit);
+    buttons->addStretch(1);
+    for (QPushButton *b : {cmdIssueBook, cmdreturn, CmdExit})
+        buttons->addWidget(b);
+    cmdIssueBook->setEnabled(false);
+    cmdreturn->setEnabled(false);
+
+    Frame1 = new QLabel(desk);
+    Frame1->setObjectName(QStringLiteral("Frame1"));
+    Frame1->setFrameShape(QFrame::Panel);
+    Frame1->setFrameShadow(QFrame::Sunken);
+    Frame1->setMinimumHeight(TwipsToPixels(300));
+
+    deskLayout->addWidget(memberBox, 1);
+    deskLayout->addWidget(bookBox);
+    deskLayout->addLayout(buttons);
+    deskLayout->addWidget(Frame1);
+
+    // The member list pops up over the desk, under the member id box.
+    FrameMem = new QFrame(desk);
+    FrameMem->setObjectName(QStringLiteral("FrameMem"));
+    FrameMem->setFrameShape(QFrame::Box);
+    FrameMem->setAutoFillBackground(true);
+    auto *memLayout = new QVBoxLayout(FrameMem);
+    memLayout->addWidget(new QLabel(QStringLiteral("Member List"), FrameMem));
+    TxtMem = MakeLineEdit(FrameMem, "TxtMem");
+    TxtMem->setToolTip(QStringLiteral("Enter member name to select from list"));
+    memLayout->addWidget(TxtMem);
+    m_memberList = new RecordListModel({QStringLiteral("Name"), QStringLiteral("ID")}, {1, 0}, this);
+    lvwMember = MakeListView(FrameMem, "lvwMember", m_memberList);
+    lvwMember->setSelectionMode(QAbstractItemView::SingleSelection);
+    memLayout->addWidget(lvwMember);
+    FrameMem->resize(TwipsToPixels(4500), TwipsToPixels(3600));
+    FrameMem->hide();
+
+    SSTab1->addTab(desk, QStringLiteral("Issue/Return"));
+
+    // Tab 1: every book a member has borrowed.
+    auto *byMember = new QWidget(SSTab1);
+    auto *byMemberLayout = new QVBoxLayout(byMember);
+    txtmemid = MakeLineEdit(byMember, "txtmemid");
+    auto *memTop = new QHBoxLayout;
+    memTop->addWidget(labelled(byMember, QStringLiteral("Member Id "), txtmemid));
+    memTop->addStretch(1);
+    memTop->addWidget(legend(byMember));
+    byMemberLayout->addLayout(memTop);
+    m_memberHistory = new RecordListModel({QStringLiteral("Accession Number"), QStringLiteral("Issue Date"),
+                                           QStringLiteral("Due Date"), QStringLiteral("Return Date"),
+                                           QStringLiteral("Fine")},
+                                          {0, 1, 2, 3, 4}, this);
+    m_memberHistory->setRedWhenNull(3);
+    lvwissue = MakeListView(byMember, "lvwissue", m_memberHistory);
+    byMemberLayout->addWidget(lvwissue, 1);
+    SSTab1->addTab(byMember, QStringLiteral("Book Issue Detail (Member wise)"));
+
+    // Tab 2: every member who has borrowed a book.
+    auto *byBook = new QWidget(SSTab1);
+    auto *byBookLayout = new QVBoxLayout(byBook);
+    txtaccno = MakeLineEdit(byBook, "txtaccno");
+    auto *accTop = new QHBoxLayout;
+    accTop->addWidget(labelled(byBook, QStringLiteral("Accession Number "), txtaccno));
+    accTop->addStretch(1);
+    accTop->addWidget(legend(byBook));
+    byBookLayout->addLayout(accTop);
+    m_bookHistory = new RecordListModel({QStringLiteral("MemberId"), QStringLiteral("Issue Date"),
+                                         QStringLiteral("Due Date"), QStringLiteral("Return Date"),
+                                         QStringLiteral("Fine")},
+                                        {0, 1, 2, 3, 4}, this);
+    m_bookHistory->setRedWhenNull(3);
+    lvwbooklog = MakeListView(byBook, "lvwbooklog", m_bookHistory);
+    byBookLayout->addWidget(lvwbooklog, 1);
+    SSTab1->addTab(byBook, QStringLiteral("Book Issue Detail (Book wise)"));
+
+    for (QObject *o : std::initializer_list<QObject *>{TxtMemberId, TxtAccession, Label4, lvwMember, txtmemid,
+                                                       txtaccno, TxtMem})
+        o->installEventFilter(this);
+
+    connect(CmdHelp, &QPushButton::clicked, this, &FrmIssueBook::onCmdHelpClicked);
+    connect(cmdIssueBook, &QPushButton::clicked, this, &FrmIssueBook::onCmdIssueBookClicked);
+    connect(cmdreturn, &QPushButton::clicked, this, &FrmIssueBook::onCmdreturnClicked);
+    connect(CmdExit, &QPushButton::clicked, this, &FrmIssueBook::onCmdExitClicked);
+    connect(MSFMember, &QAbstractItemView::clicked, this, &FrmIssueBook::onMSFMemberClicked);
+    connect(TxtAccession, &QLineEdit::textEdited, this, [this] { m_bookLookedUp.clear(); });
+    connect(lvwMember, &QAbstractItemView::doubleClicked, this, &FrmIssueBook::chooseListedMember);
+    connect(lvwissue, &QAbstractItemView::clicked, this, &FrmIssueBook::onLvwissueClicked);
+    connect(lvwbooklog, &QAbstractItemView::clicked, this, &FrmIssueBook::onLvwbooklogClicked);
+    connect(txtmemid, &QLineEdit::textChanged, this, [this](const QString &t) {
+        if (t.isEmpty())
+            m_memberHistory->clear();
+    });
+    connect(txtaccno, &QLineEdit::textChanged, this, [this](const QString &t) {
+        if (t.isEmpty())
+            m_bookHistory->clear();
+    });
+    connect(SSTab1, &QTabWidget::currentChanged, this, [this](int tab) {
+        QLineEdit *entry = tab == 1 ? txtmemid : tab == 2 ? txtaccno : nullptr;
+        if (entry) {
+            entry->setEnabled(true);
+            entry->setFocus();
+        }
+    });
+}
+
+// ---------------------------------------------------------------------------
+// Keys and focus
+
+bool FrmIssueBook::eventFilter(QObject *watched, QEvent *event)
+{
+    const QEvent::Type type = event->type();
+    if (watched == TxtMemberId) {
+        if (isEnterKey(event)) {
+            // Also reached while the box is disabled: another window hands a
+            // member over this way.
+            if (!TxtMemberId->text().trimmed().isEmpty())
+                lookUpMember(Trigger::Enter);
+            return true;
+        }
+        if (type == QEvent::FocusIn) {
+            setHint(kMemberHint);
+        } else if (type == QEvent::FocusOut && !leftForAnotherWindow(event) && !closing(this)) {
+            QWidget *to = QApplication::focusWidget();
+            if (to == CmdHelp)
+                return QWidget::eventFilter(watched, event);
+            setHint(QString());
+            const QString id = TxtMemberId->text().trimmed();
+            if (!m_busy && to != CmdExit && TxtMemberId->isEnabled() && !id.isEmpty()
+                && id.compare(m_memberId, Qt::CaseInsensitive) != 0 && !lookUpMember(Trigger::Leaving))
+                setHint(kMemberHint); // stays while the operator reads " NO MEMBER EXISTS "
+        }
+    } else if (watched == TxtAccession) {
+        if (isEnterKey(event)) {
+            if (!TxtAccession->text().trimmed().isEmpty())
+                lookUpBook(Trigger::Enter);
+            return true;
+        }
+        if (type == QEvent::KeyRelease && TxtAccession->text().trimmed().isEmpty()) {
+            cmdIssueBook->setEnabled(false);
+            clearBookFields();
+            m_bookLookedUp.clear();
+        } else if (type == QEvent::FocusIn) {
+            setHint(kAccessionHint);
+            // Back from the grid of loans to the book looked up.
+            cmdIssueBook->setEnabled(!m_memberId.isEmpty() && m_cardsFree > 0 && !txtTitle->text().isEmpty());
+            cmdreturn->setEnabled(false);
+        } else if (type == QEvent::FocusOut && !leftForAnotherWindow(event) && !closing(this)) {
+            setHint(QString());
+            const QString text = TxtAccession->text();
+            if (!m_busy && !text.trimmed().isEmpty() && text != m_bookLookedUp)
+                lookUpBook(Trigger::Leaving);
+        }
+    } else if (watched == Label4) {
+        if (type == QEvent::Enter || type == QEvent::MouseMove)
+            Label4->setCursor(TxtMemberId->text().trimmed().isEmpty() ? Qt::ArrowCursor : Qt::PointingHandCursor);
+        else if (type == QEvent::MouseButtonRelease)
+            onLabel4Clicked();
+    } else if (watched == TxtMem) {
+        if (type == QEvent::KeyRelease)
+            onTxtMemKeyReleased();
+    } else if (watched == lvwMember && type == QEvent::KeyPress) {
+        auto *ke = static_cast<QKeyEvent *>(event);
+        if (isEnterKey(event)) {
+            chooseListedMember();
+            return true;
+        }
+        const QString t = ke->text().toUpper();
+        if (t.size() == 1
+            && ((t.at(0) >= QLatin1Char('A') && t.at(0) <= QLatin1Char('Z')) || t.at(0) == QLatin1Char('.')
+                || t.at(0) == QLatin1Char(' '))) {
+            TxtMem->setText(TxtMem->text() + t);
+            searchMemberList();
+            return true;
+        }
+    } else if (watched == txtmemid || watched == txtaccno) {
+        if (type == QEvent::KeyPress) {
+            // Any key empties the list; it comes back on Enter.
+            (watched == txtmemid ? m_memberHistory : m_bookHistory)->clear();
+            if (isEnterKey(event)) {
+                if (watched == txtmemid)
+                    showMemberHistory();
+                else
+                    showBookHistory();
+                return true;
+            }
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void FrmIssueBook::setHint(const QString &hint)
+{
+    Frame1->setText(hint);
+}
+
+// The member id box with its text selected, so that the next id typed or
+// scanned replaces the last one.
+void FrmIssueBook::focusMemberId()
+{
+    TxtMemberId->setEnabled(true);
+    TxtMemberId->setFocus();
+    TxtMemberId->selectAll();
+}
+
+// ---------------------------------------------------------------------------
+// Member
+
+bool FrmIssueBook::lookUpMember(Trigger how)
+{
+    if (m_busy)
+        return false;
+    bool lookUpHandedBook = false;
+    {
+        QScopedValueRollback<bool> busy(m_busy, true);
+        const QString id = TxtMemberId->text().trimmed();
+        if (id.isEmpty())
+            return false;
+        const Recordset member = OpenRecordset(kMemberQuery, {id});
+        if (member.failed()) {
+            ShowMessage(QStringLiteral("Error :") + member.error());
+            return false;
+        }
+        if (member.isEmpty()) {
+            ShowMessage(kNoMember);
+            // An id handed over for a member who does not exist leaves the
+            // member at the desk as it was.
+            if (!TxtMemberId->isEnabled() && !m_memberId.isEmpty())
+                TxtMemberId->setText(m_memberId);
+            return false;
+        }
+        const QString memberId = member.text(QStringLiteral("memberid"));
+        const Recordset loans = OpenRecordset(kOpenLoansQuery, {memberId});
+        if (loans.failed()) {
+            ShowMessage(QStringLiteral("Error :") + loans.error());
+            return false;
+        }
+        const bool otherMember = memberId.compare(m_memberId, Qt::CaseInsensitive) != 0;
+        m_memberId = memberId;
+        m_cardsFree = member.value(QStringLiteral("cardsavailable")).toLongLong();
+        lblFree->setText(QString::number(m_cardsFree));
+        lblavail->setText(QString::number(BooksOut(member.value(QStringLiteral("cardsissued")).toLongLong(), m_cardsFree,
+                                                   member.value(QStringLiteral("cardsreturned")).toLongLong(),
+                                                   member.value(QStringLiteral("cardslost")).toLongLong())));
+        TxtPhone->setText(member.text(QStringLiteral("phone")));
+        TxtMemberName->setText(member.text(QStringLiteral("name")));
+        for (QLineEdit *e : {TxtMemberName, TxtPhone})
+            e->setEnabled(true);
+        if (otherMember) {
+            m_selectedAccession = 0;
+            m_selectedDue = QDate();
+        }
+        showOpenLoans(loans);
+
+        TxtAccession->setEnabled(m_cardsFree > 0);
+        if (m_cardsFree > 0) {
+            TxtAccession->setFocus();
+            // A book handed over before the member came is looked up now.
+            lookUpHandedBook = how != Trigger::Refresh && !TxtAccession->text().trimmed().isEmpty();
+        } else {
+            MSFMember->setFocus();
+            cmdIssueBook->setEnabled(false);
+        }
+        TxtMemberId->setText(memberId);
+        TxtMemberId->setEnabled(false);
+        CmdExit->setText(kCancel);
+        cmdreturn->setEnabled(true);
+
+        txtmemid->setText(memberId);
+        showMemberHistory();
+    }
+    if (lookUpHandedBook)
+        lookUpBook(Trigger::Enter);
+    return true;
+}
+
+void FrmIssueBook::showOpenLoans(const Recordset &loans)
+{
+    Class1::FillGrid(MSFMember, loans);
+    if (MSFMember->rows() < kGridRows + 1)
+        MSFMember->setRows(kGridRows + 1);
+    MSFMember->clearSelection();
+    MSFMember->setCurrentIndex(QModelIndex());
+}
+
+void FrmIssueBook::resetMemberPanel()
+{
+    ClearControls(this);
+    lblFree->clear();
+    lblavail->clear();
+    MSFMember->gridModel()->setRows({});
+    MSFMember->setRows(kGridRows + 1);
+    DisableControls(this);
+    m_memberId.clear();
+    m_cardsFree = 0;
+    m_selectedAccession = 0;
+    m_selectedDue = QDate();
+    m_bookLookedUp.clear();
+    cmdIssueBook->setEnabled(false);
+    cmdreturn->setEnabled(false);
+    CmdExit->setText(kExit);
+    FrameMem->hide();
+    focusMemberId();
+}
+
+void FrmIssueBook::onCmdHelpClicked()
+{
+    if (FrameMem->isVisible()) {
+        FrameMem->hide();
+        return;
+    }
+    const QPoint under = TxtMemberId->mapTo(FrameMem->parentWidget(),
+                                            QPoint(TwipsToPixels(20), TxtMemberId->height() + TwipsToPixels(20)));
+    FrameMem->move(under);
+    FrameMem->show();
+    FrameMem->raise();
+    TxtMem->setEnabled(true);
+    TxtMem->clear();
+    TxtMem->setFocus();
+}
+
+void FrmIssueBook::onTxtMemKeyReleased()
+{
+    if (!TxtMem->text().isEmpty())
+        searchMemberList();
+}
+
+// The list is in name order: the first name beginning with the typed text
+// is found by halving.
+void FrmIssueBook::searchMemberList()
+{
+    const QString typed = TxtMem->text();
+    const Recordset &rs = m_memberList->records();
+    int lo = 0, hi = rs.recordCount();
+    while (lo < hi) {
+        const int mid = (lo + hi) / 2;
+        if (displayText(rs.valueAt(mid, 1)).compare(typed, Qt::CaseInsensitive) < 0)
+            lo = mid + 1;
+        else
+            hi = mid;
+    }
+    if (lo >= rs.recordCount() || !displayText(rs.valueAt(lo, 1)).startsWith(typed, Qt::CaseInsensitive))
+        return;
+    const QModelIndex found = m_memberList->index(lo, 0);
+    lvwMember->setCurrentIndex(found);
+    lvwMember->scrollTo(found);
+    lvwMember->setFocus();
+}
+
+void FrmIssueBook::chooseListedMember()
+{
+    FrameMem->hide();
+    const QModelIndex current = lvwMember->currentIndex();
+    TxtMem->clear();
+    if (current.isValid()) {
+        TxtMemberId->setText(m_memberList->text(current.row(), 1));
+        if (lookUpMember(Trigger::Enter))
+            return;
+    }
+    focusMemberId();
+}
+
+void FrmIssueBook::onLabel4Clicked()
+{
+    const QString id = TxtMemberId->text().trimmed();
+    MDIMain *main = MDIMain::instance();
+    if (id.isEmpty() || !main)
+        return;
+    if (QWidget *w = main->showChild(QStringLiteral("FrmMember")))
+        QMetaObject::invokeMethod(w, "openOnMember", Q_ARG(QString, id));
+}
+
+// ---------------------------------------------------------------------------
+// Book
+
+void FrmIssueBook::clearBookFields()
+{
+    for (QLineEdit *e : {txtTitle, txtAuthor, txtPublisher, txtSubject}) {
+        e->clear();
+        e->setToolTip(QString());
+    }
+}
+
+void FrmIssueBook::lookUpBook(Trigger how)
+{
+    if (m_busy)
+        return;
+    QScopedValueRollback<bool> busy(m_busy, true);
+    const QString text = TxtAccession->text();
+    m_bookLookedUp = text;
+    const std::optional<qlonglong> accession =
+        AccessionFromText(text, how == Trigger::Leaving ? AccessionEntry::Leaving : AccessionEntry::Enter);
+    Recordset book;
+    if (accession) {
+        book = OpenRecordset(kBookQuery, {*accession});
+        if (book.failed()) {
+            ShowMessage(QStringLiteral("Error :") + book.error());
+            return;
+        }
+    }
+    if (book.isEmpty()) {
+        ShowMessage(QStringLiteral("Invalid Accession No"));
+        cmdIssueBook->setEnabled(false);
+        clearBookFields();
+        return;
+    }
+    const QString status = book.text(QStringLiteral("statusid")).trimmed().toUpper();
+    if (status == QLatin1String("L") || status == QLatin1String("O")) {
+        ShowMessage(status == QLatin1String("L") ? QStringLiteral("Book Lost") : QStringLiteral("Book is already Issued"));
+        cmdIssueBook->setEnabled(false);
+        // The fields would otherwise still show the book looked up before.
+        clearBookFields();
+        return;
+    }
+
+    const QString title = book.text(QStringLiteral("title"));
+    if (isHindiMedium(book.value(QStringLiteral("inenglish")))) {
+        QFont f = hindiFont();
+        f.setPointSize(how == Trigger::Leaving ? 12 : 11);
+        txtTitle->setFont(f);
+        txtTitle->setText(hindiDisplayText(title));
+        txtTitle->setToolTip(hindiReadableText(title));
+    } else {
+        txtTitle->setFont(QFont(QStringLiteral("verdana"), how == Trigger::Leaving ? 8 : 10));
+        txtTitle->setText(title);
+        txtTitle->setToolTip(title);
+    }
+    const std::pair<QLineEdit *, const char *> fields[] = {
+        {txtAuthor, "author"}, {txtPublisher, "publisher"}, {txtSubject, "Subject"}};
+    for (const auto &[box, field] : fields) {
+        const QString value = book.text(QLatin1String(field));
+        box->setText(value);
+        box->setToolTip(value);
+    }
+    for (QLineEdit *e : {txtTitle, txtAuthor, txtPublisher, txtSubject}) {
+        e->setEnabled(true);
+        e->setReadOnly(true);
+    }
+    // Issuing needs a member with a free card; a book handed over first
+    // waits for one.
+    const bool canIssue = !m_memberId.isEmpty() && m_cardsFree > 0;
+    cmdIssueBook->setEnabled(canIssue);
+    if (m_memberId.isEmpty())
+        focusMemberId();
+}
+
+void FrmIssueBook::onCmdIssueBookClicked()
+{
+    const QString typedId = TxtMemberId->text().trimmed();
+    if (m_memberId.isEmpty() && typedId.isEmpty()) {
+        ShowMessage(kNoMember);
+        return;
+    }
+    // The book goes to the member whose panel is shown; an id typed since
+    // is looked up first, so the operator sees whom they serve.
+    if (typedId.compare(m_memberId, Qt::CaseInsensitive) != 0) {
+        lookUpMember(Trigger::Enter);
+        return;
+    }
+
+    // Checked again from the database: another desk may have moved on.
+    const Recordset member = OpenRecordset(kMemberQuery, {m_memberId});
+    if (member.failed()) {
+        ShowMessage(QStringLiteral("Error :") + member.error());
+        return;
+    }
+    if (member.isEmpty()) {
+        ShowMessage(kNoMember);
+        cmdIssueBook->setEnabled(false);
+        return;
+    }
+    const std::optional<qlonglong> accession = AccessionFromText(TxtAccession->text(), AccessionEntry::Enter);
+    Recordset book;
+    if (accession) {
+        book = OpenRecordset(kBookQuery, {*accession});
+        if (book.failed()) {
+            ShowMessage(QStringLiteral("Error :") + book.error());
+            return;
+        }
+    }
+    if (book.isEmpty()) {
+        ShowMessage(QStringLiteral("Invalid Accession No"));
+        cmdIssueBook->setEnabled(false);
+        clearBookFields();
+        return;
+    }
+    const QString status = book.text(QStringLiteral("statusid")).trimmed().toUpper();
+    if (status == QLatin1String("L") || status == QLatin1String("O")) {
+        ShowMessage(status == QLatin1String("L") ? QStringLiteral("Book Lost") : QStringLiteral("Book is already Issued"));
+        cmdIssueBook->setEnabled(false);
+        return;
+    }
+    if (member.value(QStringLiteral("cardsavailable")).toLongLong() < 1) {
+        ShowMessage(QStringLiteral("cards not available"));
+        lookUpMember(Trigger::Refresh);
+        return;
+    }
+
+    const LoanOutcome outcome = WriteIssue(*accession, m_memberId, DTPIssue->date(), DTPDue->date());
+    switch (outcome) {
+    case LoanOutcome::Done:
+        break;
+    case LoanOutcome::CopyNotInLibrary: {
+        // Another desk issued the copy, or marked it lost, since the check.
+        const Recordset now = OpenRecordset(QStringLiteral("select statusid from book where accessionno = ?"), {*accession});
+        const bool lost = !now.isEmpty() && now.text(0).trimmed().toUpper() == QLatin1String("L");
+        ShowMessage(lost ? QStringLiteral("Book Lost") : QStringLiteral("Book is already Issued"));
+        cmdIssueBook->setEnabled(false);
+        return;
+    }
+    case LoanOutcome::NoFreeCard:
+        ShowMessage(QStringLiteral("cards not available"));
+        lookUpMember(Trigger::Refresh);
+        return;
+    default:
+        return; // the engine's error has been shown; nothing was written
+    }
+
+    // The member stays at the desk for the next book.
+    cmdIssueBook->setEnabled(false);
+    TxtAccession->clear();
+    clearBookFields();
+    m_bookLookedUp.clear();
+    lookUpMember(Trigger::Refresh);
+    ShowMessage(QStringLiteral("ISSUE DONE"));
+    if (TxtAccession->isEnabled())
+        TxtAccession->setFocus();
+}
+
+// ---------------------------------------------------------------------------
+// Return
+
+void FrmIssueBook::onMSFMemberClicked()
+{
+    const int r = MSFMember->currentRowNumber();
+    cmdIssueBook->setEnabled(false);
+    m_selectedAccession = MSFMember->valueMatrix(r, 1).toLongLong();
+    const QVariant due = MSFMember->valueMatrix(r, 3);
+    m_selectedDue = due.typeId() == QMetaType::QDate ? due.toDate() : QDate();
+    cmdreturn->setEnabled(m_selectedDue.isValid());
+}
+
+void FrmIssueBook::onCmdreturnClicked()
+{
+    const QDate today = QDate::currentDate();
+    if (!m_selectedDue.isValid() || m_selectedAccession == 0 || m_memberId.isEmpty()) {
+        ShowMessage(QStringLiteral("Select the issued book to return"));
+        return;
+    }
+    const int fee = LateFee(m_selectedDue, today);
+    const ReturnResult result = WriteReturn(m_selectedAccession, m_memberId, today, fee);
+    if (result.outcome == LoanOutcome::NoOpenLoan) {
+        ShowMessage(QStringLiteral("This book has already been returned"));
+        m_selectedDue = QDate();
+        lookUpMember(Trigger::Refresh);
+        return;
+    }
+    if (result.outcome != LoanOutcome::Done)
+        return; // the engine's error has been shown; nothing was written
+
+    // Asked for only once the return is safely written.
+    if (fee > 0)
+        ShowMessage(QStringLiteral("Pay Fine =Rs ") + QString::number(fee));
+    lookUpMember(Trigger::Refresh);
+    ShowMessage(QStringLiteral("Return Done"));
+    CmdExit->setText(kExit);
+    MSFMember->clearSelection();
+    MSFMember->setCurrentIndex(QModelIndex());
+    if (!result.bookedBy.isEmpty())
+        ShowMessage(QStringLiteral("This book is booked in advance by member id ") + result.bookedBy.join(QStringLiteral(", ")));
+    m_selectedDue = QDate();
+    m_selectedAccession = 0;
+    focusMemberId();
+}
+
+void FrmIssueBook::onCmdExitClicked()
+{
+    if (CmdExit->text() == kExit) {
+        CloseChildWindow(this);
+        return;
+    }
+    resetMemberPanel();
+}
+
+// ---------------------------------------------------------------------------
+// Histories
+
+void FrmIssueBook::showMemberHistory()
+{
+    m_memberHistory->clear();
+    const QString id = txtmemid->text().trimmed();
+    if (id.isEmpty())
+        return;
+    const Recordset member = OpenRecordset(QStringLiteral("select memberid from libmember where memberid ='?'"), {id});
+    if (member.failed()) {
+        ShowMessage(QStringLiteral("Error :") + member.error());
+        return;
+    }
+    if (member.isEmpty()) {
+        ShowMessage(kNoMember);
+        cmdIssueBook->setEnabled(false);
+        return;
+    }
+    const Recordset loans = OpenRecordset(
+        QStringLiteral("select bi.Accessionno,bi.Issuedt,bi.Duedt,bi.returndt,bi.latefee,bt.name"
+                       " from bookissue as bi,booktitle as bt,book as bk where bi.memberId = '?'"
+                       " and bi.accessionno = bk.accessionno and bk.titleid = bt.titleid"
+                       " order by bi.Issuedt, bi.Accessionno"),
+        {id});
+    if (loans.failed()) {
+        ShowMessage(QStringLiteral("Error :") + loans.error());
+        return;
+    }
+    m_memberHistory->setRecords(loans);
+}
+
+void FrmIssueBook::showBookHistory()
+{
+    m_bookHistory->clear();
+    const QString text = txtaccno->text().trimmed();
+    if (text.isEmpty())
+        return;
+    const std::optional<qlonglong> accession = AccessionFromText(text, AccessionEntry::Enter);
+    Recordset book;
+    if (accession) {
+        book = OpenRecordset(QStringLiteral("select accessionno from book where accessionno = ?"), {*accession});
+        if (book.failed()) {
+            ShowMessage(QStringLiteral("Error :") + book.error());
+            return;
+        }
+    }
+    if (book.isEmpty()) {
+        ShowMessage(QStringLiteral("Accession Number does not exist"));
+        return;
+    }
+    const Recordset loans = OpenRecordset(
+        QStringLiteral("select Memberid,Issuedt,Duedt,Returndt,latefee from bookissue where accessionno = ?"
+                       " order by Issuedt"),
+        {*accession});
+    if (loans.failed()) {
+        ShowMessage(QStringLiteral("Error :") + loans.error());
+        return;
+    }
+    if (loans.isEmpty()) {
+        ShowMessage(QStringLiteral("The book has not been issued till now "));
+        return;
+    }
+    m_bookHistory->setRecords(loans);
+}
+
+void FrmIssueBook::onLvwissueClicked()
+{
+    const QModelIndex current = lvwissue->currentIndex();
+    if (!current.isValid())
+        return;
+    const qlonglong accession = m_memberHistory->records().valueAt(current.row(), 0).toLongLong();
+    if (accession > 0)
+        openBookDetail(accession);
+}
+
+void FrmIssueBook::onLvwbooklogClicked()
+{
+    const QModelIndex current = lvwbooklog->currentIndex();
+    MDIMain *main = MDIMain::instance();
+    if (!current.isValid() || !main)
+        return;
+    const QString memberId = m_bookHistory->text(current.row(), 0).trimmed();
+    if (memberId.isEmpty())
+        return;
+    if (QWidget *w = main->showChild(QStringLiteral("FrmMemDtl")))
+        QMetaObject::invokeMethod(w, "showMember", Q_ARG(QString, memberId));
+}

@@ -1,0 +1,925 @@
+#include "circulation/circulationfixture.h"
+#include "circulation/frmissuebook.h"
+#include "data/statements.h"
+#include "hindi/devlys.h"
+#include "members/frmmember.h"
+#include "members/frmmemdtl.h"
+#include "shell/childwindows.h"
+#include "shell/mdimain.h"
+#include "shell/sidebar.h"
+#include "support/testhome.h"
+#include "widgets/flexgrid.h"
+#include "widgets/hinditext.h"
+
+#include <QAbstractItemModelTester>
+#include <QAction>
+#include <QDateEdit>
+#include <QFrame>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTreeView>
+#include <QtTest>
+
+using namespace fixture;
+
+namespace {
+
+const QDate kToday = QDate::currentDate();
+
+// Stands in for the book detail window, remembering the copies it was
+// asked to show.
+class BookDetailStandIn : public QWidget
+{
+    Q_OBJECT
+public:
+    static inline QList<qlonglong> shown;
+    Q_INVOKABLE void showBook(qlonglong accession) { shown << accession; }
+};
+
+// The window under test, shown and active so that focus moves as for an
+// operator, with its controls found by name.
+struct Desk
+{
+    FrmIssueBook w;
+
+    bool open()
+    {
+        w.show();
+        QApplication::setActiveWindow(&w);
+        return QTest::qWaitForWindowActive(&w);
+    }
+    template <class T>
+    T *get(const char *name) const
+    {
+        T *c = w.findChild<T *>(QLatin1String(name));
+        if (!c)
+            qWarning("no control %s", name);
+        return c;
+    }
+    QLineEdit *edit(const char *name) const { return get<QLineEdit>(name); }
+    QPushButton *button(const char *name) const { return get<QPushButton>(name); }
+    QString label(const char *name) const { return get<QLabel>(name)->text(); }
+    FlexGrid *grid() const { return get<FlexGrid>("MSFMember"); }
+    QAbstractItemModel *list(const char *name) const { return get<QTreeView>(name)->model(); }
+
+    void type(const char *name, const QString &text)
+    {
+        QLineEdit *e = edit(name);
+        e->setFocus();
+        e->clear();
+        QTest::keyClicks(e, text);
+    }
+    void enter(const char *name, const QString &text)
+    {
+        type(name, text);
+        QTest::keyClick(edit(name), Qt::Key_Return);
+    }
+    // Leaves a box for the issue date, as an operator tabbing on.
+    void leave() { get<QDateEdit>("DTPIssue")->setFocus(Qt::TabFocusReason); }
+    void clickGridRow(int row)
+    {
+        FlexGrid *g = grid();
+        const QModelIndex i = g->model()->index(row - 1, 0);
+        QTest::mouseClick(g->viewport(), Qt::LeftButton, {}, g->visualRect(i).center());
+    }
+};
+
+QString cell(QAbstractItemModel *m, int row, int col)
+{
+    return m->index(row, col).data().toString();
+}
+
+bool isRed(QAbstractItemModel *m, int row, int col)
+{
+    return m->index(row, col).data(Qt::ForegroundRole).value<QColor>() == QColor(255, 0, 0);
+}
+
+QString dmy(const QDate &d)
+{
+    return d.toString(QStringLiteral("dd/MM/yyyy"));
+}
+
+// Member 101 (two free cards), 102 (none free), copies 1 GODAN (English),
+// 2 a Hindi title, 3 lost, 4 issued to 102, 12 in the library.
+bool standardDesk()
+{
+    return addMember({"101", "ARORA", 2, 2}) && addMember({"102", "BAJAJ", 1, 0})
+           && addBook({1, "GODAN"}) && addBook({2, "xksnku", false, "I", "izsepan"}) && addBook({3, "GABAN", true, "L"})
+           && addBook({4, "NIRMALA", true, "O"}) && addBook({12, "KARMABHUMI"})
+           && addLoan(4, "102", kToday.addDays(-3), kToday.addDays(4));
+}
+
+} // namespace
+
+class TestFrmIssueBook : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init() { setHindiLegacyFontMode(false); BookDetailStandIn::shown.clear(); }
+
+    void openingState();
+    void memberLookupOnEnter_data();
+    void memberLookupOnEnter();
+    void memberLookupOnLeaving();
+    void missingMember_data();
+    void missingMember();
+    void memberList();
+    void bookLookup_data();
+    void bookLookup();
+    void hindiTitleShownAsDevanagari();
+    void issueWritesOneLoanAndKeepsTheMember();
+    void issueRecheckedFromTheDatabase_data();
+    void issueRecheckedFromTheDatabase();
+    void issueWhoseWriteFailsShowsNothingDone();
+    void cancelResets();
+    void returnAndLateFee_data();
+    void returnAndLateFee();
+    void returnNeedsASelectedLoan();
+    void returnOfABookReturnedAtAnotherDesk();
+    void returnTellsWhoBookedTheBook();
+    void memberHistory();
+    void bookHistory_data();
+    void bookHistory();
+    void historyListsEmptyOnEveryKey();
+    void historiesOpenTheDetailWindows();
+    void openedFromMenuSideBarAndOtherWindows();
+    void memberHandedOverWhileAnotherIsLoaded();
+    void bookHandedOverBeforeTheMember();
+    void memberLabelOpensMemberWindow();
+};
+
+void TestFrmIssueBook::openingState()
+{
+    TestHome home;
+    QVERIFY(home.isValid());
+    QVERIFY(standardDesk());
+    Desk d;
+    QCOMPARE(d.w.windowTitle(), QStringLiteral("Book Transactions"));
+    QCOMPARE(d.label("lblHeading"), QStringLiteral("BOOK TRANSACTIONS"));
+    auto *tabs = d.get<QTabWidget>("SSTab1");
+    QCOMPARE(tabs->currentIndex(), 0);
+    QCOMPARE(tabs->tabText(0), QStringLiteral("Issue/Return"));
+    QCOMPARE(tabs->tabText(1), QStringLiteral("Book Issue Detail (Member wise)"));
+    QCOMPARE(tabs->tabText(2), QStringLiteral("Book Issue Detail (Book wise)"));
+    QCOMPARE(d.get<QDateEdit>("DTPIssue")->date(), kToday);
+    QCOMPARE(d.get<QDateEdit>("DTPDue")->date(), kToday.addDays(7));
+    for (const char *name : {"TxtMemberId", "txtmemid", "txtaccno"})
+        QVERIFY2(d.edit(name)->isEnabled(), name);
+    for (const char *name : {"TxtAccession", "TxtMemberName", "TxtPhone", "txtTitle", "txtAuthor", "TxtMem"})
+        QVERIFY2(!d.edit(name)->isEnabled(), name);
+    QCOMPARE(d.edit("TxtAccession")->toolTip(), QStringLiteral("Enter Accession No of book to issue"));
+    QCOMPARE(d.button("CmdExit")->text(), QStringLiteral("&Exit"));
+    QVERIFY(!d.button("cmdIssueBook")->isEnabled());
+    QVERIFY(!d.button("cmdreturn")->isEnabled());
+    QCOMPARE(d.grid()->rows(), 10);
+    QCOMPARE(d.grid()->textMatrix(0, 1), QStringLiteral("Accession No"));
+    QCOMPARE(d.grid()->textMatrix(0, 3), QStringLiteral("Due Date"));
+    QVERIFY(!d.get<QFrame>("FrameMem")->isVisible());
+    QAbstractItemModel *members = d.list("lvwMember");
+    QAbstractItemModelTester tester(members);
+    QCOMPARE(members->rowCount(), 2);
+    QCOMPARE(cell(members, 0, 0), QStringLiteral("ARORA"));
+    QCOMPARE(cell(members, 0, 1), QStringLiteral("101"));
+    QVERIFY(home.messages.isEmpty());
+}
+
+void TestFrmIssueBook::memberLookupOnEnter_data()
+{
+    QTest::addColumn<int>("issued");
+    QTest::addColumn<int>("available");
+    QTest::addColumn<int>("returned");
+    QTest::addColumn<int>("lost");
+    QTest::addColumn<QString>("out");
+    QTest::addColumn<bool>("canIssue");
+    QTest::newRow("5 issued, 2 free, 1 returned") << 5 << 2 << 1 << 0 << "2" << true;
+    QTest::newRow("no free card") << 2 << 0 << 0 << 0 << "2" << false;
+}
+
+void TestFrmIssueBook::memberLookupOnEnter()
+{
+    QFETCH(int, issued);
+    QFETCH(int, available);
+    QFETCH(int, returned);
+    QFETCH(int, lost);
+    QFETCH(QString, out);
+    QFETCH(bool, canIssue);
+    TestHome home;
+    QVERIFY(home.isValid());
+    QVERIFY(addMember({"105", "KAPOOR", issued, available, returned, lost, "5551"}));
+    QVERIFY(addBook({1, "GODAN", true, "O"}) && addBook({2, "GABAN", true, "O"}) && addBook({3, "NIRMALA"}));
+    QVERIFY(addLoan(1, "105", QDate(2024, 3, 1), QDate(2024, 3, 8)));
+    QVERIFY(addLoan(2, "105", QDate(2024, 3, 2), QDate(2024, 3, 9)));
+    QVERIFY(addLoan(3, "105", QDate(2024, 1, 2), QDate(2024, 1, 9), QDate(2024, 1, 5)));
+    Desk d;
+    QVERIFY(d.open());
+    d.enter("TxtMemberId", "105");
+    QVERIFY(home.messages.isEmpty());
+    QCOMPARE(d.label("lblFree"), QString::number(available));
+    QCOMPARE(d.label("lblavail"), out);
+    QCOMPARE(d.edit("TxtMemberName")->text(), QStringLiteral("KAPOOR"));
+    QCOMPARE(d.edit("TxtPhone")->text(), QStringLiteral("5551"));
+    // Only the open loans, at least nine rows.
+    QCOMPARE(d.grid()->rows(), 10);
+    QCOMPARE(d.grid()->textMatrix(1, 1), QStringLiteral("1"));
+    QCOMPARE(d.grid()->textMatrix(1, 2), QStringLiteral("01/03/2024"));
+    QCOMPARE(d.grid()->textMatrix(1, 3), QStringLiteral("08/03/2024"));
+    QCOMPARE(d.grid()->textMatrix(2, 1), QStringLiteral("2"));
+    QCOMPARE(d.grid()->textMatrix(3, 1), QString());
+    QVERIFY(!d.edit("TxtMemberId")->isEnabled());
+    QCOMPARE(d.button("CmdExit")->text(), QStringLiteral("&Cancel"));
+    QVERIFY(d.button("cmdreturn")->isEnabled());
+    QCOMPARE(d.edit("TxtAccession")->isEnabled(), canIssue);
+    QCOMPARE(d.edit("TxtAccession")->hasFocus(), canIssue);
+    // The member's history follows on tab 1.
+    QCOMPARE(d.edit("txtmemid")->text(), QStringLiteral("105"));
+    QCOMPARE(d.list("lvwissue")->rowCount(), 3);
+}
+
+void TestFrmIssueBook::memberLookupOnLeaving()
+{
+    TestHome home;
+    QVERIFY(home.isValid());
+    QVERIFY(standardDesk());
+    Desk d;
+    QVERIFY(d.open());
+    d.type("TxtMemberId", "101");
+    QCOMPARE(d.label("Frame1"), QStringLiteral("Type Memberid and press Enter or show list by clicking on button in front of"));
+    // Going to the member list button is not leaving the box.
+    d.button("CmdHelp")->setFocus(Qt::TabFocusReason);
+    QCOMPARE(d.label("lblFree"), QString());
+    QVERIFY(!d.label("Frame1").isEmpty());
+    d.edit("TxtMemberId")->setFocus();
+    d.leave();
+    QCOMPARE(d.label("lblFree"), QStringLiteral("2"));
+    QCOMPARE(d.label("Frame1"), QStringLiteral("Type Accession No. and press Enter"));
+    QVERIFY(home.messages.isEmpty());
+}
+
+void TestFrmIssueBook::missingMember_data()
+{
+    QTest::addColumn<bool>("onEnter");
+    QTest::newRow("Enter") << true;
+    QTest::newRow("leaving") << false;
+}
+
+void TestFrmIssueBook::missingMember()
+{
+    QFETCH(bool, onEnter);
+    TestHome home;
+    QVERIFY(home.isValid());
+    QVERIFY(standardDesk());
+    Desk d;
+    QVERIFY(d.open());
+    if (onEnter) {
+        d.enter("TxtMemberId", "999");
+    } else {
+        d.type("TxtMemberId", "999");
+        d.leave();
+    }
+    QCOMPARE(home.messageTexts(), QStringList{" NO MEMBER EXISTS "});
+    QCOMPARE(home.messages.first().title, QStringLiteral("Quillmere"));
+    QCOMPARE(home.messages.first().icon, MsgIcon::None);
+    QVERIFY(d.edit("TxtMemberId")->isEnabled());
+    QVERIFY(!d.edit("TxtAccession")->isEnabled());
+    QCOMPARE(d.button("CmdExit")->text(), QStringLiteral("&Exit"));
+    // A blank id left behind is no lookup.
+    home.clearMessages();
+    d.type("TxtMemberId", "  ");
+    d.leave();
+    QVERIFY(home.messages.isEmpty());
+}
+
+void TestFrmIssueBook::memberList()
+{
+    TestHome home;
+    QVERIFY(home.isValid());
+    QVERIFY(standardDesk());
+    QVERIFY(addMember({"103", "ARYA"}));
+    Desk d;
+    QVERIFY(d.open());
+    auto *frame = d.get<QFrame>("FrameMem");
+    d.button("CmdHelp")->click();
+    QVERIFY(frame->isVisible());
+    QVERIFY(d.edit("TxtMem")->hasFocus());
+    QTest::keyClicks(d.edit("TxtMem"), "ar");
+    auto *list = d.get<QTreeView>("lvwMember");
+    QVERIFY(list->hasFocus());
+    QCOMPARE(cell(list->model(), list->currentIndex().row(), 0), QStringLiteral("ARORA"));
+    // Typing on in the list narrows the search.
+    QTest::keyClick(list, Qt::Key_Y);
+    QCOMPARE(d.edit("TxtMem")->text(), QStringLiteral("ARY"));
+    QCOMPARE(cell(list->model(), list->currentIndex().row(), 1), QStringLiteral("103"));
+    QTest::keyClick(list, Qt::Key_Return);
+    QVERIFY(!frame->isVisible());
+    QCOMPARE(d.edit("TxtMemberId")->text(), QStringLiteral("103"));
+    QCOMPARE(d.edit("TxtMemberName")->text(), QStringLiteral("ARYA"));
+    QCOMPARE(d.label("lblFree"), QStringLiteral("2"));
+    QVERIFY(d.edit("TxtMem")->text().isEmpty());
+    QVERIFY(home.messages.isEmpty());
+    // The button hides the list again.
+    d.button("CmdHelp")->click();
+    d.button("CmdHelp")->click();
+    QVERIFY(!frame->isVisible());
+}
+
+void TestFrmIssueBook::bookLookup_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<bool>("onEnter");
+    QTest::addColumn<QString>("message");
+    QTest::addColumn<QString>("title");
+    QTest::addColumn<bool>("canIssue");
+    QTest::newRow("0012 on leaving") << "0012" << false << "" << "KARMABHUMI" << true;
+    QTest::newRow("0012 on Enter") << "0012" << true << "" << "KARMABHUMI" << true;
+    QTest::newRow("no such copy") << "99" << true << "Invalid Accession No" << "" << false;
+    QTest::newRow("letters on Enter") << "1X" << true << "Invalid Accession No" << "" << false;
+    QTest::newRow("letters on leaving") << "X" << false << "Invalid Accession No" << "" << false;
+    QTest::newRow("lost copy") << "3" << true << "Book Lost" << "" << false;
+    QTest::newRow("issued copy") << "4" << true << "Book is already Issued" << "" << false;
+}
+
+void TestFrmIssueBook::bookLookup()
+{
+    QFETCH(QString, typed);
+    QFETCH(bool, onEnter);
+    QFETCH(QString, message);
+    QFETCH(QString, title);
+    QFETCH(bool, canIssue);
+    TestHome home;
+    QVERIFY(home.isValid());
+    QVERIFY(standardDesk());
+    Desk d;
+    QVERIFY(d.open());
+    d.enter("TxtMemberId", "101");
+    // A copy looked up before leaves nothing behind.
+    d.enter("TxtAccession", "1");
+    QCOMPARE(d.edit("txtTitle")->text(), QStringLiteral("GODAN"));
+    if (onEnter) {
+        d.enter("TxtAccession", typed);
+    } else {
+        d.type("TxtAccession", typed);
+        d.leave();
+    }
+    QCOMPARE(home.messageTexts(), message.isEmpty() ? QStringList{} : QStringList{message});
+    QCOMPARE(d.edit("txtTitle")->text(), title);
+    QCOMPARE(d.button("cmdIssueBook")->isEnabled(), canIssue);
+    if (canIssue) {
+        QCOMPARE(d.edit("txtAuthor")->text(), QStringLiteral("PREMCHAND"));
+        QCOMPARE(d.edit("txtPublisher")->text(), QStringLiteral("RUPA"));
+        QCOMPARE(d.edit("txtSubject")->text(), QStringLiteral("FICTION"));
+        QCOMPARE(d.edit("txtAuthor")->toolTip(), QStringLiteral("PREMCHAND"));
+        QVERIFY(d.edit("txtTitle")->isEnabled() && d.edit("txtTitle")->isReadOnly());
+        QCOMPARE(d.edit("txtTitle")->font().family(), QStringLiteral("verdana"));
+        QCOMPARE(d.edit("txtTitle")->font().pointSize(), onEnter ? 10 : 8);
+    }
+    // Emptying the box empties the book and turns issuing off.
+    d.type("TxtAccession", "5");
+    QTest::keyClick(d.edit("TxtAccession"), Qt::Key_Backspace);
+    QVERIFY(!d.button("cmdIssueBook")->isEnabled());
+    QVERIFY(d.edit("txtTitle")->text().isEmpty());
+}
+
+void TestFrmIssueBook::hindiTitleShownAsDevanagari()
+{
+    TestHome home;
+    QVERIFY(home.isValid());
+    QVERIFY(standardDesk());
+    Desk d;
+    QVERIFY(d.open());
+    d.enter("TxtMemberId", "101");
+    d.enter("TxtAccession", "2");
+    QLineEdit *title = d.edit("txtTitle");
+    QCOMPARE(title->text(), Devlys::toUnicode("xksnku"));
+    QVERIFY(title->text() != QStringLiteral("xksnku"));
+    QCOMPARE(title->toolTip(), Devlys::toUnicode("xksnku"));
+    QCOMPARE(title->font().family(), hindiFont().family());
+    QCOMPARE(title->font().pointSize(), 11);
+    QVERIFY(d.button("cmdIssueBook")->isEnabled());
+    // Where the legacy font is installed the stored characters show in it.
+    setHindiLegacyFontMode(true);
+    d.type("TxtAccession", "2");
+    d.leave();
+    QCOMPARE(title->text(), QStringLiteral("xksnku"));
+    QCOMPARE(title->font().family(), kLegacyHindiFontFamily);
+    QCOMPARE(title->font().pointSize(), 12);
+    QVERIFY(home.messages.isEmpty());
+}
+
+void TestFrmIssueBook::issueWritesOneLoanAndKeepsTheMember()
+{
+    TestHome home;
+    QVERIFY(home.isValid());
+    QVERIFY(standardDesk());
+    Desk d;
+    QVERIFY(d.open());
+    d.enter("TxtMemberId", "101");
+    d.enter("TxtAccession", "1");
+    d.get<QDateEdit>("DTPDue")->setDate(kToday.addDays(10));
+    d.button("cmdIssueBook")->click();
+    QCOMPARE(home.messageTexts(), QStringList{"ISSUE DONE"});
+    QCOMPARE(loans(), 2);
+    QCOMPARE(openLoans(1), 1);
+    QCOMPARE(value("select Issuedt from bookissue where accessionno = 1").toDate(), kToday);
+    QCOMPARE(value("select Duedt from bookissue where accessionno = 1").toDate(), kToday.addDays(10));
+    QCOMPARE(cardsFree("101"), 1);
+    QCOMPARE(status(1), QStringLiteral("O"));
+
+    // The member stays for the next book: panel refreshed, book emptied,
+    // the accession box ready for the scanner.
+    QCOMPARE(d.edit("TxtMemberId")->text(), QStringLiteral("101"));
+    QCOMPARE(d.label("lblFree"), QStringLiteral("1"));
+    QCOMPARE(d.label("lblavail"), QStringLiteral("1"));
+    QCOMPARE(d.grid()->textMatrix(1, 1), QStringLiteral("1"));
+    QCOMPARE(d.grid()->textMatrix(1, 3), dmy(kToday.addDays(10)));
+    QVERIFY(d.edit("TxtAccession")->text().isEmpty());
+    QVERIFY(d.edit("txtTitle")->text().isEmpty());
+    QVERIFY(d.edit("TxtAccession")->hasFocus());
+    QVERIFY(!d.button("cmdIssueBook")->isEnabled());
+    QCOMPARE(d.button("CmdExit")->text(), QStringLiteral("&Cancel"));
+
+    // The second book takes the last card; then the box closes.
+    home.clearMessages();
+    QTest::keyClicks(d.edit("TxtAccession"), "12");
+    QTest::keyClick(d.edit("TxtAccession"), Qt::Key_Return);
+    d.button("cmdIssueBook")->click();
+    QCOMPARE(home.messageTexts(), QStringList{"ISSUE DONE"});
+    QCOMPARE(cardsFree("101"), 0);
+    QCOMPARE(d.label("lblFree"), QStringLiteral("0"));
+    QVERIFY(!d.edit("TxtAccession")->isEnabled());
+    QCOMPARE(d.grid()->textMatrix(2, 1), QStringLiteral("12"));
+}
+
+void TestFrmIssueBook::issueRecheckedFromTheDatabase_data()
+{
+    QTest::addColumn<QString>("otherDesk"); // what another desk does after the lookups
+    QTest::addColumn<QString>("accession"); // the box's text when the button is pressed
+    QTest::addColumn<QString>("message");
+    QTest::newRow("copy issued elsewhere")
+        << "insert into bookissue (accessionno,memberid,issuedt,duedt) values (1,'102','2024-03-01','2024-03-08');"
+           "update book set statusid = 'O' where accessionno = 1"
+        << "1" << "Book is already Issued";
+    QTest::newRow("copy marked lost") << "update book set statusid = 'L' where accessionno = 1" << "1" << "Book Lost";
+    QTest::newRow("last cards used elsewhere") << "update libmember set cardsavailable = 0 where memberid = '101'"
+                                               << "1" << "cards not available";
+    QTest::newRow("member deleted") << "delete from libmember where memberid = '101'" << "1" << " NO MEMBER EXISTS ";
+    QTest::newRow("accession changed after the lookup") << "" << "99999" << "Invalid Accession No";
+}
+
+void TestFrmIssueBook::issueRecheckedFromTheDatabase()
+{
+    QFETCH(QString, otherDesk);
+    QFETCH(QString, accession);
+    QFETCH(QString, message);
+    TestHome home;
+    QVERIFY(home.isValid());
+    QVERIFY(standardDesk());
+    Desk d;
+    QVERIFY(d.open());
+    d.enter("TxtMemberId", "101");
+    d.enter("TxtAccession", "1");
+    QVERIFY(d.button("cmdIssueBook")->isEnabled());
+    // The other desk works on the same file through a connection of its own.
+    QVERIFY(Db::open("other-desk", Db::connection().databaseName()));
+    for (const QString &sql : otherDesk.split(';', Qt::SkipEmptyParts))
+        QVERIFY(Db::exec(sql, {}, "other-desk").ok);
+    Db::close("other-desk");
+    const int loansBefore = loans();
+    const QString statusBefore = status(1);
+    const QVariant cardsBefore = value("select cardsavailable from libmember where memberid = '101'");
+    d.edit("TxtAccession")->setText(accession);
+    d.button("cmdIssueBook")->click();
+    QCOMPARE(home.messageTexts(), QStringList{message});
+    QCOMPARE(loans(), loansBefore);
+    QCOMPARE(status(1), statusBefore);
+    QCOMPARE(value("select cardsavailable from libmember where memberid = '101'"), cardsBefore);
+    QVERIFY(openLoans(1) <= 1);
+    QVERIFY(!d.button("cmdIssueBook")->isEnabled());
+}
+
+void TestFrmIssueBook::issueWhoseWriteFailsShowsNothingDone()
+{
+    TestHome home;
+    QVERIFY(home.isValid());
+    QVERIFY(standardDesk());
+    QVERIFY(exec("create trigger status_locked before update of statusid on book"
+                 " begin select raise(abort, 'status locked'); end"));
+    Desk d;
+    QVERIFY(d.open());
+    d.enter("TxtMemberId", "101");
+    d.enter("TxtAccession", "1");
+    d.button("cmdIssueBook")->click();
+    QCOMPARE(home.messageTexts(), QStringList{"Error :status locked"});
+    QCOMPARE(loans(), 1);
+    QCOMPARE(cardsFree("101"), 2);
+    QCOMPARE(status(1), QStringLiteral("I"));
+    // The operator still has the book in front of them to try again.
+    QCOMPARE(d.edit("TxtAccession")->text(), QStringLiteral("1"));
+    QCOMPARE(d.edit("txtTitle")->text(), QStringLiteral("GODAN"));
+}
+
+void TestFrmIssueBook::cancelResets()
+{
+    TestHome home;
+    QVERIFY(home.isValid());
+    QVERIFY(standardDesk());
+    Desk d;
+    QVERIFY(d.open());
+    d.enter("TxtMemberId", "102");
+    QCOMPARE(d.grid()->textMatrix(1, 1), QStringLiteral("4"));
+    d.button("CmdHelp")->click();
+    d.button("CmdExit")->click();
+    QVERIFY(d.w.isVisible());
+    QCOMPARE(d.label("lblFree"), QString());
+    QCOMPARE(d.label("lblavail"), QString());
+    QCOMPARE(d.grid()->rows(), 10);
+    QCOMPARE(d.grid()->textMatrix(1, 1), QString());
+    QVERIFY(d.edit("TxtMemberId")->isEnabled());
+    QVERIFY(d.edit("TxtMemberId")->text().isEmpty());
+    QVERIFY(d.edit("TxtMemberId")->hasFocus());
+    for (const char *name : {"TxtAccession", "TxtMemberName", "TxtPhone", "txtTitle"})
+        QVERIFY2(!d.edit(name)->isEnabled(), name);
+    QVERIFY(!d.button("cmdreturn")->isEnabled());
+    QVERIFY(!d.get<QFrame>("FrameMem")->isVisible());
+    QCOMPARE(d.button("CmdExit")->text(), QStringLiteral("&Exit"));
+    d.button("CmdExit")->click();
+    QVERIFY(!d.w.isVisible());
+    QVERIFY(home.messages.isEmpty());
+}
+
+void TestFrmIssueBook::returnAndLateFee_data()
+{
+    QTest::addColumn<int>("dueInDays");
+    QTest::addColumn<int>("fee");
+    QTest::newRow("before the due date") << 2 << 0;
+    QTest::newRow("on the due date") << 0 << 0;
+    QTest::newRow("due yesterday") << -1 << 1;
+    QTest::newRow("ten days late") << -10 << 10;
+}
+
+void TestFrmIssueBook::returnAndLateFee()
+{
+    QFETCH(int, dueInDays);
+    QFETCH(int, fee);
+    TestHome home;
+    QVERIFY(home.isValid());
+    QVERIFY(addMember({"101", "ARORA", 3, 1}));
+    QVERIFY(addBook({1, "GODAN", true, "O"}) && addBook({2, "GABAN", true, "O"}));
+    const QDate due = kToday.addDays(dueInDays);
+    QVERIFY(addLoan(1, "101", QDate(2023, 1, 1), QDate(2023, 1, 8), QDate(2023, 1, 12), 4));
+    QVERIFY(addLoan(1, "101", due.addDays(-7), due));
+    QVERIFY(addLoan(2, "101", due.addDays(-7), due));
+    Desk d;
+    QVERIFY(d.open());
+    d.enter("TxtMemberId", "101");
+    QCOMPARE(d.grid()->textMatrix(1, 1), QStringLiteral("1"));
+    d.clickGridRow(1);
+    QVERIFY(d.button("cmdreturn")->isEnabled());
+    QVERIFY(!d.button("cmdIssueBook")->isEnabled());
+    d.button("cmdreturn")->click();
+    QStringList expected;
+    if (fee > 0)
+        expected << QStringLiteral("Pay Fine =Rs %1").arg(fee);
+    expected << QStringLiteral("Return Done");
+    QCOMPARE(home.messageTexts(), expected);
+    QCOMPARE(value("select latefee from bookissue where accessionno = 1 and issuedt = ?",
+                   {due.addDays(-7).toString(Qt::ISODate)}).toInt(), fee);
+    QCOMPARE(value("select returndt from bookissue where accessionno = 1 and issuedt = ?",
+                   {due.addDays(-7).toString(Qt::ISODate)}).toDate(), kToday);
+    // The earlier loan of the copy and the other open loan are untouched.
+    QCOMPARE(value("select returndt from bookissue where issuedt = '2023-01-01'").toDate(), QDate(2023, 1, 12));
+    QCOMPARE(value("select latefee from bookissue where issuedt = '2023-01-01'").toInt(), 4);
+    QCOMPARE(openLoans(2), 1);
+    QCOMPARE(cardsFree("101"), 2);
+    QCOMPARE(status(1), QStringLiteral("I"));
+    QCOMPARE(status(2), QStringLiteral("O"));
+    // The member stays shown without the returned book.
+    QCOMPARE(d.label("lblFree"), QStringLiteral("2"));
+    QCOMPARE(d.grid()->textMatrix(1, 1), QStringLiteral("2"));
+    QCOMPARE(d.grid()->textMatrix(2, 1), QString());
+    QCOMPARE(d.grid()->currentRowNumber(), 0);
+    QCOMPARE(d.button("CmdExit")->text(), QStringLiteral("&Exit"));
+    QVERIFY(d.edit("TxtMemberId")->isEnabled());
+    QVERIFY(d.edit("TxtMemberId")->hasFocus());
+    QCOMPARE(d.edit("TxtMemberId")->text(), QStringLiteral("101"));
+    // Tab 1 shows the return with its date and fee, no longer in red.
+    QAbstractItemModel *history = d.list("lvwissue");
+    QCOMPARE(history->rowCount(), 3);
+    int row = -1;
+    for (int r = 0; r < history->rowCount(); ++r) {
+        if (cell(history, r, 0) == "1" && cell(history, r, 3) == dmy(kToday))
+            row = r;
+    }
+    QVERIFY(row >= 0);
+    QCOMPARE(cell(history, row, 4), QString::number(fee));
+    QVERIFY(!isRed(history, row, 0));
+    // Pressing again without choosing a book changes nothing.
+    home.clearMessages();
+    d.button("cmdreturn")->click();
+    QCOMPARE(home.messageTexts(), QStringList{"Select the issued book to return"});
+    QCOMPARE(openLoans(2), 1);
+}
+
+void TestFrmIssueBook::returnNeedsASelectedLoan()
+{
+    TestHome home;
+    QVERIFY(home.isValid());
+    QVERIFY(standardDesk());
+    Desk d;
+    QVERIFY(d.open());
+    d.enter("TxtMemberId", "102");
+    d.button("cmdreturn")->click();
+    QCOMPARE(home.messageTexts(), QStringList{"Select the issued book to return"});
+    // An empty row is no book either.
+    d.clickGridRow(5);
+    QVERIFY(!d.button("cmdreturn")->isEnabled());
+    QCOMPARE(openLoans(4), 1);
+    QCOMPARE(cardsFree("102"), 0);
+}
+
+void TestFrmIssueBook::returnOfABookReturnedAtAnotherDesk()
+{
+    TestHome home;
+    QVERIFY(home.isValid());
+    QVERIFY(standardDesk());
+    Desk d;
+    QVERIFY(d.open());
+    d.enter("TxtMemberId", "102");
+    d.clickGridRow(1);
+    QVERIFY(Db::open("other-desk", Db::connection().databaseName()));
+    QVERIFY(Db::exec("update bookissue set returndt = ?, latefee = 0 where accessionno = 4", {kToday.toString(Qt::ISODate)},
+                     "other-desk").ok);
+    QVERIFY(Db::exec("update libmember set cardsavailable = 1 where memberid = '102'", {}, "other-desk").ok);
+    QVERIFY(Db::exec("update book set statusid = 'I' where accessionno = 4", {}, "other-desk").ok);
+    Db::close("other-desk");
+    d.button("cmdreturn")->click();
+    QCOMPARE(home.messageTexts(), QStringList{"This book has already been returned"});
+    QCOMPARE(cardsFree("102"), 1);
+    QCOMPARE(status(4), QStringLiteral("I"));
+    QCOMPARE(d.label("lblFree"), QStringLiteral("1"));
+    QCOMPARE(d.grid()->textMatrix(1, 1), QString());
+}
+
+void TestFrmIssueBook::returnTellsWhoBookedTheBook()
+{
+    TestHome home;
+    QVERIFY(home.isValid());
+    QVERIFY(standardDesk());
+    QVERIFY(addMember({"103", "CHOPRA"}));
+    QVERIFY(addBooking(1, "103", "NIRMALA"));
+    QVERIFY(addBooking(2, "101", "GODAN"));
+    QVERIFY(addBooking(3, "101", "", "PREMCHAND"));
+    Desk d;
+    QVERIFY(d.open());
+    d.enter("TxtMemberId", "102");
+    d.clickGridRow(1);
+    d.button("cmdreturn")->click();
+    QCOMPARE(home.messageTexts(), (QStringList{"Return Done", "This book is booked in advance by member id 103, 101"}));
+    QVERIFY(!value("select returndate from advancedbooking where bookingid = 1").isNull());
+    QVERIFY(value("select returndate from advancedbooking where bookingid = 2").isNull());
+    QVERIFY(!value("select returndate from advancedbooking where bookingid = 3").isNull());
+}
+
+void TestFrmIssueBook::memberHistory()
+{
+    TestHome home;
+    QVERIFY(home.isValid());
+    QVERIFY(addMember({"101", "ARORA"}));
+    QVERIFY(addBook({1, "GODAN"}) && addBook({2, "GABAN", true, "O"}) && addBook({3, "NIRMALA"}));
+    QVERIFY(addLoan(1, "101", QDate(2024, 1, 2), QDate(2024, 1, 9), QDate(2024, 1, 12), 3));
+    QVERIFY(addLoan(2, "101", QDate(2024, 2, 2), QDate(2024, 2, 9)));
+    QVERIFY(addLoan(3, "101", QDate(2024, 3, 2), QDate(2024, 3, 9), QDate(2024, 3, 5), 0));
+    Desk d;
+    QVERIFY(d.open());
+    d.get<QTabWidget>("SSTab1")->setCurrentIndex(1);
+    QVERIFY(d.edit("txtmemid")->hasFocus());
+    d.enter("txtmemid", "101");
+    QAbstractItemModel *m = d.list("lvwissue");
+    QAbstractItemModelTester tester(m);
+    QCOMPARE(m->rowCount(), 3);
+    QCOMPARE(m->headerData(3, Qt::Horizontal).toString(), QStringLiteral("Return Date"));
+    QCOMPARE(cell(m, 0, 0), QStringLiteral("1"));
+    QCOMPARE(cell(m, 0, 1), QStringLiteral("02/01/2024"));
+    QCOMPARE(cell(m, 0, 2), QStringLiteral("09/01/2024"));
+    QCOMPARE(cell(m, 0, 3), QStringLiteral("12/01/2024"));
+    QCOMPARE(cell(m, 0, 4), QStringLiteral("3"));
+    QCOMPARE(cell(m, 1, 3), QString());
+    for (int col = 0; col < 5; ++col) {
+        QVERIFY(!isRed(m, 0, col));
+        QVERIFY(isRed(m, 1, col));
+        QVERIFY(!isRed(m, 2, col));
+    }
+    d.enter("txtmemid", "999");
+    QCOMPARE(home.messageTexts(), QStringList{" NO MEMBER EXISTS "});
+    QCOMPARE(m->rowCount(), 0);
+}
+
+void TestFrmIssueBook::bookHistory_data()
+{
+    QTest::addColumn<QString>("accession");
+    QTest::addColumn<QString>("message");
+    QTest::addColumn<int>("rows");
+    QTest::newRow("lent twice") << "1" << "" << 2;
+    QTest::newRow("never lent") << "2" << "The book has not been issued till now " << 0;
+    QTest::newRow("no such copy") << "77" << "Accession Number does not exist" << 0;
+    QTest::newRow("not a number") << "A1" << "Accession Number does not exist" << 0;
+}
+
+void TestFrmIssueBook::bookHistory()
+{
+    QFETCH(QString, accession);
+    QFETCH(QString, message);
+    QFETCH(int, rows);
+    TestHome home;
+    QVERIFY(home.isValid());
+    QVERIFY(addMember({"101", "ARORA"}) && addMember({"102", "BAJAJ"}));
+    QVERIFY(addBook({1, "GODAN", true, "O"}) && addBook({2, "GABAN"}));
+    QVERIFY(addLoan(1, "101", QDate(2024, 1, 2), QDate(2024, 1, 9), QDate(2024, 1, 12), 3));
+    QVERIFY(addLoan(1, "102", QDate(2024, 2, 2), QDate(2024, 2, 9)));
+    Desk d;
+    QVERIFY(d.open());
+    d.get<QTabWidget>("SSTab1")->setCurrentIndex(2);
+    d.enter("txtaccno", accession);
+    QCOMPARE(home.messageTexts(), message.isEmpty() ? QStringList{} : QStringList{message});
+    QAbstractItemModel *m = d.list("lvwbooklog");
+    QCOMPARE(m->rowCount(), rows);
+    if (rows) {
+        QCOMPARE(m->headerData(0, Qt::Horizontal).toString(), QStringLiteral("MemberId"));
+        QCOMPARE(cell(m, 0, 0), QStringLiteral("101"));
+        QCOMPARE(cell(m, 0, 4), QStringLiteral("3"));
+        QVERIFY(!isRed(m, 0, 0));
+        QCOMPARE(cell(m, 1, 0), QStringLiteral("102"));
+        QVERIFY(isRed(m, 1, 2));
+    }
+}
+
+void TestFrmIssueBook::historyListsEmptyOnEveryKey()
+{
+    TestHome home;
+    QVERIFY(home.isValid());
+    QVERIFY(standardDesk());
+    Desk d;
+    QVERIFY(d.open());
+    d.get<QTabWidget>("SSTab1")->setCurrentIndex(1);
+    d.enter("txtmemid", "102");
+    QCOMPARE(d.list("lvwissue")->rowCount(), 1);
+    QTest::keyClick(d.edit("txtmemid"), Qt::Key_End);
+    QCOMPARE(d.list("lvwissue")->rowCount(), 0);
+    QTest::keyClick(d.edit("txtmemid"), Qt::Key_Return);
+    QCOMPARE(d.list("lvwissue")->rowCount(), 1);
+    d.edit("txtmemid")->clear();
+    QCOMPARE(d.list("lvwissue")->rowCount(), 0);
+
+    d.get<QTabWidget>("SSTab1")->setCurrentIndex(2);
+    d.enter("txtaccno", "4");
+    QCOMPARE(d.list("lvwbooklog")->rowCount(), 1);
+    QTest::keyClick(d.edit("txtaccno"), Qt::Key_5);
+    QCOMPARE(d.list("lvwbooklog")->rowCount(), 0);
+    QVERIFY(home.messages.isEmpty());
+}
+
+void TestFrmIssueBook::historiesOpenTheDetailWindows()
+{
+    TestHome home;
+    QVERIFY(home.isValid());
+    QVERIFY(standardDesk());
+    registerChildWindow("FrmBookDtl", [] { return new BookDetailStandIn; });
+    MDIMain main;
+    main.show();
+    auto *w = qobject_cast<FrmIssueBook *>(main.showChild("FrmIssueBook"));
+    QVERIFY(w);
+    w->findChild<QTabWidget *>("SSTab1")->setCurrentIndex(1);
+    auto *memid = w->findChild<QLineEdit *>("txtmemid");
+    memid->setText("102");
+    QTest::keyClick(memid, Qt::Key_Return);
+    auto *issues = w->findChild<QTreeView *>("lvwissue");
+    QTest::mouseClick(issues->viewport(), Qt::LeftButton, {}, issues->visualRect(issues->model()->index(0, 2)).center());
+    QCOMPARE(BookDetailStandIn::shown, QList<qlonglong>{4});
+    QVERIFY(main.childWindow("FrmBookDtl"));
+
+    w->findChild<QTabWidget *>("SSTab1")->setCurrentIndex(2);
+    auto *accno = w->findChild<QLineEdit *>("txtaccno");
+    accno->setText("4");
+    QTest::keyClick(accno, Qt::Key_Return);
+    auto *log = w->findChild<QTreeView *>("lvwbooklog");
+    QTest::mouseClick(log->viewport(), Qt::LeftButton, {}, log->visualRect(log->model()->index(0, 1)).center());
+    auto *detail = qobject_cast<FrmMemDtl *>(main.childWindow("FrmMemDtl"));
+    QVERIFY(detail);
+    QCOMPARE(detail->findChild<QLabel *>("LblMemId")->text(), QStringLiteral("102"));
+    QCOMPARE(detail->findChild<QLabel *>("LblName")->text(), QStringLiteral("BAJAJ"));
+    QVERIFY(home.messages.isEmpty());
+}
+
+void TestFrmIssueBook::openedFromMenuSideBarAndOtherWindows()
+{
+    TestHome home;
+    QVERIFY(home.isValid());
+    QVERIFY(standardDesk());
+    MDIMain main;
+    main.show();
+    QApplication::setActiveWindow(&main);
+    QVERIFY(QTest::qWaitForWindowActive(&main));
+    QAction *item = main.menuAction("mnutransaction");
+    QVERIFY(item->isEnabled());
+    item->trigger();
+    QVERIFY(qobject_cast<FrmIssueBook *>(main.childWindow("FrmIssueBook")));
+    main.childWindow("FrmIssueBook")->findChild<QPushButton *>("CmdExit")->click();
+    QTRY_VERIFY(!main.childWindow("FrmIssueBook"));
+    emit main.sideBar()->itemChosen("FrmIssueBook");
+    QVERIFY(main.childWindow("FrmIssueBook"));
+
+    // The member detail window hands its member over, looked up.
+    auto *detail = qobject_cast<FrmMemDtl *>(main.showChild("FrmMemDtl"));
+    QVERIFY(detail);
+    QVERIFY(QMetaObject::invokeMethod(detail, "showMember", Q_ARG(QString, "101")));
+    detail->findChild<QPushButton *>("CmdIssue")->click();
+    auto *issue = qobject_cast<FrmIssueBook *>(main.childWindow("FrmIssueBook"));
+    QVERIFY(issue);
+    QCOMPARE(issue->loadedMember(), QStringLiteral("101"));
+    QCOMPARE(issue->findChild<QLabel *>("lblFree")->text(), QStringLiteral("2"));
+    QTRY_VERIFY(issue->findChild<QLineEdit *>("TxtAccession")->hasFocus());
+
+    // So does the member window.
+    auto *member = qobject_cast<FrmMember *>(main.showChild("FrmMember"));
+    QVERIFY(member);
+    member->openOnMember("102");
+    QPushButton *issueButton = member->findChild<QPushButton *>("CmdIssueBook");
+    QVERIFY(issueButton->isEnabled());
+    issueButton->click();
+    QCOMPARE(issue->loadedMember(), QStringLiteral("102"));
+    QCOMPARE(issue->findChild<QLabel *>("lblFree")->text(), QStringLiteral("0"));
+    QCOMPARE(issue->findChild<FlexGrid *>("MSFMember")->textMatrix(1, 1), QStringLiteral("4"));
+    QVERIFY(home.messages.isEmpty());
+}
+
+void TestFrmIssueBook::memberHandedOverWhileAnotherIsLoaded()
+{
+    TestHome home;
+    QVERIFY(home.isValid());
+    QVERIFY(standardDesk());
+    Desk d;
+    QVERIFY(d.open());
+    d.enter("TxtMemberId", "101");
+    QLineEdit *box = d.edit("TxtMemberId");
+    QVERIFY(!box->isEnabled());
+    // As another window does it: text, then Return, into the disabled box.
+    box->setText("102");
+    QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, "\r");
+    QCoreApplication::sendEvent(box, &enter);
+    QCOMPARE(d.w.loadedMember(), QStringLiteral("102"));
+    QCOMPARE(d.edit("TxtMemberName")->text(), QStringLiteral("BAJAJ"));
+    // An id that does not exist leaves the member at the desk.
+    box->setText("999");
+    QCoreApplication::sendEvent(box, &enter);
+    QCOMPARE(home.messageTexts(), QStringList{" NO MEMBER EXISTS "});
+    QCOMPARE(d.w.loadedMember(), QStringLiteral("102"));
+    QCOMPARE(box->text(), QStringLiteral("102"));
+}
+
+void TestFrmIssueBook::bookHandedOverBeforeTheMember()
+{
+    TestHome home;
+    QVERIFY(home.isValid());
+    QVERIFY(standardDesk());
+    Desk d;
+    QVERIFY(d.open());
+    QLineEdit *acc = d.edit("TxtAccession");
+    acc->setText("12");
+    QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, "\r");
+    QCoreApplication::sendEvent(acc, &enter);
+    QCOMPARE(d.edit("txtTitle")->text(), QStringLiteral("KARMABHUMI"));
+    // No member yet: nothing to issue to.
+    QVERIFY(!d.button("cmdIssueBook")->isEnabled());
+    QVERIFY(d.edit("TxtMemberId")->hasFocus());
+    d.enter("TxtMemberId", "101");
+    QVERIFY(d.button("cmdIssueBook")->isEnabled());
+    d.button("cmdIssueBook")->click();
+    QCOMPARE(home.messageTexts(), QStringList{"ISSUE DONE"});
+    QCOMPARE(status(12), QStringLiteral("O"));
+    QCOMPARE(value("select memberid from bookissue where accessionno = 12").toString(), QStringLiteral("101"));
+}
+
+void TestFrmIssueBook::memberLabelOpensMemberWindow()
+{
+    TestHome home;
+    QVERIFY(home.isValid());
+    QVERIFY(standardDesk());
+    MDIMain main;
+    main.show();
+    auto *w = qobject_cast<FrmIssueBook *>(main.showChild("FrmIssueBook"));
+    QVERIFY(w);
+    auto *label = w->findChild<QLabel *>("Label4");
+    QTest::mouseClick(label, Qt::LeftButton);
+    QVERIFY(!main.childWindow("FrmMember"));
+    w->findChild<QLineEdit *>("TxtMemberId")->setText("102");
+    QTest::mouseClick(label, Qt::LeftButton);
+    QWidget *member = main.childWindow("FrmMember");
+    QVERIFY(member);
+    QCOMPARE(member->findChild<QLineEdit *>("txtMemid")->text(), QStringLiteral("102"));
+    QCOMPARE(member->findChild<QLineEdit *>("txtname")->text(), QStringLiteral("BAJAJ"));
+}
+
+QTEST_MAIN(TestFrmIssueBook)
+#include "tst_frmissuebook.moc"
