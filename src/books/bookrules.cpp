@@ -82,18 +82,6 @@ QString DetailStatusText(const QString &statusId)
     return QString();
 }
 
-QString AlmirahWithoutBlanks(const QString &text)
-{
-    QString out = text;
-    out.remove(QLatin1Char(' '));
-    return out;
-}
-
-qint64 NextTagNo(std::optional<qint64> lastTag)
-{
-    return lastTag ? *lastTag + 1 : 1;
-}
-
 bool OldAlmirahStepsBack(std::optional<qint64> oldLastTag, qint64 storedTag)
 {
     return oldLastTag && *oldLastTag == storedTag && storedTag > 0;

@@ -1,5 +1,8 @@
 #pragma once
 
+// Almirah numbers and tags follow the purchase rules (AlmirahNoFromTyped, NextTagNo).
+#include "books/purchaserules.h"
+
 #include "data/recordset.h"
 
 #include <QString>
@@ -47,12 +50,6 @@ BookState StateOfStatusText(const QString &statusText);
 // empty for any other code.
 QString DetailStatusText(const QString &statusId);
 
-// Almirah numbers are typed without blanks.
-QString AlmirahWithoutBlanks(const QString &text);
-
-// The tag a book gets in an almirah whose highest tag given out is lastTag
-// (none: the almirah does not exist yet).
-qint64 NextTagNo(std::optional<qint64> lastTag);
 
 // A book leaving an almirah gives its tag back only when it held the last
 // tag given out there.

@@ -478,7 +478,7 @@ void FrmQuery::onTxtAlmirahTextChanged(const QString &text)
 {
     if (m_settingFields || m_search)
         return;
-    const QString almirah = AlmirahWithoutBlanks(text);
+    const QString almirah = AlmirahNoFromTyped(text);
     if (almirah != text) {
         const int cursor = TxtAlmirah->cursorPosition();
         TxtAlmirah->setText(almirah); // comes back here with the blanks gone

@@ -72,8 +72,8 @@ void TestBookRules::statusTexts()
 
 void TestBookRules::almirahWithoutBlanks()
 {
-    QCOMPARE(AlmirahWithoutBlanks(" C 9 "), QStringLiteral("C9"));
-    QCOMPARE(AlmirahWithoutBlanks("A12"), QStringLiteral("A12"));
+    QCOMPARE(AlmirahNoFromTyped(" C 9 "), QStringLiteral("C9"));
+    QCOMPARE(AlmirahNoFromTyped("A12"), QStringLiteral("A12"));
 }
 
 void TestBookRules::accessionNumber_data()
