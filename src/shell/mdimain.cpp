@@ -305,6 +305,7 @@ void MDIMain::setLibraryCaption(const QString &libraryName)
 
 void MDIMain::applyMenuRights(const QString &userName)
 {
+    m_userName = userName;
     const Recordset rights = OpenRecordset(QStringLiteral("select * from userdtl where user = '?'"), {userName});
     for (int r = 0; r < rights.recordCount(); ++r) {
         const QVariant show = rights.valueAt(r, rights.fieldIndex(QStringLiteral("show")));

@@ -38,6 +38,8 @@ public:
 
     void setLibraryCaption(const QString &libraryName);
     void applyMenuRights(const QString &userName);
+    // The user name given at login, whose rights were applied (empty before).
+    QString userName() const { return m_userName; }
     void setToolsVisible(bool visible);
 
     // Exit confirmation; true when the user chose to leave.
@@ -82,6 +84,7 @@ private:
     QHash<QString, QPointer<QMdiSubWindow>> m_children;
     bool m_activated = false;
     bool m_exiting = false;
+    QString m_userName;
     QList<QAction *> m_listReportActions;
     std::function<void(const QString &)> m_listReportRunner;
 };
