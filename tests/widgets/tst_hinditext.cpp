@@ -23,6 +23,11 @@ private slots:
     void typedLegacyKeysShowDevanagari();
     void typedUnicodeIsStoredLegacy_data();
     void typedUnicodeIsStoredLegacy();
+    void inputMethodCommitsOneCharacterAtATime_data();
+    void inputMethodCommitsOneCharacterAtATime();
+    void inputMethodInsideAWord();
+    void inputMethodPunctuation_data();
+    void inputMethodPunctuation();
     void typingInTheMiddleKeepsTheRest();
     void backspaceTakesBackTheLastKey();
     void setLegacyTextKeepsTheStoredCharacters_data();
@@ -88,6 +93,120 @@ void TestHindiText::typedUnicodeIsStoredLegacy()
     QCoreApplication::sendEvent(&edit, &commit);
     QCOMPARE(edit.legacyText(), legacy);
     QCOMPARE(edit.text(), unicode);
+}
+
+namespace {
+
+void commit(QWidget *edit, const QString &text)
+{
+    QInputMethodEvent event;
+    event.setCommitString(text);
+    QCoreApplication::sendEvent(edit, &event);
+}
+
+} // namespace
+
+// Real titles as an input method hands them over: one character a commit.
+// The short i comes after its consonant and the reph before its cluster;
+// the stored text must be what the whole title converts to.
+void TestHindiText::inputMethodCommitsOneCharacterAtATime_data()
+{
+    QTest::addColumn<QString>("title");
+    QTest::addColumn<QString>("legacy");
+    QTest::newRow("kitaab") << u"किताब"_s << u"fdrkc"_s;
+    QTest::newRow("hindii") << u"हिंदी"_s << u"fganh"_s;
+    QTest::newRow("nirmala") << u"निर्मला"_s << u"fueZyk"_s;
+    QTest::newRow("karm") << u"कर्म"_s << u"deZ"_s;
+    QTest::newRow("shirshak") << u"शीर्षक"_s << u"'kh\"kZd"_s;
+    QTest::newRow("premchand") << u"प्रेमचंद"_s << QString();
+    QTest::newRow("godaan") << u"गोदान"_s << QString();
+    QTest::newRow("dharmaveer bharati") << u"धर्मवीर भारती"_s << QString();
+    QTest::newRow("gunahon ka devta") << u"गुनाहों का देवता"_s << QString();
+    QTest::newRow("maila aanchal") << u"मैला आँचल"_s << QString();
+    QTest::newRow("raag darbaari") << u"राग दरबारी"_s << QString();
+    QTest::newRow("chitralekha") << u"चित्रलेखा"_s << QString();
+    QTest::newRow("shiksha vigyan") << u"शिक्षा विज्ञान"_s << QString();
+    QTest::newRow("stree vimarsh") << u"स्त्री विमर्श"_s << QString();
+    QTest::newRow("krishna kirtan") << u"कृष्ण कीर्तन"_s << QString();
+    QTest::newRow("vishva darshan") << u"विश्व दर्शन"_s << QString();
+    QTest::newRow("adhe adhure") << u"आधे-अधूरे"_s << u"vk/ks&v/kwjs"_s;
+    QTest::newRow("novel in brackets") << u"गोदान (उपन्यास)"_s << QString();
+}
+
+void TestHindiText::inputMethodCommitsOneCharacterAtATime()
+{
+    QFETCH(QString, title);
+    QFETCH(QString, legacy);
+    const QString whole = Devlys::inputToLegacy(title);
+    if (!legacy.isEmpty())
+        QCOMPARE(whole, legacy);
+    HindiLineEdit edit;
+    for (QChar c : title)
+        commit(&edit, QString(c));
+    QCOMPARE(edit.legacyText(), whole);
+    QCOMPARE(edit.text(), title);
+    QCOMPARE(edit.cursorPosition(), title.size());
+    QCOMPARE(Devlys::toUnicode(edit.legacyText()), title);
+
+    // The same title typed by legacy keys is stored the same, so a duplicate
+    // is recognised whichever way it came in.
+    if (std::all_of(whole.cbegin(), whole.cend(), [](QChar c) { return c.unicode() < 0x7F; })) {
+        HindiLineEdit typed;
+        QTest::keyClicks(&typed, whole);
+        QCOMPARE(typed.legacyText(), edit.legacyText());
+    }
+}
+
+void TestHindiText::inputMethodInsideAWord()
+{
+    HindiLineEdit edit;
+    edit.setLegacyText(u"ubZ drkc"_s); // नई कताब, a letter left out
+    QCOMPARE(edit.text(), u"नई कताब"_s);
+    edit.setCursorPosition(4); // after क
+    commit(&edit, u"ि"_s);
+    QCOMPARE(edit.legacyText(), u"ubZ fdrkc"_s);
+    QCOMPARE(edit.text(), u"नई किताब"_s);
+    QCOMPARE(edit.cursorPosition(), 5);
+    // The reph typed inside a word lands on the cluster after it.
+    edit.setLegacyText(u"deZ dj.k"_s);
+    edit.setCursorPosition(int(edit.text().size()) - 1); // before ण
+    commit(&edit, u"र्"_s);
+    QCOMPARE(edit.text(), u"कर्म करर्ण"_s);
+    QCOMPARE(edit.legacyText(), Devlys::inputToLegacy(u"कर्म करर्ण"_s));
+    QVERIFY(edit.legacyText().startsWith(u"deZ "_s)); // the other word keeps its characters
+}
+
+void TestHindiText::inputMethodPunctuation_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("legacy");
+    QTest::newRow("hyphen") << u"आधे-अधूरे"_s << u"vk/ks&v/kwjs"_s;
+    QTest::newRow("brackets") << u"(उपन्यास)"_s << u"\u00BCmiU;kl\u00BD"_s;
+    QTest::newRow("question") << u"क्या?"_s << u"D;k\\"_s;
+    QTest::newRow("comma and full stop") << u"राम, श्याम."_s << u"jke] ';ke-"_s;
+    QTest::newRow("danda") << u"कहानी।"_s << u"dgkuhA"_s;
+    QTest::newRow("latin digits stay") << u"भाग 2"_s << u"Hkkx 2"_s;
+}
+
+void TestHindiText::inputMethodPunctuation()
+{
+    QFETCH(QString, typed);
+    QFETCH(QString, legacy);
+    QCOMPARE(Devlys::inputToLegacy(typed), legacy);
+    QCOMPARE(Devlys::toUnicode(legacy), typed);
+    HindiLineEdit whole;
+    commit(&whole, typed);
+    QCOMPARE(whole.legacyText(), legacy);
+    QCOMPARE(whole.text(), typed);
+    HindiLineEdit perCharacter;
+    for (QChar c : typed)
+        commit(&perCharacter, QString(c));
+    QCOMPARE(perCharacter.legacyText(), legacy);
+    // Legacy keys are keys: "-" typed on the legacy layout is the full stop.
+    HindiLineEdit keys;
+    QTest::keyClicks(&keys, u"jke-"_s);
+    QCOMPARE(keys.legacyText(), u"jke-"_s);
+    QCOMPARE(keys.text(), u"राम."_s);
 }
 
 void TestHindiText::typingInTheMiddleKeepsTheRest()
