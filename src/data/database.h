@@ -6,6 +6,8 @@
 #include <QVariant>
 #include <QVariantList>
 
+#include <functional>
+
 class Recordset;
 
 // Where each named data source points. Mirrors a system data source:
@@ -72,6 +74,12 @@ QVariant scalar(const QString &sql, const QVariantList &binds = {},
 // Registers format, ucase, lcase, iif (where missing), val, cint on a raw
 // SQLite handle. Exposed so tests can check the functions directly.
 bool registerFunctions(const QSqlDatabase &db);
+
+// A one-argument text function for statements (Null gives Null), registered
+// on every connection opened afterwards; layers above the data layer hand
+// theirs in at start-up, e.g. hindikey(name) to order Hindi titles.
+using TextFunction = std::function<QString(const QString &)>;
+bool registerTextFunction(const QString &name, TextFunction function);
 
 // Converts a value read from SQLite into what callers expect: ISO date text
 // in a date column becomes a QDate.
