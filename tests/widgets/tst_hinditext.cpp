@@ -4,6 +4,7 @@
 #include "widgets/routines.h"
 
 #include <QComboBox>
+#include <QHeaderView>
 #include <QInputMethodEvent>
 #include <QLabel>
 #include <QSignalSpy>
@@ -35,6 +36,7 @@ private slots:
     void clearEmptiesTheLegacyText();
     void legacyFontShowsRawCharacters();
     void gridColumnAndHeading();
+    void hindiAndEnglishGridsLineUp();
     void gridColumnByMedium_data();
     void gridColumnByMedium();
     void labelAndCombo();
@@ -308,6 +310,30 @@ void TestHindiText::gridColumnAndHeading()
     QCOMPARE(raw.gridModel()->data(raw.gridModel()->index(0, 0)).toString(), u"fdrkc"_s);
     QCOMPARE(raw.gridModel()->data(raw.gridModel()->index(0, 0), Qt::FontRole).value<QFont>().families().value(0),
              kLegacyHindiFontFamily);
+}
+
+// A Hindi list beside an English one: headings of the same height, rows of
+// the same height with room for Devanagari, text centred in its cell.
+void TestHindiText::hindiAndEnglishGridsLineUp()
+{
+    FlexGrid english;
+    FlexGrid hindi;
+    Class1::AddColumn(&english, {u"Book Title"_s});
+    Class1::AddColumn(&hindi, {u"'kh\"kZd"_s});
+    Class1::FillGrid(&english, Recordset({u"name"_s}, {{u"HISTORY"_s}}));
+    Class1::FillGrid(&hindi, Recordset({u"name"_s}, {{u"fdrkc"_s}}));
+    setHindiGridColumn(&hindi, 1);
+    setHindiGridHeading(&hindi, 1, u"'kh\"kZd"_s);
+    english.show();
+    hindi.show();
+    QCOMPARE(hindi.horizontalHeader()->height(), english.horizontalHeader()->height());
+    QCOMPARE(hindi.rowHeight(0), english.rowHeight(0));
+    QCOMPARE(hindi.rowViewportPosition(0), english.rowViewportPosition(0));
+    QVERIFY(hindi.rowHeight(0) >= QFontMetrics(hindiFont()).height());
+    QVERIFY(hindi.horizontalHeader()->height() >= QFontMetrics(hindiFont()).height());
+    const QModelIndex cell = hindi.gridModel()->index(0, 0);
+    QCOMPARE(Qt::Alignment(cell.data(Qt::TextAlignmentRole).toInt()) & Qt::AlignVertical_Mask, Qt::AlignVCenter);
+    QCOMPARE(hindi.horizontalHeader()->defaultAlignment() & Qt::AlignVertical_Mask, Qt::AlignVCenter);
 }
 
 void TestHindiText::gridColumnByMedium_data()
