@@ -18,6 +18,7 @@
 #include <sqlite3.h>
 
 #include <cmath>
+#include <map>
 
 // ---------------------------------------------------------------------------
 // Data sources
@@ -258,6 +259,23 @@ sqlite3 *sqliteHandle(const QSqlDatabase &db)
     return *static_cast<sqlite3 *const *>(handle.constData());
 }
 
+// Text functions that layers above hand in (a sort key for Hindi titles).
+// A map keeps each function where the connections found it.
+std::map<QString, Db::TextFunction> &textFunctions()
+{
+    static std::map<QString, Db::TextFunction> functions;
+    return functions;
+}
+
+void sqlTextFunction(sqlite3_context *ctx, int, sqlite3_value **argv)
+{
+    const auto *fn = static_cast<const Db::TextFunction *>(sqlite3_user_data(ctx));
+    if (sqlite3_value_type(argv[0]) == SQLITE_NULL)
+        sqlite3_result_null(ctx);
+    else
+        resultText(ctx, (*fn)(argText(argv[0])));
+}
+
 } // namespace
 
 namespace Db {
@@ -278,7 +296,17 @@ bool registerFunctions(const QSqlDatabase &db)
     // iif is built in from SQLite 3.32; older engines get ours.
     if (sqlite3_libversion_number() < 3032000)
         ok &= sqlite3_create_function_v2(h, "iif", 3, flags, nullptr, sqlIif, nullptr, nullptr, nullptr) == SQLITE_OK;
+    for (auto &[name, function] : textFunctions()) {
+        ok &= sqlite3_create_function_v2(h, name.toUtf8().constData(), 1, flags, &function, sqlTextFunction,
+                                         nullptr, nullptr, nullptr) == SQLITE_OK;
+    }
     return ok;
+}
+
+bool registerTextFunction(const QString &name, TextFunction function)
+{
+    textFunctions()[name] = std::move(function);
+    return true;
 }
 
 namespace {

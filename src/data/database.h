@@ -85,6 +85,12 @@ QVariant scalar(const QString &sql, const QVariantList &binds = {},
 // SQLite handle. Exposed so tests can check the functions directly.
 bool registerFunctions(const QSqlDatabase &db);
 
+// A one-argument text function for statements (Null gives Null), registered
+// on every connection opened afterwards; layers above the data layer hand
+// theirs in at start-up, e.g. hindikey(name) to order Hindi titles.
+using TextFunction = std::function<QString(const QString &)>;
+bool registerTextFunction(const QString &name, TextFunction function);
+
 // Converts a value read from SQLite into what callers expect: ISO date text
 // in a date column becomes a QDate.
 QVariant fromStorage(const QString &columnName, const QVariant &value);

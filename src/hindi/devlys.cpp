@@ -352,7 +352,9 @@ QString toUnicode(const QString &legacy)
     return fromUcs4(s).normalized(QString::NormalizationForm_C);
 }
 
-QString toLegacy(const QString &unicode)
+namespace {
+
+QString convertToLegacy(const QString &unicode, bool punctuation)
 {
     std::u32string s = composeNukta(toUcs4(unicode));
     toTypingOrder(s);
@@ -368,7 +370,7 @@ QString toLegacy(const QString &unicode)
         } else if (s[i] == RephMark) {
             out += U'Z';
             ++i;
-        } else if (const size_t len = isDevanagari(s[i]) ? table.match(s, i, &value) : 0) {
+        } else if (const size_t len = (punctuation || isDevanagari(s[i])) ? table.match(s, i, &value) : 0) {
             out += *value;
             i += len;
         } else {
@@ -376,6 +378,18 @@ QString toLegacy(const QString &unicode)
         }
     }
     return fromUcs4(out);
+}
+
+} // namespace
+
+QString toLegacy(const QString &unicode)
+{
+    return convertToLegacy(unicode, false);
+}
+
+QString inputToLegacy(const QString &unicode)
+{
+    return convertToLegacy(unicode, true);
 }
 
 } // namespace Devlys

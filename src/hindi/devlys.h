@@ -31,8 +31,14 @@ QString toUnicode(const QString &legacy);
 // Unicode Devanagari to the legacy encoding. Only Devanagari characters
 // are converted; anything else (Latin letters and digits, blanks,
 // punctuation) is kept, so legacy text already typed in a mixed string
-// stays intact. The price: ASCII punctuation typed along with Devanagari is
-// kept too, and the font draws some of it as letters ("," as ए).
+// stays intact. ASCII punctuation is kept as well (the font draws some of
+// it as letters, "," as ए): for typed Unicode text use inputToLegacy().
 QString toLegacy(const QString &unicode);
+
+// Text typed as Unicode (through an input method, or pasted): like
+// toLegacy(), but punctuation is converted too ("-" to "&", "," to "]",
+// "?" to a backslash, brackets and quotes), since such text holds no legacy keys.
+// Latin letters and digits are kept.
+QString inputToLegacy(const QString &unicode);
 
 } // namespace Devlys

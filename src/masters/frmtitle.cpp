@@ -42,8 +42,8 @@ NameListRules FrmTitle::titleRules(int side)
         // Legacy Hindi text changes letter with the case of a character, so
         // Hindi titles are compared exactly: two titles that differ only
         // there are different titles.
-        r.listQuery = QStringLiteral("select name from booktitle where not inenglish order by name");
-        r.filteredListQuery = QStringLiteral("select name from booktitle where not inenglish  order by name");
+        r.listQuery = QStringLiteral("select name from booktitle where not inenglish order by hindikey(name)");
+        r.filteredListQuery = QStringLiteral("select name from booktitle where not inenglish  order by hindikey(name)");
         r.renameStatement =
             QStringLiteral("update booktitle set name='?' where name='?' collate binary and inenglish = ?");
         r.existsQuery = QStringLiteral("select * from booktitle where name='?' collate binary and inenglish = ?");

@@ -330,6 +330,7 @@ void MDIMain::setLibraryCaption(const QString &libraryName)
 
 bool MDIMain::applyMenuRights(const QString &userName, QString *error)
 {
+    m_userName = userName;
     // Unread rights are no rights: the caller refuses the login.
     const Recordset rights = OpenRecordset(QStringLiteral("select * from userdtl where \"user\" = '?'"), {userName},
                                            error);

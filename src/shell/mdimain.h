@@ -41,6 +41,8 @@ public:
     // False when the rights could not be read (*error, when given, says why;
     // otherwise the error has been shown).
     bool applyMenuRights(const QString &userName, QString *error = nullptr);
+    // The user name given at login, whose rights were applied (empty before).
+    QString userName() const { return m_userName; }
     void setToolsVisible(bool visible);
 
     // Exit confirmation; true when the user chose to leave.
@@ -87,6 +89,7 @@ private:
     QHash<QString, QPointer<QMdiSubWindow>> m_children;
     bool m_activated = false;
     bool m_exiting = false;
+    QString m_userName;
     QList<QAction *> m_listReportActions;
     std::function<void(const QString &)> m_listReportRunner;
 };

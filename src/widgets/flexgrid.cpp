@@ -1,8 +1,10 @@
 #include "widgets/flexgrid.h"
 
+#include "widgets/hinditext.h"
 #include "widgets/message.h"
 #include "widgets/routines.h"
 
+#include <QFontMetrics>
 #include <QHeaderView>
 #include <QKeyEvent>
 
@@ -35,6 +37,8 @@ QVariant GridModel::data(const QModelIndex &index, int role) const
         const auto f = m_fonts.constFind(c);
         return f != m_fonts.constEnd() && ruleAccepts(index.row(), c) ? QVariant(*f) : QVariant();
     }
+    case Qt::TextAlignmentRole:
+        return int(Qt::AlignLeft | Qt::AlignVCenter);
     default:
         return {};
     }
@@ -164,9 +168,14 @@ FlexGrid::FlexGrid(QWidget *parent) : QTableView(parent), m_model(new GridModel(
     setSelectionMode(QAbstractItemView::SingleSelection);
     setEditTriggers(QAbstractItemView::NoEditTriggers);
     setAlternatingRowColors(true);
-    verticalHeader()->setDefaultSectionSize(TwipsToPixels(285));
+    // Devanagari reaches higher and lower than Latin: rows and the heading
+    // row leave room for it in every grid, Hindi or not, so that two lists
+    // side by side line up row for row.
+    const int textHeight = std::max(fontMetrics().height(), QFontMetrics(hindiFont()).height());
+    verticalHeader()->setDefaultSectionSize(std::max(TwipsToPixels(285), textHeight + 4));
     verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     verticalHeader()->setFixedWidth(TwipsToPixels(300));
+    horizontalHeader()->setFixedHeight(std::max(TwipsToPixels(300), textHeight + 8));
     horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     horizontalHeader()->setHighlightSections(false);
     setWordWrap(false);

@@ -6,6 +6,7 @@
 #include <QComboBox>
 #include <QFontDatabase>
 #include <QGuiApplication>
+#include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QLabel>
 
@@ -37,6 +38,12 @@ int legacySuffixStart(const QString &legacy, const QString &shown, int from)
             return j;
     }
     return -1;
+}
+
+bool containsDevanagari(const QString &text)
+{
+    return std::any_of(text.cbegin(), text.cend(),
+                       [](QChar c) { return c.unicode() >= 0x0900 && c.unicode() <= 0x097F; });
 }
 
 } // namespace
@@ -115,6 +122,13 @@ void HindiLineEdit::keyPressEvent(QKeyEvent *event)
     QLineEdit::keyPressEvent(event);
 }
 
+void HindiLineEdit::inputMethodEvent(QInputMethodEvent *event)
+{
+    m_inputMethod = true;
+    QLineEdit::inputMethodEvent(event);
+    m_inputMethod = false;
+}
+
 void HindiLineEdit::onTextChanged(const QString &display)
 {
     if (m_updating || display == m_shown)
@@ -130,9 +144,26 @@ void HindiLineEdit::onTextChanged(const QString &display)
     int s = 0;
     while (s < oldLen - p && s < newLen - p && old.at(oldLen - 1 - s) == display.at(newLen - 1 - s))
         ++s;
+    const int insertedEnd = newLen - s;
 
-    const QString shownPrefix = old.left(p);
-    const QString shownSuffix = old.right(s);
+    // Unicode input arrives a character at a time: ि after its consonant, र्
+    // before the cluster it crowns. Reading each piece alone would store them
+    // in the wrong order, so the whole word around the change is read again
+    // from what the box shows, punctuation included.
+    const QString inserted = display.mid(p, insertedEnd - p);
+    const bool unicodeInput = !hindiLegacyFontMode() && !inserted.isEmpty()
+        && (m_inputMethod || containsDevanagari(inserted));
+    int from = p;
+    int to = insertedEnd;
+    if (unicodeInput) {
+        while (from > 0 && display.at(from - 1) != QLatin1Char(' '))
+            --from;
+        while (to < newLen && display.at(to) != QLatin1Char(' '))
+            ++to;
+    }
+
+    const QString shownPrefix = display.left(from);
+    const QString shownSuffix = display.mid(to);
     QString prefix;
     QString suffix;
     const int k = legacyPrefixLength(m_legacy, shownPrefix);
@@ -144,13 +175,20 @@ void HindiLineEdit::onTextChanged(const QString &display)
         prefix = hindiLegacyText(shownPrefix);
         suffix = hindiLegacyText(shownSuffix);
     }
-    const QString middle = hindiLegacyText(display.mid(p, newLen - p - s));
+    const QString changed = display.mid(from, to - from);
+    const QString middle = unicodeInput ? Devlys::inputToLegacy(changed) : hindiLegacyText(changed);
     const QString legacy = prefix + middle + suffix;
 
+    // The cursor stays just after what was put in.
     const QString shown = hindiDisplayText(legacy);
     const QString shownTail = hindiDisplayText(suffix);
-    const int cursor = shown.endsWith(shownTail) ? int(shown.size() - shownTail.size())
-                                                 : int(hindiDisplayText(prefix + middle).size());
+    int cursor;
+    if (shown == display)
+        cursor = insertedEnd;
+    else if (shown.endsWith(shownTail))
+        cursor = int(shown.size() - shownTail.size());
+    else
+        cursor = int(hindiDisplayText(prefix + middle).size());
     applyLegacy(legacy, cursor);
 }
 

@@ -42,8 +42,12 @@ QString hindiReadableText(const QString &legacy);
 // A text box for Hindi. legacyText() is always the legacy encoding; the box
 // shows it as hindiDisplayText(). The operator may type either the Latin
 // keys of the legacy keyboard layout (converted as they type, so they see
-// Devanagari) or Unicode Devanagari through an input method; any text set
-// with setText() is read the same way. Listen to legacyTextChanged():
+// Devanagari) or Unicode Devanagari through an input method. Unicode input
+// (an input method's commits, or inserted text holding Devanagari) is read
+// a whole word at a time, punctuation included (Devlys::inputToLegacy), so
+// signs committed one by one land where the font draws them; legacy keys
+// pass through as typed. Any text set with setText() is read the same way.
+// Listen to legacyTextChanged():
 // textChanged() also fires for the intermediate, unconverted text.
 class HindiLineEdit : public QLineEdit
 {
@@ -59,6 +63,7 @@ signals:
 
 protected:
     void keyPressEvent(QKeyEvent *event) override;
+    void inputMethodEvent(QInputMethodEvent *event) override;
 
 private:
     void onTextChanged(const QString &display);
@@ -67,6 +72,7 @@ private:
     QString m_legacy;
     QString m_shown; // hindiDisplayText(m_legacy), as last put into the box
     bool m_updating = false;
+    bool m_inputMethod = false; // the change comes from an input method
 };
 
 // Shows column col of a grid (numbered as the windows count them: 1 is the

@@ -41,6 +41,7 @@ private slots:
     void sameTextInBothLanguages_data();
     void sameTextInBothLanguages();
     void hindiTitlesDifferingInLetterCaseAreDifferent();
+    void hindiListInDevanagariOrder();
     void filter_data();
     void filter();
     void noMatchKeepsGridEmptyBoxShowsAll_data();
@@ -145,7 +146,8 @@ void TestFrmTitle::opening()
         QCOMPARE(w.grid[side]->columnWidth(0), TwipsToPixels(5000));
     }
     QCOMPARE(gridNames(w.grid[0]), QStringList{"WORLD HISTORY"});
-    QCOMPARE(gridNames(w.grid[1]), (QStringList{kTitleWord, kBook}));
+    // Hindi titles in Devanagari order: किताब before शीर्षक.
+    QCOMPARE(gridNames(w.grid[1]), (QStringList{kBook, kTitleWord}));
     GridModel *hindiModel = w.grid[1]->gridModel();
     const int row = gridRowOf(w.grid[1], kBook) - 1;
     QCOMPARE(hindiModel->data(hindiModel->index(row, 0)).toString(), u"किताब"_s);
@@ -226,6 +228,17 @@ void TestFrmTitle::sameTextInBothLanguages()
     QCOMPARE(gridNames(w.grid[1 - side]), QStringList{"ABC"});
 }
 
+void TestFrmTitle::hindiListInDevanagariOrder()
+{
+    TestHome home;
+    // का, क, कि, ख, की, कु and अ in the legacy encoding, stored out of order.
+    const QStringList stored{"dk", "d", "fd", "[k", "dh", "dq", "v"};
+    for (int i = 0; i < stored.size(); ++i)
+        insertTitle(i + 1, stored.at(i), false);
+    Window w = openWindow();
+    QCOMPARE(gridNames(w.grid[1]), (QStringList{"v", "d", "dk", "fd", "dh", "dq", "[k"}));
+}
+
 void TestFrmTitle::hindiTitlesDifferingInLetterCaseAreDifferent()
 {
     TestHome home;
@@ -261,7 +274,9 @@ void TestFrmTitle::filter_data()
     const QStringList hindi = {"fdrkc", "iqLrd", "u;h fdrkc"};
     QTest::newRow("Hindi starting with") << 1 << false << hindi << "fdr" << QStringList{"fdrkc"};
     QTest::newRow("Hindi containing") << 1 << true << hindi << "fdr" << QStringList{"fdrkc", "u;h fdrkc"};
-    QTest::newRow("Hindi letter case counts") << 1 << true << hindi << "FDR" << hindi;
+    // Shown in Devanagari order: किताब, नयी किताब, पुस्तक.
+    QTest::newRow("Hindi letter case counts") << 1 << true << hindi << "FDR"
+                                              << QStringList{"fdrkc", "u;h fdrkc", "iqLrd"};
 }
 
 void TestFrmTitle::filter()
@@ -301,13 +316,15 @@ void TestFrmTitle::noMatchKeepsGridEmptyBoxShowsAll()
     insertTitle(2, "ABD", side == 0);
     insertTitle(3, "XYZ", side == 0);
     Window w = openWindow();
+    // Hindi titles come in Devanagari order: ABD reads ।ठक्, before ABC ।ठब्.
+    const QStringList both = side == 0 ? QStringList{"ABC", "ABD"} : QStringList{"ABD", "ABC"};
     type(w, side, "AB");
-    QCOMPARE(gridNames(w.grid[side]), (QStringList{"ABC", "ABD"}));
+    QCOMPARE(gridNames(w.grid[side]), both);
     QTest::keyClicks(w.txtName[side], "Q");
-    QCOMPARE(gridNames(w.grid[side]), (QStringList{"ABC", "ABD"}));
+    QCOMPARE(gridNames(w.grid[side]), both);
     // An emptied box shows every title of the side again.
     w.txtName[side]->clear();
-    QCOMPARE(gridNames(w.grid[side]), (QStringList{"ABC", "ABD", "XYZ"}));
+    QCOMPARE(gridNames(w.grid[side]), both + QStringList{"XYZ"});
 }
 
 void TestFrmTitle::rename_data()

@@ -4,6 +4,7 @@
 #include "widgets/routines.h"
 
 #include <QComboBox>
+#include <QHeaderView>
 #include <QInputMethodEvent>
 #include <QLabel>
 #include <QSignalSpy>
@@ -23,6 +24,11 @@ private slots:
     void typedLegacyKeysShowDevanagari();
     void typedUnicodeIsStoredLegacy_data();
     void typedUnicodeIsStoredLegacy();
+    void inputMethodCommitsOneCharacterAtATime_data();
+    void inputMethodCommitsOneCharacterAtATime();
+    void inputMethodInsideAWord();
+    void inputMethodPunctuation_data();
+    void inputMethodPunctuation();
     void typingInTheMiddleKeepsTheRest();
     void backspaceTakesBackTheLastKey();
     void setLegacyTextKeepsTheStoredCharacters_data();
@@ -30,6 +36,7 @@ private slots:
     void clearEmptiesTheLegacyText();
     void legacyFontShowsRawCharacters();
     void gridColumnAndHeading();
+    void hindiAndEnglishGridsLineUp();
     void gridColumnByMedium_data();
     void gridColumnByMedium();
     void labelAndCombo();
@@ -88,6 +95,120 @@ void TestHindiText::typedUnicodeIsStoredLegacy()
     QCoreApplication::sendEvent(&edit, &commit);
     QCOMPARE(edit.legacyText(), legacy);
     QCOMPARE(edit.text(), unicode);
+}
+
+namespace {
+
+void commit(QWidget *edit, const QString &text)
+{
+    QInputMethodEvent event;
+    event.setCommitString(text);
+    QCoreApplication::sendEvent(edit, &event);
+}
+
+} // namespace
+
+// Real titles as an input method hands them over: one character a commit.
+// The short i comes after its consonant and the reph before its cluster;
+// the stored text must be what the whole title converts to.
+void TestHindiText::inputMethodCommitsOneCharacterAtATime_data()
+{
+    QTest::addColumn<QString>("title");
+    QTest::addColumn<QString>("legacy");
+    QTest::newRow("kitaab") << u"किताब"_s << u"fdrkc"_s;
+    QTest::newRow("hindii") << u"हिंदी"_s << u"fganh"_s;
+    QTest::newRow("nirmala") << u"निर्मला"_s << u"fueZyk"_s;
+    QTest::newRow("karm") << u"कर्म"_s << u"deZ"_s;
+    QTest::newRow("shirshak") << u"शीर्षक"_s << u"'kh\"kZd"_s;
+    QTest::newRow("premchand") << u"प्रेमचंद"_s << QString();
+    QTest::newRow("godaan") << u"गोदान"_s << QString();
+    QTest::newRow("dharmaveer bharati") << u"धर्मवीर भारती"_s << QString();
+    QTest::newRow("gunahon ka devta") << u"गुनाहों का देवता"_s << QString();
+    QTest::newRow("maila aanchal") << u"मैला आँचल"_s << QString();
+    QTest::newRow("raag darbaari") << u"राग दरबारी"_s << QString();
+    QTest::newRow("chitralekha") << u"चित्रलेखा"_s << QString();
+    QTest::newRow("shiksha vigyan") << u"शिक्षा विज्ञान"_s << QString();
+    QTest::newRow("stree vimarsh") << u"स्त्री विमर्श"_s << QString();
+    QTest::newRow("krishna kirtan") << u"कृष्ण कीर्तन"_s << QString();
+    QTest::newRow("vishva darshan") << u"विश्व दर्शन"_s << QString();
+    QTest::newRow("adhe adhure") << u"आधे-अधूरे"_s << u"vk/ks&v/kwjs"_s;
+    QTest::newRow("novel in brackets") << u"गोदान (उपन्यास)"_s << QString();
+}
+
+void TestHindiText::inputMethodCommitsOneCharacterAtATime()
+{
+    QFETCH(QString, title);
+    QFETCH(QString, legacy);
+    const QString whole = Devlys::inputToLegacy(title);
+    if (!legacy.isEmpty())
+        QCOMPARE(whole, legacy);
+    HindiLineEdit edit;
+    for (QChar c : title)
+        commit(&edit, QString(c));
+    QCOMPARE(edit.legacyText(), whole);
+    QCOMPARE(edit.text(), title);
+    QCOMPARE(edit.cursorPosition(), title.size());
+    QCOMPARE(Devlys::toUnicode(edit.legacyText()), title);
+
+    // The same title typed by legacy keys is stored the same, so a duplicate
+    // is recognised whichever way it came in.
+    if (std::all_of(whole.cbegin(), whole.cend(), [](QChar c) { return c.unicode() < 0x7F; })) {
+        HindiLineEdit typed;
+        QTest::keyClicks(&typed, whole);
+        QCOMPARE(typed.legacyText(), edit.legacyText());
+    }
+}
+
+void TestHindiText::inputMethodInsideAWord()
+{
+    HindiLineEdit edit;
+    edit.setLegacyText(u"ubZ drkc"_s); // नई कताब, a letter left out
+    QCOMPARE(edit.text(), u"नई कताब"_s);
+    edit.setCursorPosition(4); // after क
+    commit(&edit, u"ि"_s);
+    QCOMPARE(edit.legacyText(), u"ubZ fdrkc"_s);
+    QCOMPARE(edit.text(), u"नई किताब"_s);
+    QCOMPARE(edit.cursorPosition(), 5);
+    // The reph typed inside a word lands on the cluster after it.
+    edit.setLegacyText(u"deZ dj.k"_s);
+    edit.setCursorPosition(int(edit.text().size()) - 1); // before ण
+    commit(&edit, u"र्"_s);
+    QCOMPARE(edit.text(), u"कर्म करर्ण"_s);
+    QCOMPARE(edit.legacyText(), Devlys::inputToLegacy(u"कर्म करर्ण"_s));
+    QVERIFY(edit.legacyText().startsWith(u"deZ "_s)); // the other word keeps its characters
+}
+
+void TestHindiText::inputMethodPunctuation_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("legacy");
+    QTest::newRow("hyphen") << u"आधे-अधूरे"_s << u"vk/ks&v/kwjs"_s;
+    QTest::newRow("brackets") << u"(उपन्यास)"_s << u"\u00BCmiU;kl\u00BD"_s;
+    QTest::newRow("question") << u"क्या?"_s << u"D;k\\"_s;
+    QTest::newRow("comma and full stop") << u"राम, श्याम."_s << u"jke] ';ke-"_s;
+    QTest::newRow("danda") << u"कहानी।"_s << u"dgkuhA"_s;
+    QTest::newRow("latin digits stay") << u"भाग 2"_s << u"Hkkx 2"_s;
+}
+
+void TestHindiText::inputMethodPunctuation()
+{
+    QFETCH(QString, typed);
+    QFETCH(QString, legacy);
+    QCOMPARE(Devlys::inputToLegacy(typed), legacy);
+    QCOMPARE(Devlys::toUnicode(legacy), typed);
+    HindiLineEdit whole;
+    commit(&whole, typed);
+    QCOMPARE(whole.legacyText(), legacy);
+    QCOMPARE(whole.text(), typed);
+    HindiLineEdit perCharacter;
+    for (QChar c : typed)
+        commit(&perCharacter, QString(c));
+    QCOMPARE(perCharacter.legacyText(), legacy);
+    // Legacy keys are keys: "-" typed on the legacy layout is the full stop.
+    HindiLineEdit keys;
+    QTest::keyClicks(&keys, u"jke-"_s);
+    QCOMPARE(keys.legacyText(), u"jke-"_s);
+    QCOMPARE(keys.text(), u"राम."_s);
 }
 
 void TestHindiText::typingInTheMiddleKeepsTheRest()
@@ -189,6 +310,30 @@ void TestHindiText::gridColumnAndHeading()
     QCOMPARE(raw.gridModel()->data(raw.gridModel()->index(0, 0)).toString(), u"fdrkc"_s);
     QCOMPARE(raw.gridModel()->data(raw.gridModel()->index(0, 0), Qt::FontRole).value<QFont>().families().value(0),
              kLegacyHindiFontFamily);
+}
+
+// A Hindi list beside an English one: headings of the same height, rows of
+// the same height with room for Devanagari, text centred in its cell.
+void TestHindiText::hindiAndEnglishGridsLineUp()
+{
+    FlexGrid english;
+    FlexGrid hindi;
+    Class1::AddColumn(&english, {u"Book Title"_s});
+    Class1::AddColumn(&hindi, {u"'kh\"kZd"_s});
+    Class1::FillGrid(&english, Recordset({u"name"_s}, {{u"HISTORY"_s}}));
+    Class1::FillGrid(&hindi, Recordset({u"name"_s}, {{u"fdrkc"_s}}));
+    setHindiGridColumn(&hindi, 1);
+    setHindiGridHeading(&hindi, 1, u"'kh\"kZd"_s);
+    english.show();
+    hindi.show();
+    QCOMPARE(hindi.horizontalHeader()->height(), english.horizontalHeader()->height());
+    QCOMPARE(hindi.rowHeight(0), english.rowHeight(0));
+    QCOMPARE(hindi.rowViewportPosition(0), english.rowViewportPosition(0));
+    QVERIFY(hindi.rowHeight(0) >= QFontMetrics(hindiFont()).height());
+    QVERIFY(hindi.horizontalHeader()->height() >= QFontMetrics(hindiFont()).height());
+    const QModelIndex cell = hindi.gridModel()->index(0, 0);
+    QCOMPARE(Qt::Alignment(cell.data(Qt::TextAlignmentRole).toInt()) & Qt::AlignVertical_Mask, Qt::AlignVCenter);
+    QCOMPARE(hindi.horizontalHeader()->defaultAlignment() & Qt::AlignVertical_Mask, Qt::AlignVCenter);
 }
 
 void TestHindiText::gridColumnByMedium_data()

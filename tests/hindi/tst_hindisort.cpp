@@ -1,0 +1,97 @@
+#include "data/database.h"
+#include "data/recordset.h"
+#include "hindi/hindisort.h"
+
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <algorithm>
+
+using namespace Qt::StringLiterals;
+
+// Hindi titles are stored in the legacy encoding, whose characters sort in
+// no Hindi order (the short i "f" is typed first, "[" is ख). They sort by
+// their Unicode form, in statements through hindikey() and in memory.
+class TestHindiSort : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void cleanupTestCase();
+    void statementsOrderByHindiKey();
+    void inMemoryOrder();
+
+private:
+    QTemporaryDir m_dir;
+};
+
+namespace {
+
+// In Devanagari order: अ, आ, क, कं, का, कि, की, कु, के, को, ख, ग, किताब...
+struct Word
+{
+    QString legacy;
+    QString unicode;
+};
+const QList<Word> kOrdered{
+    {u"v"_s, u"अ"_s},       {u"vk"_s, u"आ"_s},      {u"d"_s, u"क"_s},      {u"da"_s, u"कं"_s},
+    {u"dk"_s, u"का"_s},     {u"fd"_s, u"कि"_s},     {u"fdrkc"_s, u"किताब"_s}, {u"dh"_s, u"की"_s},
+    {u"dq"_s, u"कु"_s},     {u"ds"_s, u"के"_s},     {u"dks"_s, u"को"_s},    {u"[k"_s, u"ख"_s},
+    {u"x"_s, u"ग"_s},       {u"'kh\"kZd"_s, u"शीर्षक"_s},
+};
+
+} // namespace
+
+void TestHindiSort::initTestCase()
+{
+    QVERIFY(m_dir.isValid());
+    QVERIFY(Db::open(u"sort"_s, m_dir.filePath(u"sort.db"_s)));
+    QVERIFY(Db::exec(u"create table t (name text)"_s, {}, u"sort"_s).ok);
+    // Stored in reverse, and in the legacy byte order a plain sort would give.
+    QList<Word> stored = kOrdered;
+    std::reverse(stored.begin(), stored.end());
+    for (const Word &w : stored)
+        QVERIFY(Db::exec(u"insert into t (name) values (?)"_s, {w.legacy}, u"sort"_s).ok);
+    QVERIFY(Db::exec(u"insert into t (name) values (null)"_s, {}, u"sort"_s).ok);
+}
+
+void TestHindiSort::cleanupTestCase()
+{
+    Db::close(u"sort"_s);
+}
+
+void TestHindiSort::statementsOrderByHindiKey()
+{
+    QString error;
+    const Recordset rs = Db::query(u"select name, hindikey(name) from t where name is not null order by hindikey(name)"_s,
+                                   {}, u"sort"_s, &error);
+    QVERIFY2(!rs.failed(), qPrintable(error));
+    QCOMPARE(rs.recordCount(), kOrdered.size());
+    for (int r = 0; r < kOrdered.size(); ++r) {
+        QCOMPARE(rs.valueAt(r, 0).toString(), kOrdered.at(r).legacy);
+        QCOMPARE(rs.valueAt(r, 1).toString(), kOrdered.at(r).unicode);
+    }
+    QVERIFY(Db::scalar(u"select hindikey(name) from t where name is null"_s, {}, u"sort"_s).isNull());
+    // Ordering by the stored characters gives another order.
+    const Recordset raw = Db::query(u"select name from t where name is not null order by name"_s, {}, u"sort"_s);
+    QCOMPARE(raw.recordCount(), kOrdered.size());
+    QVERIFY(raw.valueAt(0, 0).toString() != kOrdered.first().legacy
+            || raw.valueAt(2, 0).toString() != kOrdered.at(2).legacy);
+}
+
+void TestHindiSort::inMemoryOrder()
+{
+    QStringList legacy;
+    for (const Word &w : kOrdered)
+        legacy.prepend(w.legacy);
+    std::sort(legacy.begin(), legacy.end(), &HindiBefore);
+    QStringList expected;
+    for (const Word &w : kOrdered)
+        expected << w.legacy;
+    QCOMPARE(legacy, expected);
+    QVERIFY(!HindiBefore(u"d"_s, u"d"_s));
+}
+
+QTEST_GUILESS_MAIN(TestHindiSort)
+#include "tst_hindisort.moc"
