@@ -9,6 +9,7 @@
 #include "widgets/message.h"
 #include "widgets/routines.h"
 #include "widgets/controls.h"
+#include "widgets/datefield.h"
 
 #include <QComboBox>
 #include <QCoreApplication>
@@ -88,6 +89,11 @@ void FrmMember::setupUi()
     SSTab1 = new QTabWidget(this);
     SSTab1->setObjectName(QStringLiteral("SSTab1"));
     outer->addWidget(SSTab1);
+    // Says what the last save did, so the operator sees the new member's id.
+    LblStatus = new QLabel(this);
+    LblStatus->setObjectName(QStringLiteral("LblStatus"));
+    LblStatus->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    outer->addWidget(LblStatus);
 
     // Tab 0: the record and the buttons.
     auto *info = new QWidget(SSTab1);
@@ -106,6 +112,10 @@ void FrmMember::setupUi()
     TxtState = MakeLineEdit(info, "TxtState");
     TxtPhone = MakeLineEdit(info, "TxtPhone");
     dtpDOB = MakeDateEdit(info, "dtpDOB", QDate(2001, 10, 15));
+    // A date of birth lies in the past, and may be unknown.
+    dtpDOB->setMaximumDate(QDate::currentDate());
+    if (auto *dob = qobject_cast<DateField *>(dtpDOB))
+        dob->setBlankAllowed(true);
     // A new membership begins on the day it is registered.
     MemDt = MakeDateEdit(info, "MemDt", QDate::currentDate());
     TxtDuration = MakeLineEdit(info, "TxtDuration");
@@ -310,6 +320,19 @@ void FrmMember::onCmdaddClicked()
     TxtState->setText(QStringLiteral("RAJASTHAN"));
     CmbTitle->setCurrentIndex(CmbTitle->findText(QStringLiteral("MR.")));
     MemDt->setDate(QDate::currentDate());
+    clearDob();
+}
+
+void FrmMember::clearDob()
+{
+    if (auto *dob = qobject_cast<DateField *>(dtpDOB))
+        dob->clearDate();
+}
+
+QVariant FrmMember::dobValue() const
+{
+    auto *dob = qobject_cast<DateField *>(dtpDOB);
+    return dob && dob->isBlank() ? Absent() : QVariant(dtpDOB->date());
 }
 
 void FrmMember::onCmdsaveClicked()
@@ -362,7 +385,7 @@ bool FrmMember::saveNewMember(double deposit, qint64 cards)
                        " where not exists (select 1 from libmember where memberid = '?')"),
         {id, deposit, cards, txtremark->text(), txtname->text().trimmed(), cards, MemDt->date(),
          TxtAdd->text().trimmed(), TxtCity->text().trimmed(), TxtState->text().trimmed(), TxtPhone->text(),
-         CmbTitle->currentText().trimmed(), NumericValue(TxtDuration->text()), dtpDOB->date(), id},
+         CmbTitle->currentText().trimmed(), NumericValue(TxtDuration->text()), dobValue(), id},
         &inserted);
     if (ok && inserted == 0) {
         tx.rollback();
@@ -385,6 +408,7 @@ bool FrmMember::saveNewMember(double deposit, qint64 cards)
     }
 
     m_pendingPhoto.clear();
+    LblStatus->setText(QStringLiteral("Member %1 saved.").arg(id));
     ClearControls(this);
     DisableControls(this);
     txtMemberId->setEnabled(true);
@@ -409,7 +433,7 @@ bool FrmMember::updateMember(double deposit, qint64 cards)
     // list shows as none and is kept as stored.
     const QVariant issueDate = m_shownIssueDt.isNull() && MemDt->date() == m_pickerIssueDt ? Absent()
                                                                                           : QVariant(MemDt->date());
-    const QVariant dob = m_shownDob.isNull() && dtpDOB->date() == m_pickerDob ? Absent() : QVariant(dtpDOB->date());
+    const QVariant dob = m_shownDob.isNull() && dtpDOB->date() == m_pickerDob ? Absent() : dobValue();
     const QString title = CmbTitle->currentIndex() < 0 ? m_shownTitle : CmbTitle->currentText();
     const bool ok = ExecuteStatement(
         QStringLiteral("update LibMember set Deposit=Deposit+?,Cardsissued=Cardsissued+?,Remarks='?',name='?',"
@@ -418,6 +442,8 @@ bool FrmMember::updateMember(double deposit, qint64 cards)
         {depositChange, cardsChange, txtremark->text(), txtname->text().trimmed(), cardsChange, issueDate,
          TxtAdd->text().trimmed(), TxtCity->text().trimmed(), TxtState->text().trimmed(), TxtPhone->text(),
          title, NumericValue(TxtDuration->text()), dob, id});
+    if (ok)
+        LblStatus->setText(QStringLiteral("Member %1 updated.").arg(id));
     rereadBrowseSet();
     showCounters();
     return ok;
@@ -676,6 +702,9 @@ void FrmMember::showMember()
     m_shownDob = m_browse.value(BDob);
     m_shownTitle = m_browse.text(BTitle).trimmed();
     m_pickerIssueDt = MemDt->date();
+    // No date of birth shows as none, not as the previous member's.
+    if (m_shownDob.isNull())
+        clearDob();
     m_pickerDob = dtpDOB->date();
     loadPhoto(m_browse.text(BPhotoPath));
     txtMemberId->setText(m_browse.text(BMemberId));

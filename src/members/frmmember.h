@@ -51,6 +51,8 @@ private:
     void onTxtMemberIdReturnPressed();
 
     void cancelEditing();
+    void clearDob();
+    QVariant dobValue() const;
     void fillCollectionList();
     bool runSearch(const QString &statement, const QVariantList &values);
     void enterEditing();
@@ -88,6 +90,7 @@ private:
 
     // Buttons
     QGroupBox *Frame1 = nullptr;
+    QLabel *LblStatus = nullptr;
     QPushButton *cmdadd = nullptr;
     QPushButton *cmdsave = nullptr;
     QPushButton *CmdDel = nullptr;

@@ -9,6 +9,8 @@
 namespace {
 
 const QString kShown = QStringLiteral("dd/MM/yyyy");
+// The value of a field left blank; shown as nothing.
+const QDate kBlankDate(1900, 1, 1);
 
 int fullYear(int year, int digits, const QDate &today)
 {
@@ -64,9 +66,42 @@ QDate DateField::parse(const QString &text, const QDate &today)
     return d.isValid() ? d : QDate();
 }
 
+bool DateField::blankAllowed() const
+{
+    return !specialValueText().isEmpty();
+}
+
+bool DateField::isBlank() const
+{
+    return blankAllowed() && date() == minimumDate();
+}
+
+void DateField::setBlankAllowed(bool allowed)
+{
+    if (allowed) {
+        setMinimumDate(kBlankDate);
+        setSpecialValueText(QStringLiteral(" "));
+    } else {
+        setSpecialValueText(QString());
+    }
+}
+
+void DateField::clearDate()
+{
+    if (blankAllowed())
+        setDate(minimumDate());
+}
+
+bool DateField::blankText(const QString &text) const
+{
+    return blankAllowed() && text.trimmed().isEmpty();
+}
+
 QString DateField::problem() const
 {
     const QString text = lineEdit()->text();
+    if (blankText(text))
+        return {};
     const QDate d = parse(text);
     if (!d.isValid())
         return QStringLiteral("\"%1\" is not a date. Type it as dd/mm/yyyy.").arg(text.trimmed());
@@ -84,6 +119,8 @@ QValidator::State DateField::validate(QString &input, int &pos) const
     Q_UNUSED(pos);
     if (!onlyDateCharacters(input) || input.size() > 12)
         return QValidator::Invalid;
+    if (blankText(input))
+        return QValidator::Acceptable;
     const QDate d = parse(input);
     if (d.isValid() && d >= minimumDate() && d <= maximumDate())
         return QValidator::Acceptable;
@@ -99,6 +136,8 @@ void DateField::fixup(QString &input) const
 
 QDateTime DateField::dateTimeFromText(const QString &text) const
 {
+    if (blankText(text))
+        return QDateTime(minimumDate(), QTime(0, 0));
     const QDate d = parse(text);
     return QDateTime(d.isValid() ? d : date(), QTime(0, 0));
 }
@@ -172,7 +211,7 @@ bool DateField::refuseIfWrong()
         return false;
     const QString why = problem();
     if (why.isEmpty()) {
-        const QDate d = parse(lineEdit()->text());
+        const QDate d = blankText(lineEdit()->text()) ? minimumDate() : parse(lineEdit()->text());
         if (d != date())
             setDate(d);
         return false;

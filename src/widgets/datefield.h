@@ -20,6 +20,13 @@ public:
     // What is wrong with the typed text, or empty when it is a date in range.
     QString problem() const;
 
+    // A field that may be left blank (a date of birth nobody gave): blank
+    // shows as nothing and reads as minimumDate(), which becomes 01/01/1900.
+    void setBlankAllowed(bool allowed);
+    bool blankAllowed() const;
+    bool isBlank() const;
+    void clearDate();
+
 protected:
     QValidator::State validate(QString &input, int &pos) const override;
     void fixup(QString &input) const override;
@@ -30,5 +37,6 @@ protected:
 
 private:
     bool refuseIfWrong();
+    bool blankText(const QString &text) const;
     bool m_refusing = false;
 };

@@ -241,6 +241,8 @@ void TestFrmMember::saveNewMember()
     QCOMPARE(memberValue(id, "issuedt").toString(), QStringLiteral("2004-07-30"));
     QCOMPARE(memberValue(id, "dob").toString(), QStringLiteral("1980-01-15"));
     QVERIFY(memberValue(id, "photopath").isNull());
+    // The save says what it did, with the new member's id.
+    QCOMPARE(w.get<QLabel>("LblStatus")->text(), QStringLiteral("Member 101 saved."));
 
     // Back to idle.
     QCOMPARE(w.edit("txtname")->text(), QString());
@@ -769,6 +771,8 @@ void TestFrmMember::saveKeepsNullDatesAndUnknownTitle()
     QCOMPARE(w.frame(), QStringLiteral("1 of 2"));
     w.button("CmdNext")->click();
     QCOMPARE(w.edit("txtMemid")->text(), QStringLiteral("102"));
+    // The previous member's date of birth is not shown for this one.
+    QCOMPARE(w.findChild<QDateEdit *>(QStringLiteral("dtpDOB"))->text().trimmed(), QString());
     w.edit("TxtPhone")->setText(QStringLiteral("555"));
     home.clearMessages();
     w.button("cmdsave")->click();
@@ -782,6 +786,20 @@ void TestFrmMember::saveKeepsNullDatesAndUnknownTitle()
     w.button("cmdsave")->click();
     QCOMPARE(memberValue("102", "dob").toString(), QStringLiteral("1980-05-06"));
     QVERIFY(memberValue("102", "issuedt").isNull());
+    QCOMPARE(w.get<QLabel>("LblStatus")->text(), QStringLiteral("Member 102 updated."));
+
+    // A new member added after browsing takes no date of birth from the last one.
+    w.button("cmdexit")->click();
+    w.button("cmdadd")->click();
+    QCOMPARE(w.findChild<QDateEdit *>(QStringLiteral("dtpDOB"))->text().trimmed(), QString());
+    QTest::keyClicks(w.edit("txtname"), QStringLiteral("CHAWLA"));
+    QTest::keyClicks(w.edit("txtcardissue"), QStringLiteral("1"));
+    QTest::keyClicks(w.edit("txtDeposit"), QStringLiteral("100"));
+    home.clearMessages();
+    w.button("cmdsave")->click();
+    QVERIFY2(home.messages.isEmpty(), qPrintable(home.messageTexts().join('|')));
+    QCOMPARE(countRows("libmember"), 3);
+    QVERIFY(memberValue("103", "dob").isNull());
 }
 
 void TestFrmMember::idTakenMeanwhileProposesTheNext()

@@ -17,6 +17,7 @@ private slots:
     void typedAsPeopleType();
     void impossibleDateIsRefused();
     void futureDateOfBirthIsRefused();
+    void blankWhereAllowed();
 };
 
 void TestDateField::parse_data()
@@ -118,6 +119,42 @@ void TestDateField::futureDateOfBirthIsRefused()
     QCOMPARE(home.messages.size(), 1);
     QCOMPARE(home.messages.first().text, QStringLiteral("The date cannot lie in the future."));
     QCOMPARE(field->date(), QDate(2001, 1, 1));
+}
+
+// A date of birth nobody gave may stay blank; elsewhere blank is no date.
+void TestDateField::blankWhereAllowed()
+{
+    TestHome home;
+    QWidget window;
+    auto *layout = new QVBoxLayout(&window);
+    DateField field(QDate(2001, 1, 1));
+    field.setParent(&window);
+    field.setBlankAllowed(true);
+    layout->addWidget(&field);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    field.clearDate();
+    QVERIFY(field.isBlank());
+    QCOMPARE(field.text().trimmed(), QString());
+    field.setFocus();
+    QTest::keyClicks(&field, QStringLiteral("5/8/1975"));
+    QTest::keyClick(&field, Qt::Key_Return);
+    QCOMPARE(field.date(), QDate(1975, 8, 5));
+    QVERIFY(!field.isBlank());
+    field.findChild<QLineEdit *>()->selectAll();
+    QTest::keyClick(&field, Qt::Key_Backspace);
+    QTest::keyClick(&field, Qt::Key_Return);
+    QVERIFY(field.isBlank());
+    QVERIFY(home.messages.isEmpty());
+
+    field.setBlankAllowed(false);
+    field.setDate(QDate(2001, 1, 1));
+    field.findChild<QLineEdit *>()->selectAll();
+    QTest::keyClick(&field, Qt::Key_Backspace);
+    QTest::keyClick(&field, Qt::Key_Return);
+    QCOMPARE(home.messages.size(), 1);
+    QCOMPARE(field.date(), QDate(2001, 1, 1));
+    field.setParent(nullptr);
 }
 
 QTEST_MAIN(TestDateField)
