@@ -16,12 +16,10 @@ bool guarded(const QString &statement, const QVariantList &values, bool *failed)
     return rows > 0;
 }
 
+// The read has shown its error already; the write ends here.
 bool reportFailure(const Recordset &rs)
 {
-    if (!rs.failed())
-        return false;
-    ReportDataError(QStringLiteral("Error :") + rs.error());
-    return true;
+    return rs.failed();
 }
 
 } // namespace

@@ -381,7 +381,7 @@ bool FrmMember::saveNewMember(double deposit, qint64 cards)
     bool ok = ExecuteStatement(
         QStringLiteral("insert into LibMember (MemberId,Deposit,Cardsissued,Remarks,name,CardsAvailable,IssueDt,"
                        "address,city,state,phone,title,months,dob) select "
-                       "'?',?,?,'?','?',?,'?','?','?','?','?','?',?,'?'"
+                       "'?',?,?,'?','?',?,'?','?','?','?','?','?',?,?"
                        " where not exists (select 1 from libmember where memberid = '?')"),
         {id, deposit, cards, txtremark->text(), txtname->text().trimmed(), cards, MemDt->date(),
          TxtAdd->text().trimmed(), TxtCity->text().trimmed(), TxtState->text().trimmed(), TxtPhone->text(),

@@ -46,7 +46,7 @@ const QList<Word> kOrdered{
 void TestHindiSort::initTestCase()
 {
     QVERIFY(m_dir.isValid());
-    QVERIFY(Db::open(u"sort"_s, m_dir.filePath(u"sort.db"_s)));
+    QVERIFY(Db::create(u"sort"_s, m_dir.filePath(u"sort.db"_s)));
     QVERIFY(Db::exec(u"create table t (name text)"_s, {}, u"sort"_s).ok);
     // Stored in reverse, and in the legacy byte order a plain sort would give.
     QList<Word> stored = kOrdered;

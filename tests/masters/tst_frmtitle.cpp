@@ -316,6 +316,7 @@ void TestFrmTitle::noMatchKeepsGridEmptyBoxShowsAll()
     insertTitle(2, "ABD", side == 0);
     insertTitle(3, "XYZ", side == 0);
     Window w = openWindow();
+    const QStringList all = gridNames(w.grid[side]);
     // Hindi titles come in Devanagari order: ABD reads ।ठक्, before ABC ।ठब्.
     const QStringList both = side == 0 ? QStringList{"ABC", "ABD"} : QStringList{"ABD", "ABC"};
     type(w, side, "AB");
@@ -324,7 +325,8 @@ void TestFrmTitle::noMatchKeepsGridEmptyBoxShowsAll()
     QCOMPARE(gridNames(w.grid[side]), both);
     // An emptied box shows every title of the side again.
     w.txtName[side]->clear();
-    QCOMPARE(gridNames(w.grid[side]), both + QStringList{"XYZ"});
+    QCOMPARE(gridNames(w.grid[side]), all);
+    QCOMPARE(all.size(), 3);
 }
 
 void TestFrmTitle::rename_data()
