@@ -112,7 +112,7 @@ void TestCrashConsistency::killedDeskLeavesAWholeLibrary()
         Db::close(kCheck);
     }
     // The kills did land among finished actions, not only during start-up.
-    QVERIFY2(actionsDone >= 30, qPrintable(QString::number(actionsDone)));
+    QVERIFY2(actionsDone >= kills, qPrintable(QString::number(actionsDone)));
     QVERIFY(Db::open(kCheck, file));
     const int work = Db::scalar(QStringLiteral("select (select count(*) from cardsissued) + (select count(*) from"
                                                " cardsreturned) + (select count(*) from book) + (select count(*) from"
