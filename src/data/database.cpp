@@ -326,6 +326,18 @@ bool openConnection(const QString &connectionName, const QString &filePath, QStr
         QSqlDatabase::removeDatabase(connectionName);
         return false;
     }
+    // Durability: the engine's rollback journal (never switched to WAL) with
+    // synchronous FULL, so a committed issue or return is on the disk before
+    // the desk is told it is done.
+    QSqlQuery durability(db);
+    if (!durability.exec(QStringLiteral("pragma synchronous = full"))) {
+        if (error)
+            *error = durability.lastError().text();
+        durability = QSqlQuery();
+        db.close();
+        return false;
+    }
+    durability = QSqlQuery();
     if (!registerFunctions(db)) {
         if (error)
             *error = QStringLiteral("could not register the SQL functions");

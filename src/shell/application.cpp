@@ -1,5 +1,8 @@
 #include "shell/application.h"
 
+#include "data/backup.h"
+#include "data/database.h"
+#include "data/globals.h"
 #include "shell/apphome.h"
 #include "shell/childwindows.h"
 #include "shell/frmlogin.h"
@@ -23,6 +26,18 @@ int printOutcome(const CommandLine &line)
 }
 
 } // namespace
+
+void BackUpAtExit()
+{
+    if (!Db::isOpen())
+        return;
+    const AppGlobals &g = globals();
+    QString error;
+    if (AutoBackup(QLatin1String(Db::LibraryConnection), withTrailingSeparator(g.DbFolder) + g.DbFileName,
+                   BackupFolder(g.AppFolder), 7, &error) == AutoBackupResult::Failed)
+        ShowMessage(QStringLiteral("The backup at exit was not made: ") + error, kAppTitle, MsgButtons::Ok,
+                    MsgIcon::Information);
+}
 
 int RunQuillmere(int argc, char *argv[])
 {
@@ -72,5 +87,7 @@ int RunQuillmere(int argc, char *argv[])
         login->show();
     });
     splash->show();
-    return app.exec();
+    const int code = app.exec();
+    BackUpAtExit();
+    return code;
 }

@@ -1,5 +1,9 @@
 #include "shell/mdimain.h"
 
+#include "data/backup.h"
+#include "data/database.h"
+#include "data/globals.h"
+#include "shell/apphome.h"
 #include "shell/childwindows.h"
 #include "shell/frmabout.h"
 #include "shell/frmbkground.h"
@@ -12,12 +16,18 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenuBar>
 #include <QMouseEvent>
+#include <QRegularExpression>
 #include <QScreen>
 #include <QTimer>
 
@@ -148,6 +158,10 @@ void MDIMain::buildMenus()
     QMenu *file = menu(nullptr, "mnuFile", QStringLiteral("&File"));
     item(file, "MnuLibDtl", QStringLiteral("Library Detail"), 0, QStringLiteral("FrmLibDtl"));
     item(file, "MnuVendor", QStringLiteral("Vendors"), 0, QStringLiteral("FrmVendor"));
+    QAction *backup = item(file, "MnuBackup", QStringLiteral("Back Up Library\u2026"), 0, {});
+    connect(backup, &QAction::triggered, this, &MDIMain::backupLibrary);
+    QAction *restore = item(file, "MnuRestore", QStringLiteral("Restore Library\u2026"), 0, {});
+    connect(restore, &QAction::triggered, this, &MDIMain::restoreLibrary);
     file->addSeparator()->setObjectName(QStringLiteral("MnuSep1"));
     item(file, "mnuext", QStringLiteral("E&xit Application"), 'X', QStringLiteral("exit"));
 
@@ -353,6 +367,116 @@ void MDIMain::setToolsVisible(bool visible)
 {
     if (QAction *a = menuAction(QStringLiteral("MnuTool")))
         a->setVisible(visible);
+}
+
+QString MDIMain::defaultBackupName() const
+{
+    QString name = globals().LibraryName.trimmed();
+    if (name.isEmpty())
+        name = QFileInfo(globals().DbFileName).completeBaseName();
+    // Names like "St. Mary's / Town" must still make one file name.
+    static const QRegularExpression unsafe(QStringLiteral("[^\\w\\- ]+"));
+    name = name.replace(unsafe, QStringLiteral(" ")).simplified();
+    return name + QLatin1Char(' ') + QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd")) + QStringLiteral(".mdb");
+}
+
+void MDIMain::backupLibrary()
+{
+    const QString path = QFileDialog::getSaveFileName(this, QStringLiteral("Back Up Library"),
+                                                      QDir(ProposedLibraryFolder()).filePath(defaultBackupName()),
+                                                      QStringLiteral("Library files (*.mdb)"));
+    if (!path.isEmpty())
+        backupLibraryTo(path);
+}
+
+bool MDIMain::backupLibraryTo(const QString &path)
+{
+    const QString current = withTrailingSeparator(globals().DbFolder) + globals().DbFileName;
+    if (QFileInfo(path).absoluteFilePath() == QFileInfo(current).absoluteFilePath()) {
+        ShowMessage(QStringLiteral("Choose another file: this is the library in use."), kAppTitle, MsgButtons::Ok,
+                    MsgIcon::Information, this);
+        return false;
+    }
+    QString error;
+    if (!BackupDatabase(QLatin1String(Db::LibraryConnection), path, &error)) {
+        ShowMessage(QStringLiteral("The backup was not made: ") + error, kAppTitle, MsgButtons::Ok,
+                    MsgIcon::Critical, this);
+        return false;
+    }
+    ShowMessage(QStringLiteral("Library backed up to ") + QDir::toNativeSeparators(path), kAppTitle,
+                MsgButtons::Ok, MsgIcon::Information, this);
+    return true;
+}
+
+void MDIMain::restoreLibrary()
+{
+    const QString path = QFileDialog::getOpenFileName(this, QStringLiteral("Restore Library"),
+                                                      ProposedLibraryFolder(),
+                                                      QStringLiteral("Library files (*.mdb);;All files (*)"));
+    if (!path.isEmpty())
+        restoreLibraryFrom(path);
+}
+
+bool MDIMain::restoreLibraryFrom(const QString &path)
+{
+    auto refuse = [this](const QString &text) {
+        ShowMessage(text, kAppTitle, MsgButtons::Ok, MsgIcon::Critical, this);
+        return false;
+    };
+    const QString current = QFileInfo(withTrailingSeparator(globals().DbFolder) + globals().DbFileName).absoluteFilePath();
+    if (QFileInfo(path).absoluteFilePath() == current)
+        return refuse(QStringLiteral("This is the library in use; choose a backup copy."));
+    QString error;
+    if (!IsLibraryDatabase(path, &error))
+        return refuse(QStringLiteral("The library was not restored: ") + error);
+
+    const QFileInfo cur(current);
+    const QString kept = cur.absoluteDir().filePath(
+        cur.completeBaseName() + QStringLiteral("-before-restore-") +
+        QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss")) + QLatin1Char('.') + cur.suffix());
+    if (!AskYesNo(QStringLiteral("Replace the library in use by the copy in %1?\nThe current library is kept as %2.")
+                      .arg(QDir::toNativeSeparators(path), QDir::toNativeSeparators(kept)),
+                  QStringLiteral("Restore Confirmation"), this))
+        return false;
+
+    // The copy goes beside the library first: a full disk stops here, with
+    // the library in use untouched.
+    const QString incoming = current + QStringLiteral(".restoring");
+    QFile::remove(incoming);
+    if (!QFile::copy(path, incoming)) {
+        QFile::remove(incoming);
+        return refuse(QStringLiteral("The library was not restored: cannot write ") + QDir::toNativeSeparators(incoming));
+    }
+    // Windows hold rows of the library being replaced.
+    m_mdi->closeAllSubWindows();
+    if (!m_mdi->subWindowList().isEmpty()) {
+        QFile::remove(incoming);
+        return refuse(QStringLiteral("Close the open windows first, then restore the library."));
+    }
+    Db::close(QLatin1String(Db::LibraryConnection));
+    bool swapped = QFile::rename(current, kept);
+    if (swapped && !QFile::rename(incoming, current)) {
+        QFile::rename(kept, current);
+        swapped = false;
+    }
+    if (!swapped || !OpenLibraryDatabase(&error)) {
+        if (swapped) {
+            QFile::remove(current);
+            QFile::rename(kept, current);
+        }
+        QFile::remove(incoming);
+        OpenLibraryDatabase();
+        return refuse(QStringLiteral("The library was not restored") + (error.isEmpty() ? QString() : QStringLiteral(": ") + error));
+    }
+    const Recordset dtl = OpenRecordset(QStringLiteral("select libname from libdtl"));
+    if (!dtl.failed() && !dtl.isEmpty() && !dtl.text(QStringLiteral("libname")).isEmpty()) {
+        globals().LibraryName = dtl.text(QStringLiteral("libname"));
+        setLibraryCaption(globals().LibraryName);
+    }
+    ShowMessage(QStringLiteral("Library restored from %1.\nThe previous file is kept as %2.")
+                    .arg(QDir::toNativeSeparators(path), QDir::toNativeSeparators(kept)),
+                kAppTitle, MsgButtons::Ok, MsgIcon::Information, this);
+    return true;
 }
 
 bool MDIMain::confirmExit()

@@ -45,6 +45,12 @@ public:
     QString userName() const { return m_userName; }
     void setToolsVisible(bool visible);
 
+    // File > Back Up Library / Restore Library, after the file is chosen.
+    // Each shows its outcome; true when it was done.
+    bool backupLibraryTo(const QString &path);
+    bool restoreLibraryFrom(const QString &path);
+    QString defaultBackupName() const;
+
     // Exit confirmation; true when the user chose to leave.
     bool confirmExit();
 
@@ -75,6 +81,8 @@ private:
     void buildMenus();
     void firstActivation();
     void exitApplication();
+    void backupLibrary();
+    void restoreLibrary();
     void fillWindowMenu();
     void openFirstLibraryWindow();
     void placeChild(QMdiSubWindow *sub);

@@ -1,0 +1,203 @@
+#include "data/backup.h"
+
+#include "data/database.h"
+#include "data/schema.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSet>
+#include <QSqlDriver>
+#include <QThread>
+
+#include <sqlite3.h>
+
+namespace {
+
+sqlite3 *rawHandle(const QSqlDatabase &db)
+{
+    if (!db.isOpen())
+        return nullptr;
+    const QVariant handle = db.driver()->handle();
+    if (!handle.isValid() || qstrcmp(handle.typeName(), "sqlite3*") != 0)
+        return nullptr;
+    return *static_cast<sqlite3 *const *>(handle.constData());
+}
+
+QString engineError(sqlite3 *h, int rc)
+{
+    return h ? QString::fromUtf8(sqlite3_errmsg(h)) : QString::fromUtf8(sqlite3_errstr(rc));
+}
+
+// Copies of Library1.mdb are Library1-<yyyyMMdd-HHmmss>[-n].mdb.
+QString copyPrefix(const QString &sourceFile)
+{
+    return QFileInfo(sourceFile).completeBaseName() + QLatin1Char('-');
+}
+
+} // namespace
+
+bool BackupDatabase(const QString &connectionName, const QString &destPath, QString *error)
+{
+    auto fail = [error](const QString &why) {
+        if (error)
+            *error = why;
+        return false;
+    };
+    sqlite3 *source = rawHandle(Db::connection(connectionName));
+    if (!source)
+        return fail(QStringLiteral("The database is not open"));
+
+    const QFileInfo dest(destPath);
+    if (!QDir().mkpath(dest.absolutePath()))
+        return fail(QStringLiteral("Cannot create the folder %1").arg(QDir::toNativeSeparators(dest.absolutePath())));
+    const QString partPath = dest.absoluteFilePath() + QStringLiteral(".part");
+    QFile::remove(partPath);
+
+    sqlite3 *target = nullptr;
+    int rc = sqlite3_open_v2(QFile::encodeName(partPath).constData(), &target,
+                             SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+    if (rc != SQLITE_OK) {
+        const QString why = engineError(target, rc);
+        sqlite3_close(target);
+        QFile::remove(partPath);
+        return fail(why);
+    }
+    sqlite3_backup *backup = sqlite3_backup_init(target, "main", source, "main");
+    if (!backup) {
+        const QString why = engineError(target, SQLITE_ERROR);
+        sqlite3_close(target);
+        QFile::remove(partPath);
+        return fail(why);
+    }
+    // All pages in one step read one committed state of the source. A desk
+    // in the middle of its commit holds the file briefly: wait for it, but
+    // not for ever.
+    int waited = 0;
+    do {
+        rc = sqlite3_backup_step(backup, -1);
+        if (rc == SQLITE_BUSY || rc == SQLITE_LOCKED) {
+            if (waited >= 20000)
+                break;
+            QThread::msleep(20);
+            waited += 20;
+        }
+    } while (rc == SQLITE_OK || rc == SQLITE_BUSY || rc == SQLITE_LOCKED);
+    sqlite3_backup_finish(backup);
+    if (rc != SQLITE_DONE) {
+        const QString why = rc == SQLITE_BUSY || rc == SQLITE_LOCKED
+                                ? QStringLiteral("The library stayed locked by another desk; try again.")
+                                : engineError(target, rc);
+        sqlite3_close(target);
+        QFile::remove(partPath);
+        return fail(why);
+    }
+    rc = sqlite3_close(target);
+    if (rc != SQLITE_OK) {
+        QFile::remove(partPath);
+        return fail(QString::fromUtf8(sqlite3_errstr(rc)));
+    }
+    QFile::remove(dest.absoluteFilePath());
+    if (!QFile::rename(partPath, dest.absoluteFilePath())) {
+        QFile::remove(partPath);
+        return fail(QStringLiteral("Cannot write %1").arg(QDir::toNativeSeparators(dest.absoluteFilePath())));
+    }
+    return true;
+}
+
+bool IsLibraryDatabase(const QString &path, QString *error)
+{
+    auto fail = [error](const QString &why) {
+        if (error)
+            *error = why;
+        return false;
+    };
+    if (!QFileInfo(path).isFile())
+        return fail(QStringLiteral("The file %1 does not exist.").arg(QDir::toNativeSeparators(path)));
+    sqlite3 *h = nullptr;
+    int rc = sqlite3_open_v2(QFile::encodeName(path).constData(), &h, SQLITE_OPEN_READONLY, nullptr);
+    if (rc != SQLITE_OK) {
+        sqlite3_close(h);
+        return fail(QStringLiteral("%1 is not a library database.").arg(QDir::toNativeSeparators(path)));
+    }
+    auto column = [h](const char *sql, QStringList *out) {
+        sqlite3_stmt *st = nullptr;
+        if (sqlite3_prepare_v2(h, sql, -1, &st, nullptr) != SQLITE_OK)
+            return false;
+        int step;
+        while ((step = sqlite3_step(st)) == SQLITE_ROW)
+            *out << QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(st, 0))).toLower();
+        sqlite3_finalize(st);
+        return step == SQLITE_DONE;
+    };
+    QStringList tables;
+    const bool readable = column("select name from sqlite_master where type='table'", &tables);
+    QStringList missing;
+    if (readable) {
+        const QSet<QString> present(tables.cbegin(), tables.cend());
+        for (const QString &t : Schema::tableNames()) {
+            if (t.compare(QLatin1String("company"), Qt::CaseInsensitive) != 0 && !present.contains(t.toLower()))
+                missing << t;
+        }
+    }
+    QStringList check;
+    const bool checked = readable && missing.isEmpty() && column("pragma integrity_check", &check);
+    sqlite3_close(h);
+    if (!readable)
+        return fail(QStringLiteral("%1 is not a library database.").arg(QDir::toNativeSeparators(path)));
+    if (!missing.isEmpty())
+        return fail(QStringLiteral("%1 is not a library database: it has no %2 table.")
+                        .arg(QDir::toNativeSeparators(path), missing.join(QStringLiteral(", "))));
+    if (!checked || check != QStringList{QStringLiteral("ok")})
+        return fail(QStringLiteral("%1 is damaged: the database check failed.").arg(QDir::toNativeSeparators(path)));
+    return true;
+}
+
+QString BackupFolder(const QString &dataHome)
+{
+    return QDir(dataHome).filePath(QStringLiteral("backups"));
+}
+
+QStringList BackupsOf(const QString &sourceFile, const QString &folder)
+{
+    const QString prefix = copyPrefix(sourceFile);
+    const QString suffix = QLatin1Char('.') + QFileInfo(sourceFile).suffix();
+    QStringList out;
+    // Names carry the moment, so the name order is the age order.
+    const QStringList names = QDir(folder).entryList({prefix + QStringLiteral("*") + suffix}, QDir::Files, QDir::Name);
+    for (const QString &n : names) {
+        const QString stamp = n.mid(prefix.size(), n.size() - prefix.size() - suffix.size());
+        // Library1-... must not pick up the copies of Library10.
+        if (stamp.size() >= 15 && stamp.at(0).isDigit() && stamp.at(8) == QLatin1Char('-'))
+            out.prepend(QDir(folder).filePath(n));
+    }
+    return out;
+}
+
+AutoBackupResult AutoBackup(const QString &connectionName, const QString &sourceFile, const QString &folder,
+                            int keep, QString *error)
+{
+    const QFileInfo source(sourceFile);
+    const QStringList existing = BackupsOf(sourceFile, folder);
+    // Every commit rewrites the file, so a copy written after the file's last
+    // change still holds all of it.
+    if (!existing.isEmpty()) {
+        const QFileInfo newest(existing.first());
+        if (source.exists() && newest.size() > 0 && newest.lastModified() > source.lastModified())
+            return AutoBackupResult::Unchanged;
+    }
+    QString dest;
+    do {
+        if (!dest.isEmpty())
+            QThread::msleep(2);
+        const QString stamp = QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss-zzz"));
+        dest = QDir(folder).filePath(copyPrefix(sourceFile) + stamp + QLatin1Char('.') + source.suffix());
+    } while (QFileInfo::exists(dest));
+    if (!BackupDatabase(connectionName, dest, error))
+        return AutoBackupResult::Failed;
+    const QStringList all = BackupsOf(sourceFile, folder);
+    for (int i = keep; i < all.size(); ++i)
+        QFile::remove(all.at(i));
+    return AutoBackupResult::Written;
+}

@@ -1,0 +1,34 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+// Copies of library files: taken while the library is in use, checked before
+// one replaces the file in use, and kept in rotation at exit.
+
+// Writes a consistent copy of the database open on the connection to
+// destPath, even while another desk is writing to the same file: the engine's
+// online backup reads one committed state. The copy is first written beside
+// the destination and renamed into place, so a failed backup leaves no
+// half-written file behind. False with the reason on failure.
+bool BackupDatabase(const QString &connectionName, const QString &destPath, QString *error = nullptr);
+
+// True when the file is a library database of this program: every library
+// table is present and the engine's integrity check passes. False with the
+// reason otherwise. The file is opened read-only.
+bool IsLibraryDatabase(const QString &path, QString *error = nullptr);
+
+// The folder, under the data home, where the copies taken at exit are kept.
+QString BackupFolder(const QString &dataHome);
+
+enum class AutoBackupResult { Written, Unchanged, Failed };
+
+// Copy taken at exit of the file open on the connection into folder, named
+// after the file and the moment ("Library1-20261213-021500-123.mdb"); only the
+// newest `keep` copies of that file are kept. Skipped when the file has not
+// changed since its newest copy was written, so exit stays quick.
+AutoBackupResult AutoBackup(const QString &connectionName, const QString &sourceFile, const QString &folder,
+                            int keep = 7, QString *error = nullptr);
+
+// Copies of sourceFile's library in folder, newest first.
+QStringList BackupsOf(const QString &sourceFile, const QString &folder);

@@ -1,0 +1,291 @@
+#include "data/backup.h"
+#include "data/database.h"
+#include "data/globals.h"
+#include "support/testhome.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QThread>
+#include <QtTest>
+
+#include <sqlite3.h>
+
+#include <atomic>
+
+namespace {
+
+// A second desk on the same file, writing through its own engine handle:
+// each transaction adds one lost-book row and raises the almirah's counter,
+// so a consistent copy always has counter == rows.
+class Writer : public QThread
+{
+public:
+    explicit Writer(const QString &file) : m_file(file) {}
+    std::atomic<bool> stop{false};
+    std::atomic<int> commits{0};
+    QString failure;
+
+protected:
+    void run() override
+    {
+        sqlite3 *h = nullptr;
+        if (sqlite3_open(QFile::encodeName(m_file).constData(), &h) != SQLITE_OK) {
+            failure = QStringLiteral("open");
+            return;
+        }
+        sqlite3_busy_timeout(h, 10000);
+        for (int i = 0; !stop; ++i) {
+            const QByteArray sql = QStringLiteral("begin immediate;"
+                                                  "insert into booklost (accessionno, lostdate) values (%1, '2026-01-01');"
+                                                  "update almirah set lasttagno = lasttagno + 1 where almirahno = 'A';"
+                                                  "commit;")
+                                       .arg(i)
+                                       .toUtf8();
+            char *err = nullptr;
+            if (sqlite3_exec(h, sql.constData(), nullptr, nullptr, &err) != SQLITE_OK) {
+                failure = QString::fromUtf8(err);
+                sqlite3_free(err);
+                sqlite3_exec(h, "rollback", nullptr, nullptr, nullptr);
+                break;
+            }
+            ++commits;
+            QThread::msleep(1);
+        }
+        sqlite3_close(h);
+    }
+
+private:
+    QString m_file;
+};
+
+QVariant scalarOnFile(const QString &file, const QString &sql)
+{
+    const QString conn = QStringLiteral("check-copy");
+    if (!Db::open(conn, file))
+        return {};
+    const QVariant v = Db::scalar(sql, {}, conn);
+    Db::close(conn);
+    return v;
+}
+
+QString libraryFile(const TestHome &home)
+{
+    return withTrailingSeparator(globals().DbFolder) + globals().DbFileName;
+}
+
+} // namespace
+
+class TestBackup : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void copyIsConsistentWhileAnotherDeskWrites();
+    void copyLeavesOutUncommittedWork();
+    void libraryCheck_data();
+    void libraryCheck();
+    void rotationKeepsSeven();
+    void unchangedLibraryIsNotCopiedAgain();
+    void failedCopyLeavesNothingBehind();
+    void commitsReachTheDiskBeforeTheyReturn();
+};
+
+void TestBackup::copyIsConsistentWhileAnotherDeskWrites()
+{
+    TestHome home;
+    QVERIFY(home.isValid());
+    QVERIFY(Db::exec(QStringLiteral("insert into almirah (almirahno, lasttagno) values ('A', 0)")).ok);
+    Writer writer(libraryFile(home));
+    writer.start();
+    QTRY_VERIFY(writer.commits > 5);
+    int previous = -1;
+    for (int i = 0; i < 6; ++i) {
+        const QString copy = home.file(QStringLiteral("copy%1.mdb").arg(i));
+        QString error;
+        QVERIFY2(BackupDatabase(QLatin1String(Db::LibraryConnection), copy, &error), qPrintable(error));
+        QVERIFY2(IsLibraryDatabase(copy, &error), qPrintable(error));
+        const int counter = scalarOnFile(copy, QStringLiteral("select lasttagno from almirah where almirahno='A'")).toInt();
+        const int rows = scalarOnFile(copy, QStringLiteral("select count(*) from booklost")).toInt();
+        QCOMPARE(counter, rows);
+        QVERIFY(counter >= previous);
+        previous = counter;
+    }
+    writer.stop = true;
+    writer.wait();
+    QVERIFY2(writer.failure.isEmpty(), qPrintable(writer.failure));
+    QVERIFY(previous > 0);
+}
+
+void TestBackup::copyLeavesOutUncommittedWork()
+{
+    TestHome home;
+    QVERIFY(home.isValid());
+    QVERIFY(Db::exec(QStringLiteral("insert into almirah (almirahno, lasttagno) values ('A', 5)")).ok);
+    const QString other = QStringLiteral("other-desk");
+    QVERIFY(Db::open(other, libraryFile(home)));
+    {
+        DbTransaction tx(other);
+        QVERIFY(tx.isActive());
+        QVERIFY(Db::exec(QStringLiteral("update almirah set lasttagno = 99 where almirahno = 'A'"), {}, other).ok);
+        QVERIFY(Db::exec(QStringLiteral("insert into booklost (accessionno) values (1)"), {}, other).ok);
+        QString error;
+        const QString copy = home.file(QStringLiteral("mid-write.mdb"));
+        QVERIFY2(BackupDatabase(QLatin1String(Db::LibraryConnection), copy, &error), qPrintable(error));
+        QCOMPARE(scalarOnFile(copy, QStringLiteral("select lasttagno from almirah")).toInt(), 5);
+        QCOMPARE(scalarOnFile(copy, QStringLiteral("select count(*) from booklost")).toInt(), 0);
+        QVERIFY(tx.commit());
+    }
+    Db::close(other);
+    const QString after = home.file(QStringLiteral("after.mdb"));
+    QVERIFY(BackupDatabase(QLatin1String(Db::LibraryConnection), after));
+    QCOMPARE(scalarOnFile(after, QStringLiteral("select lasttagno from almirah")).toInt(), 99);
+}
+
+void TestBackup::libraryCheck_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<bool>("accepted");
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("library") << "library" << true << "";
+    QTest::newRow("text file") << "text" << false << "not a library database";
+    QTest::newRow("empty file") << "empty" << false << "has no";
+    QTest::newRow("other database") << "other" << false << "has no";
+    QTest::newRow("table missing") << "nousers" << false << "has no users table";
+    QTest::newRow("damaged") << "damaged" << false << "";
+    QTest::newRow("missing") << "missing" << false << "does not exist";
+}
+
+void TestBackup::libraryCheck()
+{
+    QFETCH(QString, kind);
+    QFETCH(bool, accepted);
+    QFETCH(QString, reason);
+    TestHome home;
+    QVERIFY(home.isValid());
+    const QString file = home.file(QStringLiteral("candidate.mdb"));
+    if (kind == QLatin1String("library") || kind == QLatin1String("nousers") || kind == QLatin1String("damaged")) {
+        QVERIFY(Db::exec(QStringLiteral("insert into booklost (accessionno) values (1)")).ok);
+        QVERIFY(BackupDatabase(QLatin1String(Db::LibraryConnection), file));
+        if (kind == QLatin1String("nousers")) {
+            QVERIFY(Db::open(QStringLiteral("x"), file));
+            QVERIFY(Db::exec(QStringLiteral("drop table users"), {}, QStringLiteral("x")).ok);
+            Db::close(QStringLiteral("x"));
+        }
+        if (kind == QLatin1String("damaged")) {
+            // Scribble over the pages after the first: the header stays valid.
+            QFile f(file);
+            QVERIFY(f.open(QIODevice::ReadWrite));
+            QVERIFY(f.size() > 8192);
+            f.seek(4096);
+            f.write(QByteArray(int(f.size() - 4096), '\x5a'));
+        }
+    } else if (kind == QLatin1String("text")) {
+        QFile f(file);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(QByteArray(5000, 'x'));
+    } else if (kind == QLatin1String("empty")) {
+        QFile f(file);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+    } else if (kind == QLatin1String("other")) {
+        QVERIFY(Db::open(QStringLiteral("x"), file));
+        QVERIFY(Db::exec(QStringLiteral("create table notes (a text)"), {}, QStringLiteral("x")).ok);
+        Db::close(QStringLiteral("x"));
+    }
+    QString error;
+    QCOMPARE(IsLibraryDatabase(file, &error), accepted);
+    if (!accepted) {
+        QVERIFY(!error.isEmpty());
+        QVERIFY2(error.contains(reason), qPrintable(error));
+    }
+}
+
+void TestBackup::rotationKeepsSeven()
+{
+    TestHome home;
+    QVERIFY(home.isValid());
+    const QString folder = BackupFolder(home.path());
+    const QString source = libraryFile(home);
+    // A copy of a neighbour library must survive the rotation.
+    QVERIFY(QDir().mkpath(folder));
+    QFile neighbour(QDir(folder).filePath(QFileInfo(source).completeBaseName() + QStringLiteral("0-20200101-000000-000.mdb")));
+    QVERIFY(neighbour.open(QIODevice::WriteOnly));
+    neighbour.close();
+    QStringList written;
+    for (int i = 0; i < 10; ++i) {
+        QVERIFY(Db::exec(QStringLiteral("insert into booklost (accessionno) values (?)"), {i}).ok);
+        QString error;
+        QCOMPARE(AutoBackup(QLatin1String(Db::LibraryConnection), source, folder, 7, &error), AutoBackupResult::Written);
+        written.prepend(BackupsOf(source, folder).first());
+    }
+    const QStringList kept = BackupsOf(source, folder);
+    QCOMPARE(kept, written.mid(0, 7));
+    for (const QString &old : written.mid(7))
+        QVERIFY(!QFileInfo::exists(old));
+    QVERIFY(neighbour.exists());
+    // The newest copy holds the last change.
+    QCOMPARE(scalarOnFile(kept.first(), QStringLiteral("select count(*) from booklost")).toInt(), 10);
+    QCOMPARE(scalarOnFile(kept.last(), QStringLiteral("select count(*) from booklost")).toInt(), 4);
+}
+
+void TestBackup::unchangedLibraryIsNotCopiedAgain()
+{
+    TestHome home;
+    QVERIFY(home.isValid());
+    const QString folder = BackupFolder(home.path());
+    const QString source = libraryFile(home);
+    QVERIFY(Db::exec(QStringLiteral("insert into booklost (accessionno) values (1)")).ok);
+    // The library was last changed a while ago.
+    {
+        QFile f(source);
+        QVERIFY(f.open(QIODevice::ReadWrite));
+        QVERIFY(f.setFileTime(QDateTime::currentDateTime().addSecs(-3600), QFileDevice::FileModificationTime));
+    }
+    QCOMPARE(AutoBackup(QLatin1String(Db::LibraryConnection), source, folder), AutoBackupResult::Written);
+    QCOMPARE(AutoBackup(QLatin1String(Db::LibraryConnection), source, folder), AutoBackupResult::Unchanged);
+    QCOMPARE(BackupsOf(source, folder).size(), 1);
+    QVERIFY(Db::exec(QStringLiteral("insert into booklost (accessionno) values (2)")).ok);
+    {
+        // A change after the copy, on a clock that ticks coarsely.
+        QFile f(source);
+        QVERIFY(f.open(QIODevice::ReadWrite));
+        QVERIFY(f.setFileTime(QDateTime::currentDateTime().addSecs(5), QFileDevice::FileModificationTime));
+    }
+    QCOMPARE(AutoBackup(QLatin1String(Db::LibraryConnection), source, folder), AutoBackupResult::Written);
+    QCOMPARE(BackupsOf(source, folder).size(), 2);
+}
+
+void TestBackup::failedCopyLeavesNothingBehind()
+{
+    TestHome home;
+    QVERIFY(home.isValid());
+    // The destination folder cannot be made: a file sits where it would go.
+    QFile blocker(home.file(QStringLiteral("blocked")));
+    QVERIFY(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    QString error;
+    QVERIFY(!BackupDatabase(QLatin1String(Db::LibraryConnection), home.file(QStringLiteral("blocked/copy.mdb")), &error));
+    QVERIFY(!error.isEmpty());
+    Db::close(QLatin1String(Db::LibraryConnection));
+    QVERIFY(!BackupDatabase(QLatin1String(Db::LibraryConnection), home.file(QStringLiteral("copy.mdb")), &error));
+    QCOMPARE(error, QStringLiteral("The database is not open"));
+    QVERIFY(!QFileInfo::exists(home.file(QStringLiteral("copy.mdb"))));
+    QVERIFY(!QFileInfo::exists(home.file(QStringLiteral("copy.mdb.part"))));
+}
+
+void TestBackup::commitsReachTheDiskBeforeTheyReturn()
+{
+    TestHome home;
+    QVERIFY(home.isValid());
+    // Every connection the program opens: the shared one and a second desk's.
+    QVERIFY(Db::open(QStringLiteral("second"), libraryFile(home)));
+    for (const QString &conn : {QString::fromLatin1(Db::LibraryConnection), QStringLiteral("second")}) {
+        QCOMPARE(Db::scalar(QStringLiteral("pragma synchronous"), {}, conn).toInt(), 2); // FULL
+        QCOMPARE(Db::scalar(QStringLiteral("pragma journal_mode"), {}, conn).toString(), QStringLiteral("delete"));
+    }
+    Db::close(QStringLiteral("second"));
+}
+
+QTEST_GUILESS_MAIN(TestBackup)
+#include "tst_backup.moc"
