@@ -303,12 +303,9 @@ void TestHostileInput::markerBinderQuotedThenBare()
             example = statement;
         }
     }
-    // A quoted marker right before a bare one ('?'?) loses the bare one's
-    // parameter: a fix of the binder's scan is under way elsewhere.
-    QEXPECT_FAIL("", "BindMarkers drops the parameter of a marker that follows '?' directly", Continue);
+    // A quoted marker right before a bare one ('?'?) keeps both parameters.
     QVERIFY2(broken == 0, qPrintable(QStringLiteral("%1 statements, e.g. %2").arg(broken).arg(example)));
     const BoundStatement b = BindMarkers(QStringLiteral("'?'?"), {QStringLiteral("A"), 1});
-    QEXPECT_FAIL("", "BindMarkers drops the parameter of a marker that follows '?' directly", Continue);
     QVERIFY(!b.error.isEmpty() || b.sql.count(QLatin1Char('?')) == b.binds.size());
 }
 
@@ -412,8 +409,6 @@ void TestHostileInput::deepNesting()
         QString error;
         _exit(Criterion::parse(text, &error).isValid() ? 3 : 0);
     });
-    // The parsers get a nesting limit in a change under way elsewhere.
-    QEXPECT_FAIL("", "no nesting limit yet: deep nesting overflows the stack", Continue);
     QVERIFY2(clean, "crashed or accepted instead of a refusal");
 }
 
