@@ -331,10 +331,13 @@ bool openConnection(const QString &connectionName, const QString &filePath, QStr
     // the desk is told it is done.
     QSqlQuery durability(db);
     if (!durability.exec(QStringLiteral("pragma synchronous = full"))) {
+        // A text file or another program's file fails here, the first read.
         if (error)
-            *error = durability.lastError().text();
+            *error = QStringLiteral("%1 is not a Quillmere database: %2")
+                         .arg(QDir::toNativeSeparators(filePath), durability.lastError().text());
         durability = QSqlQuery();
-        db.close();
+        db = QSqlDatabase();
+        close(connectionName);
         return false;
     }
     durability = QSqlQuery();

@@ -189,7 +189,7 @@ void TestBackup::libraryCheck()
         QFile f(file);
         QVERIFY(f.open(QIODevice::WriteOnly));
     } else if (kind == QLatin1String("other")) {
-        QVERIFY(Db::open(QStringLiteral("x"), file));
+        QVERIFY(Db::create(QStringLiteral("x"), file));
         QVERIFY(Db::exec(QStringLiteral("create table notes (a text)"), {}, QStringLiteral("x")).ok);
         Db::close(QStringLiteral("x"));
     }

@@ -119,7 +119,7 @@ void TestBackupMenu::restoreRefusesWhatIsNotALibrary()
         QVERIFY(f.open(QIODevice::WriteOnly));
         f.write("member list\n");
     } else if (kind == QLatin1String("other")) {
-        QVERIFY(Db::open(QStringLiteral("x"), file));
+        QVERIFY(Db::create(QStringLiteral("x"), file));
         QVERIFY(Db::exec(QStringLiteral("create table libmember (memberid text)"), {}, QStringLiteral("x")).ok);
         Db::close(QStringLiteral("x"));
     } else if (kind == QLatin1String("self")) {
