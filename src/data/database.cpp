@@ -483,6 +483,33 @@ QVariant fromStorage(const QString &columnName, const QVariant &value)
 
 namespace {
 
+// "yyyy-mm-dd..." read without building substrings: every date cell of a
+// large read passes here.
+QVariant isoDate(const QVariant &value)
+{
+    if (value.typeId() != QMetaType::QString)
+        return value;
+    const QString s = value.toString();
+    if (s.size() < 10 || s.at(4) != QLatin1Char('-') || s.at(7) != QLatin1Char('-'))
+        return value;
+    auto digits = [&s](int from, int count, int *out) {
+        int n = 0;
+        for (int i = from; i < from + count; ++i) {
+            const ushort c = s.at(i).unicode();
+            if (c < '0' || c > '9')
+                return false;
+            n = n * 10 + (c - '0');
+        }
+        *out = n;
+        return true;
+    };
+    int y = 0, m = 0, d = 0;
+    if (!digits(0, 4, &y) || !digits(5, 2, &m) || !digits(8, 2, &d))
+        return value;
+    const QDate date(y, m, d);
+    return date.isValid() ? QVariant(date) : value;
+}
+
 bool prepareAndBind(QSqlQuery &q, const QString &sql, const QVariantList &binds, QString *error)
 {
     if (!q.prepare(sql)) {
@@ -558,7 +585,7 @@ Recordset query(const QString &sql, const QVariantList &binds, const QString &co
             if (v.isNull())
                 row.append(QVariant());
             else if (dateColumn[i])
-                row.append(fromStorage(names.at(i), v));
+                row.append(isoDate(v));
             else
                 row.append(v);
         }

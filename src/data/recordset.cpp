@@ -55,6 +55,11 @@ const Recordset::Row &Recordset::rowAt(int row) const
     return m_rows.at(m_view.at(row));
 }
 
+void Recordset::replaceRow(int row, Row values)
+{
+    m_rows[m_view.at(row)] = std::move(values);
+}
+
 QVariant Recordset::value(int field) const
 {
     return valueAt(m_pos, field);

@@ -49,6 +49,9 @@ public:
     // Row access independent of the cursor, over the visible (filtered) rows.
     QVariant valueAt(int row, int field) const;
     const Row &rowAt(int row) const;
+    // Puts fresh values in place of a visible row; the order, the filter and
+    // the cursor stay as they are.
+    void replaceRow(int row, Row values);
 
     // Moves forward from the current record (inclusive) to the first record
     // matching the criterion, e.g. "companyname = 'X'". Leaves the cursor at

@@ -214,35 +214,56 @@ bool Frmcardret::eventFilter(QObject *watched, QEvent *event)
 
 void Frmcardret::readMembers()
 {
-    m_members = OpenRecordset(QStringLiteral("select * from libmember order by cast(memberid as integer), memberid"));
+    // Only what the list shows: the window opens on the whole membership.
+    m_members = OpenRecordset(QStringLiteral("select memberid,name,cardsissued,cardsreturned,cardslost,cardsavailable,"
+                                             "deposit,refund from libmember order by cast(memberid as integer), memberid"));
     if (!m_member.isEmpty())
         m_member = OpenRecordset(kMemberById, {m_member.text(QStringLiteral("memberid"))});
 }
 
-void Frmcardret::fillList()
+namespace {
+
+// The list's line for one member row of a set holding the list's columns.
+class MemberLine
 {
-    const Recordset &rs = m_members;
-    const int fId = rs.fieldIndex(QStringLiteral("memberid"));
-    const int fName = rs.fieldIndex(QStringLiteral("name"));
-    const int fIssued = rs.fieldIndex(QStringLiteral("cardsissued"));
-    const int fReturned = rs.fieldIndex(QStringLiteral("cardsreturned"));
-    const int fLost = rs.fieldIndex(QStringLiteral("cardslost"));
-    const int fAvailable = rs.fieldIndex(QStringLiteral("cardsavailable"));
-    const int fDeposit = rs.fieldIndex(QStringLiteral("deposit"));
-    const int fRefund = rs.fieldIndex(QStringLiteral("refund"));
-    QList<ListViewItem> items;
-    items.reserve(rs.recordCount());
-    for (int r = 0; r < rs.recordCount(); ++r) {
+public:
+    explicit MemberLine(const Recordset &rs)
+        : m_rs(rs), fId(rs.fieldIndex(QStringLiteral("memberid"))), fName(rs.fieldIndex(QStringLiteral("name"))),
+          fIssued(rs.fieldIndex(QStringLiteral("cardsissued"))), fReturned(rs.fieldIndex(QStringLiteral("cardsreturned"))),
+          fLost(rs.fieldIndex(QStringLiteral("cardslost"))), fAvailable(rs.fieldIndex(QStringLiteral("cardsavailable"))),
+          fDeposit(rs.fieldIndex(QStringLiteral("deposit"))), fRefund(rs.fieldIndex(QStringLiteral("refund")))
+    {
+    }
+    ListViewItem at(int r) const
+    {
+        const Recordset &rs = m_rs;
         const double occupied = CardsOccupied(rs.valueAt(r, fIssued).toDouble(), rs.valueAt(r, fAvailable).toDouble(),
                                               rs.valueAt(r, fReturned).toDouble(), rs.valueAt(r, fLost).toDouble());
-        items.append(ListViewItem{{displayText(rs.valueAt(r, fId)), displayText(rs.valueAt(r, fName)),
-                                   displayText(rs.valueAt(r, fIssued)), displayText(rs.valueAt(r, fReturned)),
-                                   displayText(rs.valueAt(r, fLost)), NumberText(std::round(occupied)),
-                                   displayText(rs.valueAt(r, fAvailable)), displayText(rs.valueAt(r, fDeposit)),
-                                   displayText(rs.valueAt(r, fRefund))},
-                                  0});
+        return ListViewItem{{displayText(rs.valueAt(r, fId)), displayText(rs.valueAt(r, fName)),
+                             displayText(rs.valueAt(r, fIssued)), displayText(rs.valueAt(r, fReturned)),
+                             displayText(rs.valueAt(r, fLost)), NumberText(std::round(occupied)),
+                             displayText(rs.valueAt(r, fAvailable)), displayText(rs.valueAt(r, fDeposit)),
+                             displayText(rs.valueAt(r, fRefund))},
+                            0};
     }
+
+private:
+    const Recordset &m_rs;
+    int fId, fName, fIssued, fReturned, fLost, fAvailable, fDeposit, fRefund;
+};
+
+} // namespace
+
+void Frmcardret::fillList()
+{
+    const MemberLine line(m_members);
+    QList<ListViewItem> items;
+    items.reserve(m_members.recordCount());
+    for (int r = 0; r < m_members.recordCount(); ++r)
+        items.append(line.at(r));
     m_list->setItems(std::move(items));
+    // The set is needed only to build the lines.
+    m_members = Recordset();
 }
 
 void Frmcardret::onTxtmemberidReturnPressed()
@@ -418,6 +439,18 @@ void Frmcardret::transactionDone(const QString &message)
     for (QLineEdit *e : {TxtCardIssued, txtDeposit, txtcardreturn, txtcardlost, txtrefund})
         e->clear();
     ShowMessage(message);
+    // Only the member just changed moved: read it again and redraw its line.
+    const QString id = m_member.text(QStringLiteral("memberid"));
+    m_member = OpenRecordset(kMemberById, {id});
+    if (!m_member.failed() && !m_member.isEmpty()) {
+        for (int r = 0; r < m_list->rowCount(); ++r) {
+            if (m_list->text(r, 0).compare(id, Qt::CaseInsensitive) == 0) {
+                m_list->setItem(r, MemberLine(m_member).at(0));
+                return;
+            }
+        }
+    }
+    // A member the list does not hold yet (registered since it was filled).
     readMembers();
     fillList();
 }

@@ -730,12 +730,9 @@ void FrmMember::rereadBrowseSet()
                                           {m_browse.text(BMemberId)});
     if (fresh.failed() || fresh.isEmpty())
         return;
-    QList<Recordset::Row> rows;
-    rows.reserve(m_browse.recordCount());
-    for (int r = 0; r < m_browse.recordCount(); ++r)
-        rows.append(r == pos ? fresh.rowAt(0) : m_browse.rowAt(r));
-    m_browse = Recordset(m_browse.fieldNames(), std::move(rows));
-    m_browse.moveTo(pos);
+    // In place: copying the whole set made every Next/Previous cost the
+    // size of the search.
+    m_browse.replaceRow(pos, fresh.rowAt(0));
 }
 
 void FrmMember::showCounters()

@@ -37,7 +37,11 @@ CommandLine ParseCommandLine(const QStringList &arguments)
                                   QStringLiteral("DIR"));
     parser.addOption(help);
     parser.addOption(version);
+    const QCommandLineOption demo(QStringLiteral("demo"),
+                                  QStringLiteral("Opens a sample library (made on first use in the data home's "
+                                                 "\"demo\" folder) to try the program on."));
     parser.addOption(home);
+    parser.addOption(demo);
 
     CommandLine out;
     if (!parser.parse(arguments)) {
@@ -62,6 +66,7 @@ CommandLine ParseCommandLine(const QStringList &arguments)
     }
     if (parser.isSet(home))
         out.home = QDir(parser.value(home)).absolutePath();
+    out.demo = parser.isSet(demo);
     return out;
 }
 
@@ -74,6 +79,11 @@ QString ResolveHome(const QStringList &arguments)
     if (!env.isEmpty())
         return QDir(env).absolutePath();
     return DefaultHome();
+}
+
+QString DemoHome(const QString &home)
+{
+    return QDir(home).absoluteFilePath(QStringLiteral("demo"));
 }
 
 bool PrepareHome(const QString &home, QString *error)

@@ -21,6 +21,7 @@ struct CommandLine
     enum Action { Run, ShowHelp, ShowVersion, Error };
     Action action = Run;
     QString home;    // --home DIR, made absolute; empty when not given
+    bool demo = false; // --demo: work on a sample library in the home's "demo" folder
     QString message; // help or version text, or the error
 };
 CommandLine ParseCommandLine(const QStringList &arguments);
@@ -28,5 +29,8 @@ CommandLine ParseCommandLine(const QStringList &arguments);
 // Creates the home and its pictures folder, and a fresh libmain.mdb when it
 // is missing; sets AppFolder. False with the reason when it cannot.
 bool PrepareHome(const QString &home, QString *error = nullptr);
+
+// The folder of the sample library that --demo opens, under the data home.
+QString DemoHome(const QString &home);
 
 inline const QString kRegistryFileName = QStringLiteral("libmain.mdb");

@@ -7,6 +7,7 @@
 #include "shell/childwindows.h"
 #include "shell/frmlogin.h"
 #include "shell/frmsplash.h"
+#include "shell/samplelibrary.h"
 #include "widgets/message.h"
 
 #include <QApplication>
@@ -73,7 +74,11 @@ int RunQuillmere(int argc, char *argv[])
         return printOutcome(line);
 
     QString error;
-    if (!PrepareHome(ResolveHome(QApplication::arguments()), &error)) {
+    const QString home = ResolveHome(QApplication::arguments());
+    // The sample library lives apart, so trying it never touches real data.
+    const bool ready = line.demo ? PrepareDemoHome(DemoHome(home), SampleSize::small(), &error)
+                                 : PrepareHome(home, &error);
+    if (!ready) {
         ShowMessage(error, kAppTitle, MsgButtons::Ok, MsgIcon::Critical);
         return 1;
     }

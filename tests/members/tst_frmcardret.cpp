@@ -86,6 +86,7 @@ private slots:
     void buttonsRefuseMoreThanAvailable();
     void returnMovesCountersAndWritesRow();
     void issueMovesCountersAndWritesRow();
+    void issueForMemberRegisteredSinceListedAddsLine();
     void lostMovesCounters();
     void memberIdOfLettersRefused();
     void operationBeforeLookUpRefused_data();
@@ -296,6 +297,31 @@ void TestFrmcardret::issueMovesCountersAndWritesRow()
     QCOMPARE(row.value(3).toDouble(), 150.0);
     QCOMPARE(w.row("101").at(2), QStringLiteral("3"));
     QCOMPARE(w.row("101").at(7), QStringLiteral("250"));
+}
+
+// The list redraws only the member changed; a member registered after the
+// window filled its list still gets a line, in id order, the others intact.
+void TestFrmcardret::issueForMemberRegisteredSinceListedAddsLine()
+{
+    TestHome home;
+    QVERIFY(home.isValid());
+    QVERIFY(addMember({"101", "ARORA", QDate(2004, 6, 1), 100, 1, 0}));
+    CardWindow w;
+    QVERIFY(open(w));
+    const QStringList first = w.row("101");
+    QVERIFY(addMember({"102", "BAJAJ", QDate(2004, 6, 2), 100, 1, 0}));
+    QVERIFY(w.row("102").isEmpty());
+    w.lookUp("102");
+    w.option("ChkIssue")->setChecked(true);
+    QTest::keyClicks(w.edit("TxtCardIssued"), QStringLiteral("1"));
+    QTest::keyClicks(w.edit("txtDeposit"), QStringLiteral("50"));
+    w.button("CmdIssue")->click();
+    QCOMPARE(home.messageTexts(), QStringList{"Issue done"});
+    QCOMPARE(w.list()->rowCount(), 2);
+    QCOMPARE(w.list()->index(1, 0).data().toString(), QStringLiteral("102"));
+    QCOMPARE(w.row("102").at(2), QStringLiteral("2"));
+    QCOMPARE(w.row("102").at(7), QStringLiteral("150"));
+    QCOMPARE(w.row("101"), first);
 }
 
 void TestFrmcardret::lostMovesCounters()
