@@ -10,6 +10,7 @@ struct AppGlobals
     QString DbFileName;   // "libmain.mdb" or "Library<serial>.mdb"
     QString AppFolder;    // the data home: libmain.mdb, report files, pictures/
     QString LibraryName;  // libname of the library in use
+    QString UserName;     // the user logged in, for remembered choices
 };
 
 AppGlobals &globals();

@@ -245,6 +245,7 @@ bool FrmLogin::login()
         return unreadable(error);
     if (!dtl.isEmpty())
         globals().LibraryName = dtl.text(QStringLiteral("libname"));
+    globals().UserName = userName.toUpper();
     if (!openMainWindow(userName, permission, true, &error))
         return unreadable(error);
     return true;

@@ -1,6 +1,8 @@
 #include "widgets/hinditext.h"
 
+#include "data/globals.h"
 #include "hindi/devlys.h"
+#include "hindi/phonetic.h"
 #include "widgets/flexgrid.h"
 
 #include <QComboBox>
@@ -9,6 +11,10 @@
 #include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QSettings>
+#include <QToolButton>
+#include <QToolTip>
+#include <QUrl>
 
 #include <algorithm>
 
@@ -101,20 +107,183 @@ QString hindiReadableText(const QString &legacy)
 HindiLineEdit::HindiLineEdit(QWidget *parent) : QLineEdit(parent)
 {
     setFont(hindiFont());
+    m_modeButton = new QToolButton(this);
+    m_modeButton->setObjectName(QStringLiteral("hindiInputMode"));
+    m_modeButton->setAutoRaise(true);
+    m_modeButton->setFocusPolicy(Qt::NoFocus);
+    m_modeButton->setCursor(Qt::ArrowCursor);
+    // The button's own font: "अ" must show even where the box uses the legacy font.
+    m_modeButton->setFont(QGuiApplication::font());
+    connect(m_modeButton, &QToolButton::clicked, this, [this] {
+        setInputMode(m_mode == InputMode::Phonetic ? InputMode::LegacyKeys : InputMode::Phonetic, true);
+    });
     connect(this, &QLineEdit::textChanged, this, &HindiLineEdit::onTextChanged);
+    setInputMode(InputMode::LegacyKeys);
 }
 
 void HindiLineEdit::setLegacyText(const QString &legacy)
 {
+    m_composing = false;
     applyLegacy(legacy, -1);
+}
+
+void HindiLineEdit::setInputMode(InputMode mode, bool remember)
+{
+    const bool changed = mode != m_mode;
+    m_mode = mode;
+    m_composing = false;
+    const bool phonetic = mode == InputMode::Phonetic;
+    m_modeButton->setText(phonetic ? QStringLiteral("Ph") : QStringLiteral("\u0905"));
+    m_modeButton->setToolTip((phonetic ? QStringLiteral("Phonetic typing (Ctrl+Space: legacy keys)")
+                                       : QStringLiteral("Legacy keys (Ctrl+Space: phonetic typing)"))
+                             + phoneticSchemeHtml());
+    placeModeButton();
+    if (remember) {
+        m_modeLoaded = true;
+        const QString value = phonetic ? QStringLiteral("phonetic") : QStringLiteral("legacy");
+        QSettings settings;
+        settings.setValue(settingsKey(false), value);
+        if (!settingsKey(true).isEmpty())
+            settings.setValue(settingsKey(true), value);
+    }
+    if (changed)
+        emit inputModeChanged(mode);
+}
+
+QString HindiLineEdit::settingsKey(bool ofField) const
+{
+    // User names may hold characters QSettings reads as separators.
+    const QString user = QString::fromLatin1(QUrl::toPercentEncoding(globals().UserName));
+    const QString base = QStringLiteral("HindiInput/") + (user.isEmpty() ? QStringLiteral("-") : user);
+    if (!ofField)
+        return base + QStringLiteral("/last");
+    if (objectName().isEmpty())
+        return QString();
+    const QString windowName = window() && window() != this ? window()->objectName() : QString();
+    return base + QLatin1Char('/')
+        + QString::fromLatin1(QUrl::toPercentEncoding(windowName + QLatin1Char('.') + objectName()));
+}
+
+QString HindiLineEdit::phoneticSchemeHtml()
+{
+    QString html = QStringLiteral("<table cellspacing=\"0\" cellpadding=\"2\">"
+                                  "<tr><th align=\"left\">Type</th><th align=\"left\">Gives</th><th></th></tr>");
+    for (const Phonetic::SchemeRow &row : Phonetic::schemeTable()) {
+        html += QStringLiteral("<tr><td><tt>%1</tt></td><td>%2</td><td>%3</td></tr>")
+                    .arg(row.latin.toHtmlEscaped(), row.devanagari.toHtmlEscaped(), row.note.toHtmlEscaped());
+    }
+    return html + QStringLiteral("</table>");
+}
+
+void HindiLineEdit::placeModeButton()
+{
+    const int h = std::max(0, height() - 4);
+    const int w = std::max(m_modeButton->sizeHint().width(), h);
+    m_modeButton->setGeometry(width() - w - 2, 2, w, h);
+    m_modeButton->setVisible(!isReadOnly());
+    setTextMargins(0, 0, isReadOnly() ? 0 : w + 2, 0);
+}
+
+void HindiLineEdit::resizeEvent(QResizeEvent *event)
+{
+    QLineEdit::resizeEvent(event);
+    placeModeButton();
+}
+
+void HindiLineEdit::changeEvent(QEvent *event)
+{
+    QLineEdit::changeEvent(event);
+    if (event->type() == QEvent::ReadOnlyChange && m_modeButton)
+        placeModeButton();
+}
+
+void HindiLineEdit::showEvent(QShowEvent *event)
+{
+    QLineEdit::showEvent(event);
+    if (m_modeLoaded)
+        return;
+    // Read once shown, when the window and the field have their names.
+    m_modeLoaded = true;
+    const QSettings settings;
+    const QString fieldKey = settingsKey(true);
+    QString value = fieldKey.isEmpty() ? QString() : settings.value(fieldKey).toString();
+    if (value.isEmpty())
+        value = settings.value(settingsKey(false)).toString();
+    setInputMode(value == QLatin1String("phonetic") ? InputMode::Phonetic : InputMode::LegacyKeys);
+}
+
+bool HindiLineEdit::composingAtCursor() const
+{
+    return m_composing && !hasSelectedText() && text() == m_composeShown && cursorPosition() == m_composeCursor;
+}
+
+void HindiLineEdit::composePhonetic()
+{
+    const QString word = Devlys::inputToLegacy(Phonetic::toDevanagari(m_phoneticWord));
+    const QString legacy = m_legacy.left(m_wordStart) + word + m_legacy.mid(m_wordStart + m_wordLength);
+    m_wordLength = int(word.size());
+    applyLegacy(legacy, int(hindiDisplayText(legacy.left(m_wordStart + m_wordLength)).size()));
+    m_composing = true;
+    m_composeShown = text();
+    m_composeCursor = cursorPosition();
+}
+
+// Latin letters typed phonetically: the word at the cursor grows by the
+// key and is converted again as a whole, so "pr" becomes प्र and "hindii"
+// हिंदी as the operator types. A blank ends the word; Backspace takes back
+// the last Latin key of the word being typed.
+bool HindiLineEdit::phoneticKey(QKeyEvent *event)
+{
+    if (event->key() == Qt::Key_Backspace && event->modifiers() == Qt::NoModifier) {
+        if (!composingAtCursor() || m_phoneticWord.isEmpty())
+            return false;
+        m_phoneticWord.chop(1);
+        composePhonetic();
+        return true;
+    }
+    const QString typed = event->text();
+    if (typed.size() != 1 || typed.at(0).unicode() <= 0x20 || typed.at(0).unicode() >= 0x7F
+        || (event->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier))) {
+        m_composing = false;
+        return false;
+    }
+    if (!composingAtCursor()) {
+        if (hasSelectedText())
+            del();
+        const int start = legacyPrefixLength(m_legacy, text().left(cursorPosition()));
+        if (start < 0)
+            return false;
+        m_wordStart = start;
+        m_wordLength = 0;
+        m_phoneticWord.clear();
+    }
+    m_phoneticWord += typed;
+    composePhonetic();
+    return true;
 }
 
 void HindiLineEdit::keyPressEvent(QKeyEvent *event)
 {
+    if (event->key() == Qt::Key_Space && event->modifiers() == Qt::ControlModifier) {
+        setInputMode(m_mode == InputMode::Phonetic ? InputMode::LegacyKeys : InputMode::Phonetic, true);
+        event->accept();
+        return;
+    }
+    if (event->key() == Qt::Key_F1 && event->modifiers() == Qt::NoModifier) {
+        QToolTip::showText(mapToGlobal(QPoint(0, height())), phoneticSchemeHtml(), this);
+        event->accept();
+        return;
+    }
+    if (m_mode == InputMode::Phonetic && !isReadOnly()) {
+        if (phoneticKey(event)) {
+            event->accept();
+            return;
+        }
+    }
     // Backspace at the end takes back the last key typed, as on the legacy
     // keyboard, rather than one Unicode character of the shown text.
     if (event->key() == Qt::Key_Backspace && event->modifiers() == Qt::NoModifier && !hasSelectedText()
-        && cursorPosition() == text().size() && text() == m_shown && !m_legacy.isEmpty() && !isReadOnly()) {
+        && m_mode == InputMode::LegacyKeys && cursorPosition() == text().size() && text() == m_shown && !m_legacy.isEmpty() && !isReadOnly()) {
         applyLegacy(m_legacy.chopped(1), -1);
         event->accept();
         return;
@@ -133,6 +302,7 @@ void HindiLineEdit::onTextChanged(const QString &display)
 {
     if (m_updating || display == m_shown)
         return;
+    m_composing = false;
     // Keep the stored characters of what the edit left alone, and read what
     // it put in: Latin keys as they are, Devanagari converted.
     const QString old = m_shown;

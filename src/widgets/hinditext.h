@@ -7,6 +7,7 @@
 class FlexGrid;
 class QComboBox;
 class QLabel;
+class QToolButton;
 
 // Hindi text is stored in the legacy "DevLys 010" font encoding (Latin and
 // Latin-1 characters that font draws as Devanagari). The controls below keep
@@ -49,25 +50,64 @@ QString hindiReadableText(const QString &legacy);
 // pass through as typed. Any text set with setText() is read the same way.
 // Listen to legacyTextChanged():
 // textChanged() also fires for the intermediate, unconverted text.
+//
+// A third way in is Latin phonetic typing (Phonetic::toDevanagari): the word
+// being typed is converted live as each letter comes. A small button inside
+// the box (objectName "hindiInputMode") shows the way in use, "अ" for legacy
+// keys, "Ph" for phonetic, and switches it; so does Ctrl+Space. Legacy keys
+// are the default. The choice is remembered for the logged-in user
+// (globals().UserName) and this field (window and field objectNames), and a
+// field with no choice of its own takes the user's last one. The scheme's
+// table is the button's tooltip, and F1 in the box shows it.
 class HindiLineEdit : public QLineEdit
 {
     Q_OBJECT
 public:
+    enum class InputMode { LegacyKeys, Phonetic };
+
     explicit HindiLineEdit(QWidget *parent = nullptr);
 
     QString legacyText() const { return m_legacy; }
     void setLegacyText(const QString &legacy);
 
+    InputMode inputMode() const { return m_mode; }
+    // Switches the way in; remember = store it as the user's choice.
+    void setInputMode(InputMode mode, bool remember = false);
+
+    // The scheme table as rich text (the tooltip and F1).
+    static QString phoneticSchemeHtml();
+
 signals:
     void legacyTextChanged(const QString &legacy);
+    void inputModeChanged(HindiLineEdit::InputMode mode);
 
 protected:
     void keyPressEvent(QKeyEvent *event) override;
     void inputMethodEvent(QInputMethodEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+    void changeEvent(QEvent *event) override;
 
 private:
     void onTextChanged(const QString &display);
     void applyLegacy(const QString &legacy, int displayCursor);
+    bool phoneticKey(QKeyEvent *event);
+    void composePhonetic();
+    bool composingAtCursor() const;
+    QString settingsKey(bool ofField) const;
+    void placeModeButton();
+
+    InputMode m_mode = InputMode::LegacyKeys;
+    bool m_modeLoaded = false;
+    QToolButton *m_modeButton = nullptr;
+    // The Latin word being typed phonetically, where its legacy text starts
+    // and how long it is, and what the box showed after the last letter.
+    bool m_composing = false;
+    QString m_phoneticWord;
+    int m_wordStart = 0;
+    int m_wordLength = 0;
+    int m_composeCursor = -1;
+    QString m_composeShown;
 
     QString m_legacy;
     QString m_shown; // hindiDisplayText(m_legacy), as last put into the box

@@ -1,4 +1,6 @@
+#include "data/globals.h"
 #include "hindi/devlys.h"
+#include "hindi/phonetic.h"
 #include "widgets/flexgrid.h"
 #include "widgets/hinditext.h"
 #include "widgets/routines.h"
@@ -7,7 +9,10 @@
 #include <QHeaderView>
 #include <QInputMethodEvent>
 #include <QLabel>
+#include <QSettings>
 #include <QSignalSpy>
+#include <QStandardPaths>
+#include <QToolButton>
 #include <QtTest>
 
 using namespace Qt::StringLiterals;
@@ -17,6 +22,7 @@ class TestHindiText : public QObject
     Q_OBJECT
 
 private slots:
+    void initTestCase();
     void init();
     void cleanupTestCase();
 
@@ -40,16 +46,35 @@ private slots:
     void gridColumnByMedium_data();
     void gridColumnByMedium();
     void labelAndCombo();
+
+    void phoneticTitles_data();
+    void phoneticTitles();
+    void phoneticTypingInTheMiddle();
+    void phoneticBackspaceTakesBackALatinKey();
+    void phoneticPunctuationIsConverted();
+    void phoneticInLegacyFontMode();
+    void inputModeSwitchAndIndicator();
+    void inputModeRememberedPerUser();
 };
+
+void TestHindiText::initTestCase()
+{
+    // Remembered input modes go to a test location, emptied here.
+    QStandardPaths::setTestModeEnabled(true);
+    QSettings().remove(QStringLiteral("HindiInput"));
+}
 
 void TestHindiText::init()
 {
     setHindiLegacyFontMode(false);
+    globals().UserName.clear();
 }
 
 void TestHindiText::cleanupTestCase()
 {
     setHindiLegacyFontMode(false);
+    globals().UserName.clear();
+    QSettings().remove(QStringLiteral("HindiInput"));
 }
 
 void TestHindiText::typedLegacyKeysShowDevanagari_data()
@@ -381,6 +406,190 @@ void TestHindiText::labelAndCombo()
     QCOMPARE(hindiComboLegacyText(&combo), u"iqLrd"_s);
     combo.setEditText(u"शीर्षक"_s); // typed, not picked
     QCOMPARE(hindiComboLegacyText(&combo), u"'kh\"kZd"_s);
+}
+
+// Real titles and authors typed phonetically, key by key: the box shows the
+// Devanagari, and stores what that Devanagari converts to.
+void TestHindiText::phoneticTitles_data()
+{
+    QTest::addColumn<QString>("latin");
+    QTest::addColumn<QString>("devanagari");
+    QTest::newRow("bhaarat") << u"bhaarat"_s << u"भारत"_s;
+    QTest::newRow("kitaab") << u"kitaab"_s << u"किताब"_s;
+    QTest::newRow("hindii") << u"hindii"_s << u"हिंदी"_s;
+    QTest::newRow("premchand") << u"premchand"_s << u"प्रेमचंद"_s;
+    QTest::newRow("premacha.nd") << u"premacha.nd"_s << u"प्रेमचंद"_s;
+    QTest::newRow("godaan") << u"godaan"_s << u"गोदान"_s;
+    QTest::newRow("nirmalaa") << u"nirmalaa"_s << u"निर्मला"_s;
+    QTest::newRow("karmabhuumi") << u"karmabhuumi"_s << u"कर्मभूमि"_s;
+    QTest::newRow("rangabhuumi") << u"rangabhuumi"_s << u"रंगभूमि"_s;
+    QTest::newRow("maanasarovar") << u"maanasarovar"_s << u"मानसरोवर"_s;
+    QTest::newRow("raamacharitamaanas") << u"raamacharitamaanas"_s << u"रामचरितमानस"_s;
+    QTest::newRow("tulasiidaas") << u"tulasiidaas"_s << u"तुलसीदास"_s;
+    QTest::newRow("kaamaayanii") << u"kaamaayanii"_s << u"कामायनी"_s;
+    QTest::newRow("jayashankar prasaad") << u"jayashankar prasaad"_s << u"जयशंकर प्रसाद"_s;
+    QTest::newRow("mahaadevii varmaa") << u"mahaadevii varmaa"_s << u"महादेवी वर्मा"_s;
+    QTest::newRow("harivansharaay bachchan") << u"harivansharaay bachchan"_s << u"हरिवंशराय बच्चन"_s;
+    QTest::newRow("madhushaalaa") << u"madhushaalaa"_s << u"मधुशाला"_s;
+    QTest::newRow("mailaa aa.Nchal") << u"mailaa aa.Nchal"_s << u"मैला आँचल"_s;
+    QTest::newRow("phaNiishvaranaath reNu") << u"phaNiishvaranaath reNu"_s << u"फणीश्वरनाथ रेणु"_s;
+    QTest::newRow("kRShNaa sobatii") << u"kRShNaa sobatii"_s << u"कृष्णा सोबती"_s;
+    QTest::newRow("chandrakaantaa") << u"chandrakaantaa"_s << u"चंद्रकांता"_s;
+    QTest::newRow("devakiinandan khatrii") << u"devakiinandan khatrii"_s << u"देवकीनंदन खत्री"_s;
+    QTest::newRow("muktibodh") << u"muktibodh"_s << u"मुक्तिबोध"_s;
+    QTest::newRow("aGYeya") << u"aGYeya"_s << u"अज्ञेय"_s;
+    QTest::newRow("panchatantra") << u"panchatantra"_s << u"पंचतंत्र"_s;
+    QTest::newRow("bhagavadgiitaa") << u"bhagavadgiitaa"_s << u"भगवद्गीता"_s;
+}
+
+void TestHindiText::phoneticTitles()
+{
+    QFETCH(QString, latin);
+    QFETCH(QString, devanagari);
+    QCOMPARE(Phonetic::toDevanagari(latin), devanagari);
+
+    HindiLineEdit edit;
+    edit.setInputMode(HindiLineEdit::InputMode::Phonetic);
+    QSignalSpy changed(&edit, &HindiLineEdit::legacyTextChanged);
+    QTest::keyClicks(&edit, latin);
+    const QString legacy = Devlys::inputToLegacy(devanagari);
+    QCOMPARE(edit.text(), devanagari);
+    QCOMPARE(edit.legacyText(), legacy);
+    QCOMPARE(edit.cursorPosition(), devanagari.size());
+    QVERIFY(!changed.isEmpty());
+    QCOMPARE(changed.last().at(0).toString(), legacy);
+    QCOMPARE(Devlys::toUnicode(legacy), devanagari);
+}
+
+void TestHindiText::phoneticTypingInTheMiddle()
+{
+    HindiLineEdit edit;
+    edit.setLegacyText(u"fdrkc ?kj"_s); // किताब घर
+    edit.setInputMode(HindiLineEdit::InputMode::Phonetic);
+    edit.setCursorPosition(6); // after the blank
+    QTest::keyClicks(&edit, u"nayaa "_s);
+    QCOMPARE(edit.text(), u"किताब नया घर"_s);
+    QCOMPARE(edit.legacyText(), Devlys::inputToLegacy(u"किताब नया घर"_s));
+    QCOMPARE(edit.cursorPosition(), 10);
+
+    // Moving the cursor ends the word: letters typed after it start a new one.
+    edit.setLegacyText(u"fdrkc"_s);
+    edit.setCursorPosition(0);
+    QTest::keyClicks(&edit, u"pr"_s);
+    QCOMPARE(edit.text(), u"प्रकिताब"_s);
+    QCOMPARE(edit.cursorPosition(), 3);
+    QTest::keyClick(&edit, Qt::Key_End);
+    QTest::keyClicks(&edit, u"ii"_s);
+    QCOMPARE(edit.text(), u"प्रकिताबई"_s);
+}
+
+void TestHindiText::phoneticBackspaceTakesBackALatinKey()
+{
+    HindiLineEdit edit;
+    edit.setInputMode(HindiLineEdit::InputMode::Phonetic);
+    QTest::keyClicks(&edit, u"hindii"_s);
+    QCOMPARE(edit.text(), u"हिंदी"_s);
+    QTest::keyClick(&edit, Qt::Key_Backspace); // hindi
+    QCOMPARE(edit.text(), u"हिंदि"_s);
+    QTest::keyClick(&edit, Qt::Key_Backspace); // hind
+    QTest::keyClick(&edit, Qt::Key_Backspace); // hin
+    QCOMPARE(edit.text(), u"हिन"_s);
+    QCOMPARE(edit.legacyText(), Devlys::inputToLegacy(u"हिन"_s));
+    QTest::keyClicks(&edit, u"dii"_s);
+    QCOMPARE(edit.text(), u"हिंदी"_s);
+    QCOMPARE(edit.legacyText(), u"fganh"_s);
+}
+
+void TestHindiText::phoneticPunctuationIsConverted()
+{
+    // No legacy keys come from phonetic typing, so its punctuation is stored
+    // as the glyphs the font draws for it.
+    HindiLineEdit edit;
+    edit.setInputMode(HindiLineEdit::InputMode::Phonetic);
+    QTest::keyClicks(&edit, u"aadhe-adhuure, kitaab?"_s);
+    QCOMPARE(edit.text(), u"आधे-अधूरे, किताब?"_s);
+    QCOMPARE(edit.legacyText(), Devlys::inputToLegacy(u"आधे-अधूरे, किताब?"_s));
+    QCOMPARE(Devlys::toUnicode(edit.legacyText()), u"आधे-अधूरे, किताब?"_s);
+}
+
+void TestHindiText::phoneticInLegacyFontMode()
+{
+    setHindiLegacyFontMode(true);
+    HindiLineEdit edit;
+    edit.setInputMode(HindiLineEdit::InputMode::Phonetic);
+    QTest::keyClicks(&edit, u"premchand kitaab"_s);
+    const QString legacy = Devlys::inputToLegacy(u"प्रेमचंद किताब"_s);
+    QCOMPARE(edit.legacyText(), legacy);
+    QCOMPARE(edit.text(), legacy);
+}
+
+void TestHindiText::inputModeSwitchAndIndicator()
+{
+    HindiLineEdit edit;
+    auto *button = edit.findChild<QToolButton *>(u"hindiInputMode"_s);
+    QVERIFY(button);
+    QCOMPARE(edit.inputMode(), HindiLineEdit::InputMode::LegacyKeys);
+    QCOMPARE(button->text(), u"अ"_s);
+    QVERIFY(button->toolTip().contains(u"premchand"_s));
+    QVERIFY(button->toolTip().contains(u"प्रेमचंद"_s));
+
+    // Legacy keys stay the default.
+    QTest::keyClicks(&edit, u"fdrkc"_s);
+    QCOMPARE(edit.text(), u"किताब"_s);
+
+    QSignalSpy switched(&edit, &HindiLineEdit::inputModeChanged);
+    QTest::keyClick(&edit, Qt::Key_Space, Qt::ControlModifier);
+    QCOMPARE(edit.inputMode(), HindiLineEdit::InputMode::Phonetic);
+    QCOMPARE(button->text(), u"Ph"_s);
+    QCOMPARE(switched.size(), 1);
+    QCOMPARE(edit.text(), u"किताब"_s); // the switch types nothing
+    QTest::keyClicks(&edit, u" ghar"_s);
+    QCOMPARE(edit.text(), u"किताब घर"_s);
+
+    button->click();
+    QCOMPARE(edit.inputMode(), HindiLineEdit::InputMode::LegacyKeys);
+    QCOMPARE(button->text(), u"अ"_s);
+    QCOMPARE(switched.size(), 2);
+
+    edit.setReadOnly(true);
+    QVERIFY(button->isHidden());
+}
+
+void TestHindiText::inputModeRememberedPerUser()
+{
+    QWidget window;
+    window.setObjectName(u"FrmBook"_s);
+    auto make = [&window](const QString &name) {
+        auto *edit = new HindiLineEdit(&window);
+        edit->setObjectName(name);
+        edit->show();
+        return edit;
+    };
+    window.show();
+
+    globals().UserName = u"ASHA"_s;
+    HindiLineEdit *title = make(u"txtTitle"_s);
+    QCOMPARE(title->inputMode(), HindiLineEdit::InputMode::LegacyKeys);
+    title->findChild<QToolButton *>(u"hindiInputMode"_s)->click();
+
+    // The same field opened again for the same user comes up phonetic...
+    QCOMPARE(make(u"txtTitle"_s)->inputMode(), HindiLineEdit::InputMode::Phonetic);
+    // ...and so does a field with no choice of its own.
+    QCOMPARE(make(u"txtAuthor"_s)->inputMode(), HindiLineEdit::InputMode::Phonetic);
+
+    // Another user keeps the default.
+    globals().UserName = u"RAVI"_s;
+    QCOMPARE(make(u"txtTitle"_s)->inputMode(), HindiLineEdit::InputMode::LegacyKeys);
+
+    // A field switched back keeps its own choice over the user's last one.
+    globals().UserName = u"ASHA"_s;
+    HindiLineEdit *author = make(u"txtAuthor"_s);
+    QTest::keyClick(author, Qt::Key_Space, Qt::ControlModifier);
+    QCOMPARE(author->inputMode(), HindiLineEdit::InputMode::LegacyKeys);
+    make(u"txtTitle"_s)->findChild<QToolButton *>(u"hindiInputMode"_s)->click(); // phonetic -> legacy
+    make(u"txtTitle"_s)->findChild<QToolButton *>(u"hindiInputMode"_s)->click(); // legacy -> phonetic
+    QCOMPARE(make(u"txtAuthor"_s)->inputMode(), HindiLineEdit::InputMode::LegacyKeys);
+    QCOMPARE(make(u"txtTitle"_s)->inputMode(), HindiLineEdit::InputMode::Phonetic);
 }
 
 QTEST_MAIN(TestHindiText)
