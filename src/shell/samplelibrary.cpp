@@ -498,19 +498,23 @@ bool PrepareDemoHome(const QString &home, const SampleSize &size, QString *error
         *error = QStringLiteral("Cannot create %1").arg(QDir::toNativeSeparators(file));
     QFile::setPermissions(file, QFile::permissions(file) | QFile::WriteOwner);
     const QString lib = QStringLiteral("demo-library");
+    const QString listRow = QStringLiteral("insert into company (serialno,companyname,databasepath,show,"
+                                           "defaultcompany,lastuser) values (?,?,?,?,?,?)");
+    const QVariantList listValues{1, kSampleLibraryName, QDir(home).absolutePath(), true, true,
+                                  QStringLiteral("ADMIN")};
     if (ok)
         ok = Db::open(lib, file, error) && GenerateSampleLibrary(lib, size, error);
-    Db::close(lib);
-    if (ok) {
-        const DbResult r = Db::exec(QStringLiteral("insert into company (serialno,companyname,databasepath,show,"
-                                                   "defaultcompany,lastuser) values (?,?,?,?,?,?)"),
-                                    {1, kSampleLibraryName, QDir(home).absolutePath(), true, true,
-                                     QStringLiteral("ADMIN")},
-                                    reg);
+    // The library lists itself too, as a library added through the window
+    // does; the main window takes an empty list for a first run.
+    for (const QString &connection : {lib, reg}) {
+        if (!ok)
+            break;
+        const DbResult r = Db::exec(listRow, listValues, connection);
         ok = r.ok;
         if (!ok && error)
             *error = r.error;
     }
+    Db::close(lib);
     Db::close(reg);
     if (!ok)
         QFile::remove(file);

@@ -231,6 +231,9 @@ void TestSampleLibrary::demoHomeLogsIntoSampleLibrary()
     QVERIFY(login->login());
     QVERIFY(MDIMain::instance());
     QCOMPARE(Db::scalar(QStringLiteral("select count(*) from libmember")).toInt(), 30);
+    // The library lists itself, so the main window does not take the demo
+    // for a first run and ask for a library.
+    QCOMPARE(Db::scalar(QStringLiteral("select count(*) from company")).toInt(), 1);
     QVERIFY(m_home->messages.isEmpty());
     delete login;
 }
