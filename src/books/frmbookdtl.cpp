@@ -6,6 +6,7 @@
 #include "shell/mdimain.h"
 #include "widgets/controls.h"
 #include "widgets/hinditext.h"
+#include "widgets/activationreader.h"
 #include "widgets/message.h"
 #include "widgets/routines.h"
 
@@ -32,6 +33,7 @@ const QString kIssueWindow = QStringLiteral("FrmIssueBook");
 FrmBookDtl::FrmBookDtl(QWidget *parent) : QWidget(parent)
 {
     setupUi();
+    m_reader = new ActivationReader(this, [this] { readBook(); });
 }
 
 void FrmBookDtl::setupUi()
@@ -90,46 +92,6 @@ void FrmBookDtl::setupUi()
     connect(CmdIssue, &QPushButton::clicked, this, &FrmBookDtl::onCmdIssueClicked);
 }
 
-bool FrmBookDtl::event(QEvent *e)
-{
-    switch (e->type()) {
-    case QEvent::WindowActivate:
-        // Inside the main window the sub-window's activation counts
-        // (below); a free-standing window reads on its own.
-        if (isWindow())
-            scheduleRead();
-        break;
-    case QEvent::ParentChange:
-        if (auto *sub = qobject_cast<QMdiSubWindow *>(parentWidget()); sub && sub != m_subWindow) {
-            m_subWindow = sub;
-            connect(sub, &QMdiSubWindow::windowStateChanged, this, &FrmBookDtl::onSubWindowStateChanged);
-        }
-        break;
-    default:
-        break;
-    }
-    return QWidget::event(e);
-}
-
-void FrmBookDtl::onSubWindowStateChanged(Qt::WindowStates oldState, Qt::WindowStates newState)
-{
-    if ((newState & Qt::WindowActive) && !(oldState & Qt::WindowActive))
-        scheduleRead();
-}
-
-// The read waits for the event loop, so that an opener that shows the
-// window and then names the copy is served with that copy.
-void FrmBookDtl::scheduleRead()
-{
-    if (m_readQueued)
-        return;
-    m_readQueued = true;
-    QTimer::singleShot(0, this, [this] {
-        if (m_readQueued)
-            readBook();
-    });
-}
-
 void FrmBookDtl::showBook(qlonglong accessionNo)
 {
     m_accessionNo = accessionNo;
@@ -139,7 +101,7 @@ void FrmBookDtl::showBook(qlonglong accessionNo)
 
 void FrmBookDtl::readBook()
 {
-    m_readQueued = false;
+    m_reader->cancel();
     const Recordset rs = OpenRecordset(
         QStringLiteral(" select a.name as author,p.name as publisher,Subject,bt.name as title,b.almirahno,b.tagno,"
                        "b.statusid,b.inenglish,b.price,b.titleid from author as a,publisher as p,book as b,"
@@ -198,7 +160,7 @@ void FrmBookDtl::readBook()
 
 void FrmBookDtl::closeWindow()
 {
-    m_readQueued = false;
+    m_reader->cancel();
     CloseChildWindow(this);
 }
 

@@ -5,6 +5,7 @@
 
 class QLabel;
 class QMdiSubWindow;
+class ActivationReader;
 class QPushButton;
 
 // One copy at a glance: where it stands, its status and how often its
@@ -24,13 +25,10 @@ public:
     void readBook();
 
 protected:
-    bool event(QEvent *event) override;
 
 private:
     void setupUi();
     void onCmdIssueClicked();
-    void onSubWindowStateChanged(Qt::WindowStates oldState, Qt::WindowStates newState);
-    void scheduleRead();
     void closeWindow();
 
     QLabel *LblAccNo = nullptr;
@@ -46,6 +44,5 @@ private:
     QPushButton *CmdIssue = nullptr;
 
     qlonglong m_accessionNo = 0;
-    QPointer<QMdiSubWindow> m_subWindow;
-    bool m_readQueued = false;
+    ActivationReader *m_reader = nullptr;
 };

@@ -2,6 +2,7 @@
 
 #include "shell/childwindows.h"
 #include "shell/mdimain.h"
+#include "widgets/activationreader.h"
 #include "widgets/message.h"
 #include "data/recordset.h"
 #include "widgets/routines.h"
@@ -22,6 +23,7 @@ QUILLMERE_CHILD_WINDOW(FrmMemDtl)
 FrmMemDtl::FrmMemDtl(QWidget *parent) : QWidget(parent)
 {
     setupUi();
+    m_reader = new ActivationReader(this, [this] { readMember(); });
     move(TwipsToPixels(200), TwipsToPixels(200));
 }
 
@@ -74,46 +76,6 @@ void FrmMemDtl::setupUi()
     connect(CmdIssue, &QPushButton::clicked, this, &FrmMemDtl::onCmdIssueClicked);
 }
 
-bool FrmMemDtl::event(QEvent *e)
-{
-    switch (e->type()) {
-    case QEvent::WindowActivate:
-        // Inside the main window it is the sub-window's activation that
-        // counts (below); a free-standing window reads on its own.
-        if (isWindow())
-            scheduleRead();
-        break;
-    case QEvent::ParentChange:
-        if (auto *sub = qobject_cast<QMdiSubWindow *>(parentWidget()); sub && sub != m_subWindow) {
-            m_subWindow = sub;
-            connect(sub, &QMdiSubWindow::windowStateChanged, this, &FrmMemDtl::onSubWindowStateChanged);
-        }
-        break;
-    default:
-        break;
-    }
-    return QWidget::event(e);
-}
-
-void FrmMemDtl::onSubWindowStateChanged(Qt::WindowStates oldState, Qt::WindowStates newState)
-{
-    if ((newState & Qt::WindowActive) && !(oldState & Qt::WindowActive))
-        scheduleRead();
-}
-
-// The read waits for the event loop, so that a caller that shows the window
-// and then names the member is served with that member.
-void FrmMemDtl::scheduleRead()
-{
-    if (m_readQueued)
-        return;
-    m_readQueued = true;
-    QTimer::singleShot(0, this, [this] {
-        if (m_readQueued)
-            readMember();
-    });
-}
-
 void FrmMemDtl::showMember(const QString &memberId)
 {
     LblMemId->setText(memberId.trimmed());
@@ -122,7 +84,7 @@ void FrmMemDtl::showMember(const QString &memberId)
 
 void FrmMemDtl::readMember()
 {
-    m_readQueued = false;
+    m_reader->cancel();
     const QString id = LblMemId->text().trimmed();
     if (id.isEmpty()) {
         closeWindow();
@@ -153,7 +115,7 @@ void FrmMemDtl::readMember()
 
 void FrmMemDtl::closeWindow()
 {
-    m_readQueued = false;
+    m_reader->cancel();
     if (auto *sub = qobject_cast<QMdiSubWindow *>(parentWidget()))
         sub->close();
     else

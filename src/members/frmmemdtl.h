@@ -5,6 +5,7 @@
 
 class QLabel;
 class QMdiSubWindow;
+class ActivationReader;
 class QPushButton;
 
 // One member's address and free cards, read each time the window becomes
@@ -24,13 +25,10 @@ public:
     void readMember();
 
 protected:
-    bool event(QEvent *event) override;
 
 private:
     void setupUi();
     void onCmdIssueClicked();
-    void onSubWindowStateChanged(Qt::WindowStates oldState, Qt::WindowStates newState);
-    void scheduleRead();
     void closeWindow();
 
     QLabel *LblMemId = nullptr;
@@ -42,6 +40,5 @@ private:
     QLabel *LblPhone = nullptr;
     QPushButton *CmdIssue = nullptr;
 
-    QPointer<QMdiSubWindow> m_subWindow;
-    bool m_readQueued = false;
+    ActivationReader *m_reader = nullptr;
 };
