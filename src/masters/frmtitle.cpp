@@ -41,15 +41,16 @@ NameListRules FrmTitle::titleRules(int side)
     } else {
         // Legacy Hindi text changes letter with the case of a character, so
         // Hindi titles are compared exactly: two titles that differ only
-        // there are different titles.
+        // there are different titles. Concatenation drops the column's
+        // case-blind collation, so the comparison is exact on every engine.
         r.listQuery = QStringLiteral("select name from booktitle where not inenglish order by hindikey(name)");
         r.filteredListQuery = QStringLiteral("select name from booktitle where not inenglish  order by hindikey(name)");
         r.renameStatement =
-            QStringLiteral("update booktitle set name='?' where name='?' collate binary and inenglish = ?");
-        r.existsQuery = QStringLiteral("select * from booktitle where name='?' collate binary and inenglish = ?");
+            QStringLiteral("update booktitle set name='?' where name || '' = '?' and inenglish = ?");
+        r.existsQuery = QStringLiteral("select * from booktitle where name || '' = '?' and inenglish = ?");
         r.deleteQuestion = QStringLiteral("Are you sure about deleting Hindi Title ");
         r.deleteStatement =
-            QStringLiteral("delete from booktitle where name = '?' collate binary and inenglish = ?");
+            QStringLiteral("delete from booktitle where name || '' = '?' and inenglish = ?");
         r.languageValues = {false};
         r.legacyHindi = true;
     }

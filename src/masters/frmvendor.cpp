@@ -37,7 +37,7 @@ Recordset ReadPurchaseSummary(const QString &vendorName)
     // Books name their vendor; the names are compared trimmed and, as
     // everywhere, without regard to case.
     return OpenRecordset(QStringLiteral("select purchasedate,billno,count(*),sum(price) from book"
-                                        " where trim(vendor) = '?' collate nocase group by purchasedate,billno"),
+                                        " where lower(trim(vendor)) = lower('?') group by purchasedate,billno"),
                          {vendorName.trimmed()});
 }
 
@@ -190,7 +190,7 @@ void FrmVendor::onCmbNameActivated(int)
 {
     m_loaded = true;
     const Recordset rs = OpenRecordset(
-        QStringLiteral("select * from Vendors where trim(libname) = '?' collate nocase"), {CmbName->currentText().trimmed()});
+        QStringLiteral("select * from Vendors where lower(trim(libname)) = lower('?')"), {CmbName->currentText().trimmed()});
     if (rs.failed())
         return;
     // Null fields come back as empty texts.
