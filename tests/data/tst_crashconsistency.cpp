@@ -168,7 +168,8 @@ void TestCrashConsistency::killedDeskLeavesAWholeLibrary()
         // Let it get into its work, then kill it wherever it is.
         QThread::msleep(150 + rng.bounded(350));
         // A driver that died by itself (a window it could not work) is no kill.
-        QVERIFY2(!driver.waitForFinished(0), driver.readAllStandardError().constData());
+        QVERIFY2(driver.state() == QProcess::Running && !driver.waitForFinished(0),
+                 driver.readAllStandardError().constData());
         ::kill(pid_t(driver.processId()), SIGKILL);
         QVERIFY(driver.waitForFinished());
         QCOMPARE(driver.exitStatus(), QProcess::CrashExit);
