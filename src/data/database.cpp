@@ -251,12 +251,27 @@ struct BusyEnd
     }
 };
 
-sqlite3 *sqliteHandle(const QSqlDatabase &db)
+sqlite3 *sqliteHandle(const QSqlDriver *driver)
 {
-    const QVariant handle = db.driver()->handle();
+    const QVariant handle = driver ? driver->handle() : QVariant();
     if (!handle.isValid() || qstrcmp(handle.typeName(), "sqlite3*") != 0)
         return nullptr;
     return *static_cast<sqlite3 *const *>(handle.constData());
+}
+
+sqlite3 *sqliteHandle(const QSqlDatabase &db)
+{
+    return sqliteHandle(db.driver());
+}
+
+// The engine's text for an error. A file deleted or moved away while open
+// refuses writes as "readonly"; the operator is told what befell the file.
+QString engineErrorText(const QSqlError &e, sqlite3 *handle)
+{
+    QString text = e.databaseText().isEmpty() ? e.text() : e.databaseText();
+    if (handle && sqlite3_extended_errcode(handle) == SQLITE_READONLY_DBMOVED)
+        text += QStringLiteral(" (the database file was moved or deleted after it was opened)");
+    return text;
 }
 
 // Text functions that layers above hand in (a sort key for Hindi titles).
@@ -523,8 +538,7 @@ bool prepareAndBind(QSqlQuery &q, const QString &sql, const QVariantList &binds,
 
 QString errorText(const QSqlQuery &q)
 {
-    const QSqlError e = q.lastError();
-    return e.databaseText().isEmpty() ? e.text() : e.databaseText();
+    return engineErrorText(q.lastError(), sqliteHandle(q.driver()));
 }
 
 } // namespace
@@ -647,8 +661,7 @@ bool DbTransaction::commit()
     }
     // A refused COMMIT leaves the engine inside the transaction: undo it so
     // the connection is usable and nothing half-done stays behind.
-    const QSqlError e = db.lastError();
-    const QString why = e.databaseText().isEmpty() ? e.text() : e.databaseText();
+    const QString why = engineErrorText(db.lastError(), sqliteHandle(db));
     rollback();
     ReportDataError(QStringLiteral("Error :") + why);
     return false;

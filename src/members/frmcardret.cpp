@@ -217,8 +217,11 @@ void Frmcardret::readMembers()
     // Only what the list shows: the window opens on the whole membership.
     m_members = OpenRecordset(QStringLiteral("select memberid,name,cardsissued,cardsreturned,cardslost,cardsavailable,"
                                              "deposit,refund from libmember order by cast(memberid as integer), memberid"));
-    if (!m_member.isEmpty())
-        m_member = OpenRecordset(kMemberById, {m_member.text(QStringLiteral("memberid"))});
+    if (!m_member.isEmpty()) {
+        Recordset again = OpenRecordset(kMemberById, {m_member.text(QStringLiteral("memberid"))});
+        if (!again.failed())
+            m_member = std::move(again);
+    }
 }
 
 namespace {
@@ -416,13 +419,15 @@ bool Frmcardret::checkMember()
         txtmemberid->selectAll();
         return false;
     }
-    if (!m_member.isEmpty() && m_member.text(QStringLiteral("memberid")).compare(id, Qt::CaseInsensitive) == 0)
-        m_member = OpenRecordset(kMemberById, {id});
-    else
+    if (!m_member.isEmpty() && m_member.text(QStringLiteral("memberid")).compare(id, Qt::CaseInsensitive) == 0) {
+        // A read that fails (shown already) ends the click, but the member
+        // stays looked up: the click works again once the library answers.
+        Recordset again = OpenRecordset(kMemberById, {id});
+        if (again.failed())
+            return false;
+        m_member = std::move(again);
+    } else {
         m_member = Recordset();
-    if (m_member.failed()) {
-        m_member = Recordset();
-        return false; // shown already
     }
     if (m_member.isEmpty()) {
         ShowMessage(QStringLiteral("MemberID does not exist"));

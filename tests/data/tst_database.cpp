@@ -35,6 +35,7 @@ private slots:
     void scalarTellsFailureFromNull();
     void failedCommitRollsBackAndIsShown();
     void waitOnLockShowsBusy();
+    void writeToDeletedFileSaysSo();
     void valAndCintAreRegistered_data();
     void valAndCintAreRegistered();
 };
@@ -385,6 +386,23 @@ void TestDatabase::waitOnLockShowsBusy()
     QVERIFY(ExecuteStatement(QStringLiteral("insert into author (authorid,name) values (?,'?')"), {1, "A"}));
     QVERIFY(signs.isEmpty()); // no wait, no sign
     setDataBusyHook({});
+}
+
+void TestDatabase::writeToDeletedFileSaysSo()
+{
+    TestHome home;
+    QVERIFY(home.isValid());
+    const QString file = home.file(QStringLiteral("libmain.mdb"));
+    // Deleted from its folder while open.
+    QVERIFY(QFile::remove(file));
+    const DbResult r = Db::exec(QStringLiteral("insert into author (authorid,name) values (1,'A')"));
+    QVERIFY(!r.ok);
+    QVERIFY2(r.error.contains(QStringLiteral("moved or deleted after it was opened")), qPrintable(r.error));
+    // Reads go on from the open file; other errors keep the engine's text alone.
+    QVERIFY(Db::query(QStringLiteral("select count(*) from author")).valueAt(0, 0).isValid());
+    const DbResult other = Db::exec(QStringLiteral("insert into nosuchtable values (1)"));
+    QVERIFY(!other.ok);
+    QVERIFY2(!other.error.contains(QStringLiteral("moved")), qPrintable(other.error));
 }
 
 void TestDatabase::valAndCintAreRegistered_data()
