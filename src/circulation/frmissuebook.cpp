@@ -2,7 +2,7 @@
 
 #include "circulation/circulationrules.h"
 #include "circulation/loans.h"
-#include "circulation/recordlistmodel.h"
+#include "widgets/recordlistmodel.h"
 #include "data/statements.h"
 #include "shell/childwindows.h"
 #include "shell/mdimain.h"

@@ -57,6 +57,11 @@ QString NumberText(double value)
     return displayText(QVariant(value));
 }
 
+double AddToDayCollection(double dayTotal, double deposit)
+{
+    return RoundHalfEven(dayTotal + deposit);
+}
+
 QList<ListViewItem> CollectionList(const Recordset &members)
 {
     QList<ListViewItem> items;
@@ -87,7 +92,7 @@ QList<ListViewItem> CollectionList(const Recordset &members)
                                    displayText(members.valueAt(r, fName)),
                                    displayText(members.valueAt(r, fCards)), displayText(deposit)},
                                   0});
-        dayTotal = RoundHalfEven(dayTotal + deposit.toDouble());
+        dayTotal = AddToDayCollection(dayTotal, deposit.toDouble());
         if (r + 1 < n && members.valueAt(r + 1, fDate) != day) {
             items.append(dayTotalItem(dayTotal));
             grandTotal += dayTotal;
