@@ -920,6 +920,43 @@ Recordset query(const QString &sql, const QVariantList &binds, const QString &co
     return Recordset(std::move(names), std::move(rows));
 }
 
+bool queryKeys(const QString &sql, const QVariantList &binds, QVector<qint64> *keys, const QString &connectionName,
+               QString *error)
+{
+    keys->clear();
+    QString err;
+    LiveConnection *live = liveConnection(connectionName);
+    if (!live) {
+        // Another engine: through the record set.
+        const Recordset rs = query(sql, binds, connectionName, &err);
+        if (error)
+            *error = err;
+        if (rs.failed())
+            return false;
+        keys->reserve(rs.recordCount());
+        for (int r = 0; r < rs.recordCount(); ++r)
+            keys->append(rs.valueAt(r, 0).toLongLong());
+        return true;
+    }
+    const BusyEnd busyEnd;
+    const StatementLease lease(*live, sql, &err);
+    sqlite3_stmt *stmt = lease.stmt();
+    bool ok = stmt && bindValues(live->handle, stmt, storedValues(binds), &err);
+    if (ok) {
+        int rc;
+        while ((rc = sqlite3_step(stmt)) == SQLITE_ROW)
+            keys->append(sqlite3_column_int64(stmt, 0));
+        ok = rc == SQLITE_DONE;
+        if (!ok) {
+            err = QString::fromUtf8(sqlite3_errmsg(live->handle));
+            keys->clear();
+        }
+    }
+    if (error)
+        *error = err;
+    return ok;
+}
+
 QVariant scalar(const QString &sql, const QVariantList &binds, const QString &connectionName, bool *ok,
                QString *error)
 {

@@ -5,6 +5,7 @@
 #include <QString>
 #include <QVariant>
 #include <QVariantList>
+#include <QVector>
 
 #include <functional>
 
@@ -74,6 +75,12 @@ DbResult exec(const QString &sql, const QVariantList &binds = {},
 Recordset query(const QString &sql, const QVariantList &binds = {},
                 const QString &connectionName = QLatin1String(LibraryConnection),
                 QString *error = nullptr);
+
+// The first column of every row as whole numbers (Null as 0), for a long
+// list of keys read without a record per row. False with *error when the
+// engine refuses.
+bool queryKeys(const QString &sql, const QVariantList &binds, QVector<qint64> *keys,
+               const QString &connectionName = QLatin1String(LibraryConnection), QString *error = nullptr);
 
 // First column of the first row, or an invalid QVariant. A Null and a failed
 // read look alike: *ok tells them apart and *error says why it failed.
