@@ -334,6 +334,7 @@ void purchase(Raw &raw, const SampleSize &size, int repeats)
 int main(int argc, char **argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
+    KeepMemoryBetweenReads(); // as the program does at start-up
     QApplication app(argc, argv);
     SampleSize size = SampleSize::medium();
     if (argc > 1 && !SampleSize::fromName(QString::fromLocal8Bit(argv[1]), &size)) {

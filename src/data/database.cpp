@@ -19,6 +19,11 @@
 #include <sqlite3.h>
 
 #include <cmath>
+#include <memory>
+#include <vector>
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 #include <map>
 
 // ---------------------------------------------------------------------------
@@ -483,9 +488,49 @@ QDate isoDateOf(const unsigned char *s, int size)
     return QDate(y, m, d);
 }
 
+// Texts of one column that repeat from row to row (cities, states, titles,
+// names of a family) are made once and shared: a long read then costs far
+// fewer blocks to make and free. Only plain ASCII texts are kept, and a
+// column whose texts hardly repeat (ids, phone numbers) stops being looked at.
+class RepeatedTexts
+{
+public:
+    QString text(const unsigned char *bytes, int size)
+    {
+        const char *chars = reinterpret_cast<const char *>(bytes);
+        if (!m_useful || size > kLongest)
+            return QString::fromUtf8(chars, size);
+        quint32 hash = 2166136261u;
+        for (int i = 0; i < size; ++i) {
+            if (bytes[i] >= 0x80)
+                return QString::fromUtf8(chars, size);
+            hash = (hash ^ bytes[i]) * 16777619u;
+        }
+        QString &slot = m_slots[hash % kSlots];
+        ++m_asked;
+        if (slot.size() == size && slot == QLatin1StringView(chars, size)) {
+            ++m_found;
+        } else {
+            slot = QString::fromLatin1(chars, size);
+            if (m_asked == kTrial && m_found * 4 < m_asked)
+                m_useful = false;
+        }
+        return slot;
+    }
+
+private:
+    static constexpr int kSlots = 512;
+    static constexpr int kLongest = 64;
+    static constexpr int kTrial = 256;
+    QString m_slots[kSlots];
+    int m_asked = 0;
+    int m_found = 0;
+    bool m_useful = true;
+};
+
 // One cell as the driver gives it, except that a date column's ISO text
 // comes as a QDate and a Null as an invalid QVariant.
-QVariant cellValue(sqlite3_stmt *stmt, int column, bool dateColumn)
+QVariant cellValue(sqlite3_stmt *stmt, int column, bool dateColumn, RepeatedTexts *texts = nullptr)
 {
     switch (sqlite3_column_type(stmt, column)) {
     case SQLITE_NULL:
@@ -506,6 +551,8 @@ QVariant cellValue(sqlite3_stmt *stmt, int column, bool dateColumn)
             if (d.isValid())
                 return QVariant(d);
         }
+        if (texts)
+            return QVariant(texts->text(t, size));
         return QVariant(QString::fromUtf8(reinterpret_cast<const char *>(t), size));
     }
     }
@@ -902,12 +949,18 @@ Recordset query(const QString &sql, const QVariantList &binds, const QString &co
     // table may have other columns.
     columnsOf(stmt, &names, &dates);
     const int n = int(names.size());
-    for (; rc == SQLITE_ROW; rc = sqlite3_step(stmt)) {
-        Recordset::Row row;
-        row.reserve(n);
+    std::vector<std::unique_ptr<RepeatedTexts>> texts(n);
+    for (int row = 0; rc == SQLITE_ROW; rc = sqlite3_step(stmt), ++row) {
+        // Only a long read is worth the shared texts.
+        if (row == 64) {
+            for (auto &t : texts)
+                t = std::make_unique<RepeatedTexts>();
+        }
+        Recordset::Row values;
+        values.reserve(n);
         for (int i = 0; i < n; ++i)
-            row.append(cellValue(stmt, i, dates.at(i)));
-        rows.append(std::move(row));
+            values.append(cellValue(stmt, i, dates.at(i), texts[i].get()));
+        rows.append(std::move(values));
     }
     if (rc != SQLITE_DONE) {
         err = QString::fromUtf8(sqlite3_errmsg(live->handle));
@@ -1020,6 +1073,17 @@ void DbTransaction::rollback()
         if (sqlite3 *h = sqliteHandle(db); h && !sqlite3_get_autocommit(h))
             Db::exec(QStringLiteral("rollback"), {}, m_connection);
     }
+}
+
+void KeepMemoryBetweenReads()
+{
+#if defined(__GLIBC__)
+    // Freed memory stays in the heap up to this much, and the heap grows in
+    // steps of it.
+    constexpr int kKeep = 64 * 1024 * 1024;
+    mallopt(M_TRIM_THRESHOLD, 2 * kKeep);
+    mallopt(M_TOP_PAD, kKeep);
+#endif
 }
 
 bool OpenLibraryDatabase(QString *error)
