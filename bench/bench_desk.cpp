@@ -51,7 +51,8 @@ void circulation(Raw &raw, const SampleSize &size, int repeats)
 {
     const char *memberSql = "select memberid,type,deposit,refund,cardsissued,remarks,name,cardsavailable,cardsreturned,"
                             "cardslost,phone from libmember where memberid =?";
-    const char *openSql = "select bi.Accessionno,bi.Issuedt,bi.Duedt from bookissue as bi,book as bk where bi.memberId = ?"
+    const char *openSql = "select bi.Accessionno,bi.Issuedt,bi.Duedt from bookissue as bi cross join book as bk"
+                          " where bi.memberId = ?"
                           " and bk.statusid='O' and bi.accessionno=bk.accessionno and bi.returndt is null"
                           " order by bi.Issuedt, bi.Accessionno";
     const char *historySql = "select bi.Accessionno,bi.Issuedt,bi.Duedt,bi.returndt,bi.latefee,bt.name"
