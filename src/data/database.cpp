@@ -956,10 +956,10 @@ Recordset query(const QString &sql, const QVariantList &binds, const QString &co
             for (auto &t : texts)
                 t = std::make_unique<RepeatedTexts>();
         }
-        Recordset::Row values;
-        values.reserve(n);
+        Recordset::Row values(n);
+        QVariant *cell = values.data();
         for (int i = 0; i < n; ++i)
-            values.append(cellValue(stmt, i, dates.at(i), texts[i].get()));
+            cell[i] = cellValue(stmt, i, dates.at(i), texts[i].get());
         rows.append(std::move(values));
     }
     if (rc != SQLITE_DONE) {
