@@ -8,11 +8,13 @@
 // again by later runs of the same size; every run works on a copy of it.
 #include "benchsupport.h"
 
+#include "books/bookrules.h"
 #include "books/frmbookpurchase.h"
 #include "books/frmquery.h"
 #include "circulation/frmissuebook.h"
 #include "data/database.h"
 #include "data/globals.h"
+#include "data/keyedpages.h"
 #include "data/recordset.h"
 #include "members/frmcardret.h"
 #include "members/frmmember.h"
@@ -31,6 +33,8 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTemporaryDir>
+
+#include <limits>
 
 using namespace bench;
 
@@ -182,14 +186,6 @@ void circulation(Raw &raw, const SampleSize &size, int repeats)
 // every book.
 void findAndUpdate(Raw &raw, const SampleSize &size, int repeats)
 {
-    const char *listHead = "select bk.accessionno,bt.name as title,a.name as author,p.name as publisher,bk.subject,"
-                           "bk.edition,bk.price,bk.almirahno,bk.tagno,case when bk.inenglish then 'english' else "
-                           "'hindi' end as medium,bs.status from book as bk,booktitle as bt,author as a,publisher as p,"
-                           "bookstatus as bs where bk.titleid = bt.titleid and bk.authorid = a.authorid and "
-                           "bk.publisherid = p.publisherid and bk.statusid = bs.statusid";
-    const char *countHead = "select count(*) from book as bk,booktitle as bt,author as a,publisher as p,bookstatus as bs"
-                            " where bk.titleid = bt.titleid and bk.authorid = a.authorid"
-                            " and bk.publisherid = p.publisherid and bk.statusid = bs.statusid";
     std::vector<double> open, openRaw;
     for (int i = 0; i < repeats; ++i) {
         open.push_back(timeOnce([&] {
@@ -219,9 +215,18 @@ void findAndUpdate(Raw &raw, const SampleSize &size, int repeats)
                                                       " bk.authorid = a.authorid and bk.accessionno = ?"),
                                        {size.copies / 2});
     const QString author = authors.value(0);
-    const QByteArray byAuthorCount = QByteArray(countHead) + " and a.name = ?";
-    const QByteArray byAuthorPage = QByteArray(listHead) + " and a.name = ? order by bk.accessionno limit 64";
-    const QByteArray allPage = QByteArray(listHead) + " order by bk.accessionno limit 64";
+    // The window's own statements: the keys of the books found, then the
+    // first page of them by its range of keys.
+    BookCriteria byAuthor;
+    byAuthor.author = author;
+    const BookSearch authorSearch = BookSearchStatements(byAuthor), allSearch = BookSearchStatements({});
+    // (The author's books all fit on the first page; every book's first
+    // page holds accession numbers 1 to 128.)
+    auto rawSearch = [&raw](const BookSearch &search, qlonglong lastKey) {
+        const QByteArray keys = search.keys.toUtf8(), rows = search.rows.toUtf8();
+        raw.run(keys.constData(), search.values);
+        raw.run(rows.constData(), QVariantList(search.values) << qlonglong(0) << lastKey);
+    };
     std::vector<double> one, oneRaw, all, allRaw;
     qint64 oneRows = 0, allRows = 0;
     for (int i = 0; i < repeats; ++i) {
@@ -230,19 +235,13 @@ void findAndUpdate(Raw &raw, const SampleSize &size, int repeats)
             settle();
         }));
         oneRows = total->text().toLongLong();
-        oneRaw.push_back(timeOnce([&] {
-            raw.run(byAuthorCount.constData(), {author});
-            raw.run(byAuthorPage.constData(), {author});
-        }));
+        oneRaw.push_back(timeOnce([&] { rawSearch(authorSearch, std::numeric_limits<qlonglong>::max()); }));
         all.push_back(timeOnce([&] {
             choose(w, "CmbAuthor", QString());
             settle();
         }));
         allRows = total->text().toLongLong();
-        allRaw.push_back(timeOnce([&] {
-            raw.run(countHead);
-            raw.run(allPage.constData());
-        }));
+        allRaw.push_back(timeOnce([&] { rawSearch(allSearch, KeyedPages::kPageRows); }));
     }
     line("Find search by author", oneRows, median(one), median(oneRaw));
     line("Find search all", allRows, median(all), median(allRaw));
