@@ -405,7 +405,7 @@ int main(int argc, char **argv)
             }));
             theirs.push_back(timeOnce([&] {
                 raw.run("select memberid,name,cardsissued,cardsreturned,cardslost,cardsavailable,deposit,refund "
-                        "from libmember order by cast(memberid as integer), memberid");
+                        "from libmember order by length(memberid), memberid");
             }));
         }
         line("card window open", size.members, median(ours), median(theirs));
@@ -454,7 +454,7 @@ int main(int argc, char **argv)
             }));
             theirs.push_back(timeOnce([&] {
                 raw.run("select issuedt,memberid,name,cardsissued,deposit from libmember"
-                        " order by issuedt, cast(memberid as integer), memberid");
+                        " order by issuedt, length(memberid), memberid");
             }));
         }
         line("member window open", size.members, median(ours), median(theirs));
