@@ -2,113 +2,331 @@
 // real windows offscreen, and runs the same statements through raw SQLite in
 // the same run for comparison. One tab-separated line per action:
 //   action  rows  median_ms  raw_ms  ratio  peak_mb
-// Run: build/bench/bench_desk [small|medium|large] [repeats]
-// (medium when not given; large is 200,000 copies, 50,000 members, 1,000,000 loans)
+// Run: build/bench/bench_desk [small|medium|large] [repeats] [cache-file]
+// (medium when not given; large is 200,000 copies, 50,000 members, 1,000,000
+// loans). With a cache file, the generated library is kept there and used
+// again by later runs of the same size; every run works on a copy of it.
+#include "benchsupport.h"
+
+#include "books/bookrules.h"
+#include "books/frmbookpurchase.h"
+#include "books/frmquery.h"
+#include "circulation/frmissuebook.h"
 #include "data/database.h"
 #include "data/globals.h"
+#include "data/keyedpages.h"
 #include "data/recordset.h"
 #include "members/frmcardret.h"
 #include "members/frmmember.h"
 #include "shell/apphome.h"
 #include "shell/samplelibrary.h"
+#include "widgets/flexgrid.h"
 #include "widgets/message.h"
 
-#include <QApplication>
-#include <QElapsedTimer>
+#include <QComboBox>
+#include <QDate>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTemporaryDir>
 
-#include <sqlite3.h>
+#include <limits>
 
-#include <algorithm>
-#include <cstdio>
-#include <functional>
-#include <vector>
+using namespace bench;
 
 namespace {
 
-long peakMb()
+QStringList column(const QString &sql, const QVariantList &binds = {})
 {
-    QFile f(QStringLiteral("/proc/self/status"));
-    if (!f.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray &l : f.readAll().split('\n')) {
-        if (l.startsWith("VmHWM:"))
-            return l.mid(6).trimmed().split(' ').first().toLong() / 1024;
+    QStringList out;
+    const Recordset rs = Db::query(sql, binds);
+    for (int r = 0; r < rs.recordCount(); ++r)
+        out << rs.valueAt(r, 0).toString();
+    return out;
+}
+
+// Book transactions window: member look-up, accession look-up, issue and
+// return, each through the window.
+void circulation(Raw &raw, const SampleSize &size, int repeats)
+{
+    const char *memberSql = "select memberid,type,deposit,refund,cardsissued,remarks,name,cardsavailable,cardsreturned,"
+                            "cardslost,phone from libmember where memberid =?";
+    const char *openSql = "select bi.Accessionno,bi.Issuedt,bi.Duedt from bookissue as bi cross join book as bk"
+                          " where bi.memberId = ?"
+                          " and bk.statusid='O' and bi.accessionno=bk.accessionno and bi.returndt is null"
+                          " order by bi.Issuedt, bi.Accessionno";
+    const char *historySql = "select bi.Accessionno,bi.Issuedt,bi.Duedt,bi.returndt,bi.latefee,bt.name"
+                             " from bookissue as bi,booktitle as bt,book as bk where bi.memberId = ?"
+                             " and bi.accessionno = bk.accessionno and bk.titleid = bt.titleid"
+                             " order by bi.Issuedt, bi.Accessionno";
+    const char *bookSql = " select a.name as author,p.name as publisher,Subject,bt.name as title,b.statusid,b.inenglish"
+                          " from author as a,publisher as p,book as b,booktitle as bt"
+                          " where a.authorid = b.authorid and p.publisherid = b.publisherid"
+                          " and bt.titleid = b.titleid and b.accessionno = ?";
+    auto rawLookup = [&](const QString &id) {
+        raw.run(memberSql, {id});
+        raw.run(openSql, {id});
+        raw.run("select memberid from libmember where memberid =?", {id});
+        raw.run(historySql, {id});
+    };
+    // Members with a free card, and copies on the shelves: two per round
+    // (one for the window, one for raw SQLite).
+    const QStringList members = column(QStringLiteral("select memberid from libmember where cardsavailable > 1"
+                                                      " order by memberid limit ?"),
+                                       {repeats * 2});
+    const QStringList copies = column(QStringLiteral("select accessionno from book where statusid = 'I'"
+                                                     " order by accessionno desc limit ?"),
+                                      {repeats * 2});
+    if (members.size() < repeats * 2 || copies.size() < repeats * 2) {
+        std::fprintf(stderr, "circulation: not enough members or copies\n");
+        return;
     }
-    return -1;
-}
 
-double median(std::vector<double> v)
-{
-    if (v.empty())
-        return 0;
-    std::sort(v.begin(), v.end());
-    const size_t n = v.size();
-    return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
-}
-
-double timeOnce(const std::function<void()> &action)
-{
-    QElapsedTimer t;
-    t.start();
-    action();
-    return t.nsecsElapsed() / 1e6;
-}
-
-// Raw SQLite on the same file: each statement prepared, bound as text,
-// stepped to the end with every cell read.
-class Raw
-{
-public:
-    explicit Raw(const QString &file) { sqlite3_open(file.toUtf8().constData(), &m_db); }
-    ~Raw() { sqlite3_close(m_db); }
-    int run(const char *sql, const QStringList &binds = {})
-    {
-        sqlite3_stmt *st = nullptr;
-        if (sqlite3_prepare_v2(m_db, sql, -1, &st, nullptr) != SQLITE_OK) {
-            std::fprintf(stderr, "raw: %s\n", sqlite3_errmsg(m_db));
-            return -1;
-        }
-        for (int i = 0; i < binds.size(); ++i) {
-            const QByteArray b = binds.at(i).toUtf8();
-            sqlite3_bind_text(st, i + 1, b.constData(), int(b.size()), SQLITE_TRANSIENT);
-        }
-        int rows = 0;
-        while (sqlite3_step(st) == SQLITE_ROW) {
-            for (int c = 0; c < sqlite3_column_count(st); ++c)
-                sqlite3_column_text(st, c);
-            ++rows;
-        }
-        sqlite3_finalize(st);
-        return rows;
+    std::vector<double> open, openRaw;
+    for (int i = 0; i < repeats; ++i) {
+        open.push_back(timeOnce([&] {
+            auto *w = new FrmIssueBook;
+            w->show();
+            settle();
+            delete w;
+        }));
+        openRaw.push_back(timeOnce([&] { raw.run("select memberid,name from libmember order by name,memberid"); }));
     }
-    void exec(const char *sql) { sqlite3_exec(m_db, sql, nullptr, nullptr, nullptr); }
+    line("circulation window open", size.members, median(open), median(openRaw));
 
-private:
-    sqlite3 *m_db = nullptr;
-};
+    auto *w = new FrmIssueBook;
+    w->resize(1000, 700);
+    w->show();
+    settle();
+    auto *memberBox = child<QLineEdit>(w, "TxtMemberId");
+    auto *accessionBox = child<QLineEdit>(w, "TxtAccession");
+    auto *issueButton = child<QPushButton>(w, "cmdIssueBook");
+    auto *returnButton = child<QPushButton>(w, "cmdreturn");
+    auto *grid = child<FlexGrid>(w, "MSFMember");
+    const QString today = QDate::currentDate().toString(Qt::ISODate);
+    const QString due = QDate::currentDate().addDays(7).toString(Qt::ISODate);
 
-void line(const char *action, qint64 rows, double ms, double raw)
-{
-    std::printf("%s\t%lld\t%.2f\t%.2f\t%.1f\t%ld\n", action, rows, ms, raw, raw > 0 ? ms / raw : 0.0, peakMb());
-    std::fflush(stdout);
+    std::vector<double> lookup, lookupRaw, book, bookRaw, issue, issueRaw, ret, retRaw;
+    for (int i = 0; i < repeats; ++i) {
+        const QString id = members.at(2 * i), rawId = members.at(2 * i + 1);
+        const qlonglong acc = copies.at(2 * i).toLongLong(), rawAcc = copies.at(2 * i + 1).toLongLong();
+        lookup.push_back(timeOnce([&] {
+            sendEnter(memberBox, id);
+            settle();
+        }));
+        lookupRaw.push_back(timeOnce([&] { rawLookup(rawId); }));
+
+        book.push_back(timeOnce([&] {
+            sendEnter(accessionBox, QString::number(acc));
+            settle();
+        }));
+        bookRaw.push_back(timeOnce([&] { raw.run(bookSql, {rawAcc}); }));
+
+        issue.push_back(timeOnce([&] {
+            issueButton->click();
+            settle();
+        }));
+        issueRaw.push_back(timeOnce([&] {
+            raw.run(memberSql, {rawId});
+            raw.run(bookSql, {rawAcc});
+            raw.exec("begin");
+            raw.run("update book set statusid='O' where accessionno=? and statusid='I'", {rawAcc});
+            raw.run("update libmember set cardsavailable = cardsavailable - 1 where memberid=? and cardsavailable>0",
+                    {rawId});
+            raw.run("insert into bookissue (Accessionno,MemberId,Issuedt,Duedt) values (?,?,?,?)",
+                    {rawAcc, rawId, today, due});
+            raw.exec("commit");
+            rawLookup(rawId);
+        }));
+
+        int row = 1;
+        while (row < grid->rows() && grid->valueMatrix(row, 1).toLongLong() != acc)
+            ++row;
+        ret.push_back(timeOnce([&] {
+            grid->setCurrentRowNumber(row);
+            emit grid->clicked(grid->currentIndex());
+            returnButton->click();
+            settle();
+        }));
+        retRaw.push_back(timeOnce([&] {
+            raw.exec("begin");
+            raw.run("update bookissue set returnDt=?,latefee=0 where accessionno=? and memberid=? and returndt is null",
+                    {today, rawAcc, rawId});
+            raw.run("update libmember set cardsavailable = cardsavailable + 1 where memberid=?", {rawId});
+            raw.run("update book set statusid='I' where accessionno=?", {rawAcc});
+            raw.run("select bt.name,at.name,pb.name,bk.subject from book as bk, author as at, publisher as pb,"
+                    " booktitle as bt where bk.authorid=at.authorid and bk.publisherid=pb.publisherid"
+                    " and bk.titleid=bt.titleid and bk.accessionno=?",
+                    {rawAcc});
+            raw.run("select bookingid,memberid,title,author,publisher,subject from advancedbooking"
+                    " where title is null or title = '' or title = ? order by bookingid",
+                    {QStringLiteral("THE RIVER")});
+            raw.exec("commit");
+            rawLookup(rawId);
+        }));
+    }
+    const qlonglong open1 = Db::scalar(QStringLiteral("select count(*) from bookissue where returndt is null and "
+                                                      "memberid = ?"),
+                                       {members.at(0)})
+                                .toLongLong();
+    if (grid->rows() < 1 || open1 < 0)
+        std::fprintf(stderr, "circulation: unexpected state\n");
+    line("circulation member look-up", size.members, median(lookup), median(lookupRaw));
+    line("circulation accession look-up", size.copies, median(book), median(bookRaw));
+    line("circulation issue", size.copies, median(issue), median(issueRaw));
+    line("circulation return", size.copies, median(ret), median(retRaw));
+    delete w;
 }
 
-template <typename T>
-T *child(QWidget *w, const char *name)
+// Find and Update: opening it, one criteria search and the search that lists
+// every book.
+void findAndUpdate(Raw &raw, const SampleSize &size, int repeats)
 {
-    return w->findChild<T *>(QLatin1String(name));
+    std::vector<double> open, openRaw;
+    for (int i = 0; i < repeats; ++i) {
+        open.push_back(timeOnce([&] {
+            auto *w = new FrmQuery;
+            w->resize(1200, 800);
+            w->show();
+            settle();
+            delete w;
+        }));
+        openRaw.push_back(timeOnce([&] {
+            raw.run("select subname,subid from subjects order by subname");
+            raw.run("select name,authorid from author order by name");
+            raw.run("select name,publisherid from publisher order by name");
+            raw.run("select name,titleid from booktitle where inenglish = 1 order by name");
+            raw.run("select name,titleid from booktitle where inenglish = 0 order by name");
+            raw.run("select status from Bookstatus order by status");
+        }));
+    }
+    line("Find window open", size.copies, median(open), median(openRaw));
+
+    auto *w = new FrmQuery;
+    w->resize(1200, 800);
+    w->show();
+    settle();
+    auto *total = child<QLabel>(w, "LblTot");
+    const QStringList authors = column(QStringLiteral("select a.name from book as bk, author as a where"
+                                                      " bk.authorid = a.authorid and bk.accessionno = ?"),
+                                       {size.copies / 2});
+    const QString author = authors.value(0);
+    // The window's own statements: the keys of the books found, then the
+    // first page of them by its range of keys.
+    BookCriteria byAuthor;
+    byAuthor.author = author;
+    const BookSearch authorSearch = BookSearchStatements(byAuthor), allSearch = BookSearchStatements({});
+    // (The author's books all fit on the first page; every book's first
+    // page holds accession numbers 1 to 128.)
+    auto rawSearch = [&raw](const BookSearch &search, qlonglong lastKey) {
+        const QByteArray keys = search.keys.toUtf8(), rows = search.rows.toUtf8();
+        raw.run(keys.constData(), search.values);
+        raw.run(rows.constData(), QVariantList(search.values) << qlonglong(0) << lastKey);
+    };
+    std::vector<double> one, oneRaw, all, allRaw;
+    qint64 oneRows = 0, allRows = 0;
+    for (int i = 0; i < repeats; ++i) {
+        one.push_back(timeOnce([&] {
+            choose(w, "CmbAuthor", author);
+            settle();
+        }));
+        oneRows = total->text().toLongLong();
+        oneRaw.push_back(timeOnce([&] { rawSearch(authorSearch, std::numeric_limits<qlonglong>::max()); }));
+        all.push_back(timeOnce([&] {
+            choose(w, "CmbAuthor", QString());
+            settle();
+        }));
+        allRows = total->text().toLongLong();
+        allRaw.push_back(timeOnce([&] { rawSearch(allSearch, KeyedPages::kPageRows); }));
+    }
+    line("Find search by author", oneRows, median(one), median(oneRaw));
+    line("Find search all", allRows, median(all), median(allRaw));
+    delete w;
 }
 
-void settle()
+// Purchase: saving a bill of 50 lines of known and new titles, authors,
+// publishers and almirahs.
+void purchase(Raw &raw, const SampleSize &size, int repeats)
 {
-    QApplication::processEvents();
+    const int lines = 50;
+    const QStringList titles = column(QStringLiteral("select name from booktitle where inenglish = ? order by titleid"
+                                                     " limit ?"),
+                                      {true, lines});
+    const QStringList authors = column(QStringLiteral("select name from author order by authorid limit ?"), {lines});
+    const QStringList publishers = column(QStringLiteral("select name from publisher order by publisherid limit ?"),
+                                          {lines});
+    const QStringList almirahs = column(QStringLiteral("select almirahno from almirah order by almirahno limit 7"));
+    qlonglong next = Db::scalar(QStringLiteral("select max(accessionno) from book")).toLongLong() + 1;
+    if (titles.size() < lines || authors.isEmpty() || publishers.isEmpty()) {
+        std::fprintf(stderr, "purchase: the library has too few names\n");
+        return;
+    }
+    auto lineValues = [&](int round, int i) {
+        PurchaseLine l;
+        l.title = i % 2 ? titles.at(i) : QStringLiteral("NEW TITLE %1 %2").arg(round).arg(i);
+        l.author = i % 3 ? authors.at(i % authors.size()) : QStringLiteral("NEW AUTHOR %1 %2").arg(round).arg(i / 6);
+        l.publisher = i % 5 ? publishers.at(i % publishers.size()) : QStringLiteral("NEW PUBLISHER %1").arg(round);
+        l.almirahNo = i % 10 || almirahs.isEmpty() ? almirahs.value(i % std::max<int>(1, int(almirahs.size())),
+                                                                   QStringLiteral("A1"))
+                                                   : QStringLiteral("NEW%1X%2").arg(round).arg(i);
+        return l;
+    };
+
+    std::vector<double> ours, theirs;
+    for (int round = 0; round < repeats; ++round) {
+        auto *w = new FrmBookPurchase;
+        w->show();
+        settle();
+        child<QComboBox>(w, "CmbVendor")->setEditText(QStringLiteral("BENCH BOOK HOUSE"));
+        child<QLineEdit>(w, "TxtBill")->setText(QStringLiteral("B-%1").arg(round));
+        for (int i = 0; i < lines; ++i) {
+            const PurchaseLine l = lineValues(round, i);
+            child<QLineEdit>(w, "TxtAccNo")->setText(QString::number(next++));
+            child<QComboBox>(w, "CmbTitleEng")->setEditText(l.title);
+            child<QComboBox>(w, "CmbAuthor")->setEditText(l.author);
+            child<QComboBox>(w, "CmbPublisher")->setEditText(l.publisher);
+            child<QLineEdit>(w, "TxtPrice")->setText(QStringLiteral("195"));
+            child<QLineEdit>(w, "TxtAlmirahNo")->setText(l.almirahNo);
+            child<QPushButton>(w, "CmdToList")->click();
+        }
+        if (w->lineCount() != lines)
+            std::fprintf(stderr, "purchase: %d lines listed of %d\n", w->lineCount(), lines);
+        ours.push_back(timeOnce([&] {
+            child<QPushButton>(w, "CmdSave")->click();
+            settle();
+        }));
+        if (w->lineCount() != 0)
+            std::fprintf(stderr, "purchase: %d lines not saved\n", w->lineCount());
+        delete w;
+
+        theirs.push_back(timeOnce([&] {
+            for (int i = 0; i < lines; ++i) {
+                const PurchaseLine l = lineValues(round + repeats, i);
+                const qlonglong acc = next++;
+                raw.exec("begin");
+                raw.run("select count(*) from book where accessionno = ?", {acc});
+                if (raw.run("select titleid,name from booktitle where name = ? and inenglish = 1", {l.title}) == 0)
+                    raw.run("insert into booktitle (name,inenglish) values (?,1) returning titleid", {l.title});
+                if (raw.run("select authorid from author where name = ?", {l.author}) == 0)
+                    raw.run("insert into author (name) values (?) returning authorid", {l.author});
+                if (raw.run("select publisherid from publisher where name = ?", {l.publisher}) == 0)
+                    raw.run("insert into publisher (name) values (?) returning publisherid", {l.publisher});
+                if (raw.run("update almirah set lasttagno = lasttagno + 1 where almirahno = ? returning lasttagno",
+                            {l.almirahNo})
+                    == 0)
+                    raw.run("insert into almirah (almirahno,lasttagno) values (?,1)", {l.almirahNo});
+                raw.run("insert into book (accessionno,titleid,publisherid,authorid,subject,edition,price,inenglish,"
+                        "vendor,purchasedate,billno,almirahno,tagno) values (?,1,1,1,'',''  ,195,1,'BENCH',?,'B',?,1)",
+                        {acc, QDate::currentDate().toString(Qt::ISODate), l.almirahNo});
+                raw.exec("commit");
+            }
+        }));
+    }
+    line("purchase save of 50 lines", size.copies, median(ours), median(theirs));
 }
 
 } // namespace
@@ -116,6 +334,7 @@ void settle()
 int main(int argc, char **argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
+    KeepMemoryBetweenReads(); // as the program does at start-up
     QApplication app(argc, argv);
     SampleSize size = SampleSize::medium();
     if (argc > 1 && !SampleSize::fromName(QString::fromLocal8Bit(argv[1]), &size)) {
@@ -123,6 +342,7 @@ int main(int argc, char **argv)
         return 2;
     }
     const int repeats = argc > 2 ? std::max(1, atoi(argv[2])) : 7;
+    const QString cache = argc > 3 ? QString::fromLocal8Bit(argv[3]) : QString();
     setMessageHandler([](const MessageRecord &) { return MsgAnswer::Yes; });
 
     QTemporaryDir dir;
@@ -137,13 +357,27 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "%s\n", qPrintable(error));
         return 1;
     }
-    {
+    if (!cache.isEmpty() && QFileInfo::exists(cache)) {
+        Db::close(QLatin1String(Db::LibraryConnection));
+        QFile::remove(file);
+        if (!QFile::copy(cache, file) || !OpenLibraryDatabase(&error)) {
+            std::fprintf(stderr, "cannot use %s: %s\n", qPrintable(cache), qPrintable(error));
+            return 1;
+        }
+        std::fprintf(stderr, "library taken from %s\n", qPrintable(cache));
+    } else {
         const double ms = timeOnce([&] {
             if (!GenerateSampleLibrary(QLatin1String(Db::LibraryConnection), size, &error))
                 std::fprintf(stderr, "generate: %s\n", qPrintable(error));
         });
         std::fprintf(stderr, "generated %d members, %d copies, %d loans in %.0f ms, %lld kB\n", size.members,
                      size.copies, size.loans, ms, QFileInfo(file).size() / 1024);
+        if (!cache.isEmpty()) {
+            Db::close(QLatin1String(Db::LibraryConnection));
+            if (!QFile::copy(file, cache))
+                std::fprintf(stderr, "cannot keep the library in %s\n", qPrintable(cache));
+            OpenLibraryDatabase(&error);
+        }
     }
     Raw raw(file);
     std::printf("action\trows\tmedian_ms\traw_ms\tratio\tpeak_mb\n");
@@ -171,7 +405,7 @@ int main(int argc, char **argv)
             }));
             theirs.push_back(timeOnce([&] {
                 raw.run("select memberid,name,cardsissued,cardsreturned,cardslost,cardsavailable,deposit,refund "
-                        "from libmember order by cast(memberid as integer), memberid");
+                        "from libmember order by length(memberid), memberid");
             }));
         }
         line("card window open", size.members, median(ours), median(theirs));
@@ -220,7 +454,7 @@ int main(int argc, char **argv)
             }));
             theirs.push_back(timeOnce([&] {
                 raw.run("select issuedt,memberid,name,cardsissued,deposit from libmember"
-                        " order by issuedt, cast(memberid as integer), memberid");
+                        " order by issuedt, length(memberid), memberid");
             }));
         }
         line("member window open", size.members, median(ours), median(theirs));
@@ -262,6 +496,10 @@ int main(int argc, char **argv)
         line("member save", size.members, median(ours), median(theirs));
         delete w;
     }
+
+    circulation(raw, size, repeats);
+    findAndUpdate(raw, size, repeats);
+    purchase(raw, size, repeats);
     std::fprintf(stderr, "peak resident %ld MB\n", peakMb());
     return 0;
 }

@@ -4,14 +4,21 @@
 
 #include <cmath>
 
+namespace {
+
+const QString kBookListColumns = QStringLiteral(
+    "bk.accessionno,bt.name as title,a.name as author,p.name as publisher,bk.subject,bk.edition,"
+    "bk.price,bk.almirahno,bk.tagno,case when bk.inenglish then 'english' else 'hindi' end as medium,bs.status");
+const QString kBookListTables = QStringLiteral(
+    " from book as bk,booktitle as bt,author as a,publisher as p,bookstatus as bs"
+    " where bk.titleid = bt.titleid and bk.authorid = a.authorid and bk.publisherid = p.publisherid"
+    " and bk.statusid = bs.statusid");
+
+} // namespace
+
 QString BookListStatement(bool oneBook)
 {
-    QString sql = QStringLiteral(
-        "select bk.accessionno,bt.name as title,a.name as author,p.name as publisher,bk.subject,bk.edition,"
-        "bk.price,bk.almirahno,bk.tagno,case when bk.inenglish then 'english' else 'hindi' end as medium,"
-        "bs.status from book as bk,booktitle as bt,author as a,publisher as p,bookstatus as bs"
-        " where bk.titleid = bt.titleid and bk.authorid = a.authorid and bk.publisherid = p.publisherid"
-        " and bk.statusid = bs.statusid");
+    QString sql = QStringLiteral("select ") + kBookListColumns + kBookListTables;
     if (oneBook)
         sql += QStringLiteral(" and bk.accessionno = ?");
     sql += QStringLiteral(" order by bk.accessionno");
@@ -23,39 +30,28 @@ bool BookCriteria::isEmpty() const
     return title.isEmpty() && author.isEmpty() && publisher.isEmpty() && subject.isEmpty() && status.isEmpty();
 }
 
-namespace {
 
-bool fieldEquals(const Recordset::Row &row, int field, const QString &wanted)
+BookSearch BookSearchStatements(const BookCriteria &c)
 {
-    if (wanted.isEmpty())
-        return true;
-    if (field >= row.size())
-        return false;
-    const QVariant &v = row.at(field);
-    // A Null field equals no text, as in the engine.
-    return !v.isNull() && v.toString().compare(wanted, Qt::CaseInsensitive) == 0;
-}
-
-} // namespace
-
-bool BookMatches(const Recordset::Row &row, const BookCriteria &c)
-{
-    return fieldEquals(row, BlTitle, c.title) && fieldEquals(row, BlAuthor, c.author)
-        && fieldEquals(row, BlPublisher, c.publisher) && fieldEquals(row, BlSubject, c.subject)
-        && fieldEquals(row, BlStatus, c.status);
-}
-
-Recordset FilterBooks(const Recordset &list, const BookCriteria &criteria)
-{
-    if (criteria.isEmpty())
-        return list;
-    QList<Recordset::Row> rows;
-    for (int r = 0; r < list.recordCount(); ++r) {
-        const Recordset::Row &row = list.rowAt(r);
-        if (BookMatches(row, criteria))
-            rows.append(row);
-    }
-    return Recordset(list.fieldNames(), std::move(rows));
+    // Names are looked up in their own tables first, so the book table is
+    // searched by id (through its indexes where it has them).
+    QString where;
+    BookSearch s;
+    auto add = [&](const QString &value, const char *condition) {
+        if (value.isEmpty())
+            return;
+        where += QLatin1String(condition);
+        s.values << value;
+    };
+    add(c.title, " and bk.titleid in (select titleid from booktitle where name = ?)");
+    add(c.author, " and bk.authorid in (select authorid from author where name = ?)");
+    add(c.publisher, " and bk.publisherid in (select publisherid from publisher where name = ?)");
+    add(c.subject, " and bk.subject = ?");
+    add(c.status, " and bk.statusid in (select statusid from bookstatus where status = ?)");
+    s.keys = QStringLiteral("select bk.accessionno") + kBookListTables + where + QStringLiteral(" order by bk.accessionno");
+    s.rows = QStringLiteral("select ") + kBookListColumns + kBookListTables + where
+        + QStringLiteral(" and bk.accessionno between ? and ? order by bk.accessionno");
+    return s;
 }
 
 BookState StateOfStatusText(const QString &statusText)

@@ -35,12 +35,18 @@ struct BookCriteria
     bool isEmpty() const;
 };
 
-// True when every given criterion equals its field, ignoring case.
-bool BookMatches(const Recordset::Row &row, const BookCriteria &criteria);
-
-// The books of a list that meet the criteria, in list order, sharing the
-// list's rows.
-Recordset FilterBooks(const Recordset &list, const BookCriteria &criteria);
+// The statements of a search over the book list, for a list read a page at
+// a time: the accession numbers of the books that meet the criteria, and
+// their rows by a range of accession numbers (two markers after the
+// criteria's values). Every given criterion equals its field as the column
+// compares (names without regard to case); a Null field equals nothing.
+struct BookSearch
+{
+    QString keys;
+    QString rows;
+    QVariantList values;
+};
+BookSearch BookSearchStatements(const BookCriteria &criteria);
 
 // A copy's circulation state as the find window reads its status text.
 enum class BookState { Inside, Issued, Lost, Other };

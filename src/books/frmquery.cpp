@@ -1,6 +1,7 @@
 #include "books/frmquery.h"
 
 #include "data/database.h"
+#include "data/keyedpages.h"
 #include "data/statements.h"
 #include "shell/childwindows.h"
 #include "shell/mdimain.h"
@@ -28,6 +29,8 @@
 #include <QRadioButton>
 #include <QStandardItemModel>
 #include <QTabWidget>
+#include <QPointer>
+#include <QTimer>
 #include <QToolTip>
 #include <QTreeView>
 #include <QVBoxLayout>
@@ -102,7 +105,6 @@ FrmQuery::FrmQuery(QWidget *parent) : QWidget(parent)
 
     m_search = true;
     fillLists();
-    readBookList();
     emptyGrid();
     OptTitle[EnglishTitle]->setChecked(true);
     onOptTitleToggled();
@@ -279,15 +281,6 @@ void FrmQuery::fillLists()
     showHindiComboItems(CmbTitleHnd);
 }
 
-bool FrmQuery::readBookList()
-{
-    Recordset rs = OpenRecordset(BookListStatement(false));
-    if (readFailed(rs))
-        return false;
-    m_books = std::move(rs);
-    return true;
-}
-
 void FrmQuery::layoutGrid()
 {
     static const int widths[] = {300, 900, 2800, 1400, 1400, 1400, 1250, 1250, 1250, 1250, 0};
@@ -310,6 +303,31 @@ void FrmQuery::showRows(const Recordset &rows)
 void FrmQuery::emptyGrid()
 {
     showRows(Recordset());
+}
+
+// The books found, read a page at a time as the grid shows them: a search
+// over the whole catalogue costs its keys and one page, not every row.
+void FrmQuery::showPages(const std::shared_ptr<KeyedPages> &pages)
+{
+    QApplication::setOverrideCursor(Qt::BusyCursor);
+    // A page the engine refuses while the grid is drawn is told once, after
+    // the drawing.
+    auto told = std::make_shared<bool>(false);
+    QPointer<FrmQuery> self(this);
+    MSFDtl->gridModel()->setRowSource(pages->count(), [pages, told, self](int row) {
+        Recordset::Row values = pages->row(row);
+        if (values.isEmpty() && !pages->error().isEmpty() && !*told) {
+            *told = true;
+            const QString error = pages->error();
+            if (self)
+                QTimer::singleShot(0, self.data(), [error] { ShowMessage(QStringLiteral("Error :") + error); });
+        }
+        return values;
+    });
+    if (MSFDtl->rows() - 1 < kMinGridRows)
+        MSFDtl->setRows(kMinGridRows + 1);
+    layoutGrid();
+    QApplication::restoreOverrideCursor();
 }
 
 BookCriteria FrmQuery::criteria() const
@@ -336,9 +354,15 @@ BookCriteria FrmQuery::criteria() const
 
 void FrmQuery::runSearch()
 {
-    const Recordset found = FilterBooks(m_books, criteria());
-    showRows(found);
-    LblTot->setText(QString::number(found.recordCount()));
+    const BookSearch search = BookSearchStatements(criteria());
+    auto pages = std::make_shared<KeyedPages>();
+    QString error;
+    if (!pages->open(search.keys, search.rows, search.values, BlAccessionNo, &error)) {
+        ShowMessage(QStringLiteral("Error :") + error);
+        return;
+    }
+    showPages(pages);
+    LblTot->setText(QString::number(pages->count()));
 }
 
 void FrmQuery::onCriteriaActivated(QComboBox *combo)
@@ -500,7 +524,6 @@ void FrmQuery::onCmdSaveClicked()
     if (!saveBook())
         return;
     ShowMessage(QStringLiteral("Book Detail Updated"));
-    readBookList();
     cancelEditing();
 }
 
@@ -693,7 +716,6 @@ void FrmQuery::onCmdLostClicked()
 
 void FrmQuery::afterBookRemoved(const QString &message)
 {
-    readBookList();
     ShowMessage(message);
     TxtAccession->clear();
     TxtAccession->setFocus();

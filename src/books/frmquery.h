@@ -5,9 +5,11 @@
 
 #include <QWidget>
 
+#include <memory>
 #include <optional>
 
 class FlexGrid;
+class KeyedPages;
 class QComboBox;
 class QDate;
 class QDateEdit;
@@ -43,9 +45,9 @@ private:
     void setupUi();
     void buildHindiTitleCombo();
     void fillLists();
-    bool readBookList();
     void layoutGrid();
     void showRows(const Recordset &rows);
+    void showPages(const std::shared_ptr<KeyedPages> &pages);
     void emptyGrid();
     BookCriteria criteria() const;
     void runSearch();
@@ -97,8 +99,6 @@ private:
     QTreeView *Lvwadvance = nullptr;
     QStandardItemModel *m_bookings = nullptr;
 
-    // The book list, read when the window opens and after every change.
-    Recordset m_books;
     bool m_search = true;
     // Set while the window itself changes the almirah, so the tag number
     // is proposed only for what the operator types.

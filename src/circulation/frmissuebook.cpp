@@ -2,7 +2,7 @@
 
 #include "circulation/circulationrules.h"
 #include "circulation/loans.h"
-#include "circulation/recordlistmodel.h"
+#include "widgets/recordlistmodel.h"
 #include "data/statements.h"
 #include "shell/childwindows.h"
 #include "shell/mdimain.h"
@@ -44,8 +44,10 @@ const QString kAccessionHint = QStringLiteral("Type Accession No. and press Ente
 const QString kMemberQuery = QStringLiteral(
     "select memberid,type,deposit,refund,cardsissued,remarks,name,cardsavailable,cardsreturned,cardslost,phone"
     " from libmember where memberid ='?'");
+// From the member's loans to their copies, in that order: left to choose,
+// the engine starts from every copy out of the library and takes far longer.
 const QString kOpenLoansQuery = QStringLiteral(
-    "select bi.Accessionno,bi.Issuedt,bi.Duedt from bookissue as bi,book as bk where bi.memberId = '?'"
+    "select bi.Accessionno,bi.Issuedt,bi.Duedt from bookissue as bi cross join book as bk where bi.memberId = '?'"
     " and bk.statusid='O' and bi.accessionno=bk.accessionno and bi.returndt is null"
     " order by bi.Issuedt, bi.Accessionno");
 const QString kBookQuery = QStringLiteral(

@@ -6,6 +6,7 @@
 #include "data/statements.h"
 
 #include <QDate>
+#include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
 #include <QRegularExpression>
@@ -18,6 +19,11 @@
 #include <sqlite3.h>
 
 #include <cmath>
+#include <memory>
+#include <vector>
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 #include <map>
 
 // ---------------------------------------------------------------------------
@@ -291,6 +297,282 @@ void sqlTextFunction(sqlite3_context *ctx, int, sqlite3_value **argv)
         resultText(ctx, (*fn)(argText(argv[0])));
 }
 
+// ---------------------------------------------------------------------------
+// Statements run straight on the engine. The driver's own path builds a
+// result object, a field record and a cache of every row for each statement,
+// which costs a desk action several times what the engine takes; here a
+// prepared statement is kept per connection and text, rows are read cell by
+// cell into the record set, and the driver is used only for transactions.
+
+struct Prepared
+{
+    sqlite3_stmt *stmt = nullptr;
+    bool inUse = false;
+};
+
+// One open connection as the statement routines know it.
+struct LiveConnection
+{
+    sqlite3 *handle = nullptr;
+    QHash<QString, Prepared *> statements;
+    QStringList recent; // least recently used first
+};
+
+constexpr int kKeptStatements = 64;
+
+QHash<QString, LiveConnection> &liveConnections()
+{
+    static QHash<QString, LiveConnection> connections;
+    return connections;
+}
+
+void finalizeAll(LiveConnection &c)
+{
+    for (Prepared *p : std::as_const(c.statements)) {
+        sqlite3_finalize(p->stmt);
+        delete p;
+    }
+    c.statements.clear();
+    c.recent.clear();
+}
+
+// The statement for a text on a connection, prepared once and kept: reset
+// and its values cleared when given back. A statement still running (the
+// same text asked for while it steps) gets a fresh one of its own.
+class StatementLease
+{
+public:
+    StatementLease(LiveConnection &c, const QString &sql, QString *error)
+    {
+        if (Prepared *kept = c.statements.value(sql); kept && !kept->inUse) {
+            m_prepared = kept;
+            kept->inUse = true;
+            if (c.recent.constLast() != sql) {
+                c.recent.removeOne(sql);
+                c.recent.append(sql);
+            }
+            return;
+        }
+        const QByteArray text = sql.toUtf8();
+        const char *tail = nullptr;
+        sqlite3_stmt *stmt = nullptr;
+        if (sqlite3_prepare_v3(c.handle, text.constData(), int(text.size()), SQLITE_PREPARE_PERSISTENT, &stmt, &tail)
+            != SQLITE_OK) {
+            *error = QString::fromUtf8(sqlite3_errmsg(c.handle));
+            sqlite3_finalize(stmt);
+            return;
+        }
+        if (!stmt) {
+            *error = QStringLiteral("No statement to execute");
+            return;
+        }
+        if (tail && !QByteArray(tail).trimmed().isEmpty()) {
+            *error = QStringLiteral("Unable to execute multiple statements at a time");
+            sqlite3_finalize(stmt);
+            return;
+        }
+        m_prepared = new Prepared{stmt, true};
+        if (c.statements.contains(sql)) {
+            m_owned = true; // the kept one is busy further up
+            return;
+        }
+        if (c.recent.size() >= kKeptStatements) {
+            // The oldest one not running makes room.
+            for (int i = 0; i < c.recent.size(); ++i) {
+                Prepared *old = c.statements.value(c.recent.at(i));
+                if (!old->inUse) {
+                    sqlite3_finalize(old->stmt);
+                    delete old;
+                    c.statements.remove(c.recent.at(i));
+                    c.recent.removeAt(i);
+                    break;
+                }
+            }
+        }
+        c.statements.insert(sql, m_prepared);
+        c.recent.append(sql);
+    }
+    ~StatementLease()
+    {
+        if (!m_prepared)
+            return;
+        if (m_owned) {
+            sqlite3_finalize(m_prepared->stmt);
+            delete m_prepared;
+            return;
+        }
+        sqlite3_reset(m_prepared->stmt);
+        sqlite3_clear_bindings(m_prepared->stmt);
+        m_prepared->inUse = false;
+    }
+    StatementLease(const StatementLease &) = delete;
+    StatementLease &operator=(const StatementLease &) = delete;
+
+    sqlite3_stmt *stmt() const { return m_prepared ? m_prepared->stmt : nullptr; }
+
+private:
+    Prepared *m_prepared = nullptr;
+    bool m_owned = false;
+};
+
+// A Null as the driver takes it: no value, or a null text, date or blob.
+bool isNullValue(const QVariant &v)
+{
+    if (v.isNull())
+        return true;
+    switch (v.typeId()) {
+    case QMetaType::QString:
+        return static_cast<const QString *>(v.constData())->isNull();
+    case QMetaType::QByteArray:
+        return static_cast<const QByteArray *>(v.constData())->isNull();
+    case QMetaType::QDate:
+        return static_cast<const QDate *>(v.constData())->isNull();
+    case QMetaType::QDateTime:
+        return static_cast<const QDateTime *>(v.constData())->isNull();
+    default:
+        return false;
+    }
+}
+
+// Binds values already in their stored form, each as the driver would.
+bool bindValues(sqlite3 *db, sqlite3_stmt *stmt, const QVariantList &binds, QString *error)
+{
+    if (sqlite3_bind_parameter_count(stmt) != binds.size()) {
+        *error = QStringLiteral("Parameter count mismatch");
+        return false;
+    }
+    for (int i = 0; i < binds.size(); ++i) {
+        const QVariant &v = binds.at(i);
+        int rc = SQLITE_OK;
+        if (isNullValue(v)) {
+            rc = sqlite3_bind_null(stmt, i + 1);
+        } else {
+            switch (v.typeId()) {
+            case QMetaType::QByteArray: {
+                const QByteArray b = v.toByteArray();
+                rc = sqlite3_bind_blob(stmt, i + 1, b.constData(), int(b.size()), SQLITE_TRANSIENT);
+                break;
+            }
+            case QMetaType::Int:
+            case QMetaType::Bool:
+                rc = sqlite3_bind_int(stmt, i + 1, v.toInt());
+                break;
+            case QMetaType::Double:
+                rc = sqlite3_bind_double(stmt, i + 1, v.toDouble());
+                break;
+            case QMetaType::UInt:
+            case QMetaType::LongLong:
+                rc = sqlite3_bind_int64(stmt, i + 1, v.toLongLong());
+                break;
+            default: {
+                const QString text = v.typeId() == QMetaType::QDateTime ? v.toDateTime().toString(Qt::ISODateWithMs)
+                                                                        : v.toString();
+                rc = sqlite3_bind_text16(stmt, i + 1, text.utf16(), int(text.size() * sizeof(QChar)),
+                                         SQLITE_TRANSIENT);
+                break;
+            }
+            }
+        }
+        if (rc != SQLITE_OK) {
+            *error = QString::fromUtf8(sqlite3_errmsg(db));
+            return false;
+        }
+    }
+    return true;
+}
+
+// "yyyy-mm-dd..." as a date, read from the engine's bytes; invalid when the
+// text is no such date.
+QDate isoDateOf(const unsigned char *s, int size)
+{
+    if (!s || size < 10 || s[4] != '-' || s[7] != '-')
+        return {};
+    auto digits = [s](int from, int count, int *out) {
+        int n = 0;
+        for (int i = from; i < from + count; ++i) {
+            if (s[i] < '0' || s[i] > '9')
+                return false;
+            n = n * 10 + (s[i] - '0');
+        }
+        *out = n;
+        return true;
+    };
+    int y = 0, m = 0, d = 0;
+    if (!digits(0, 4, &y) || !digits(5, 2, &m) || !digits(8, 2, &d))
+        return {};
+    return QDate(y, m, d);
+}
+
+// Texts of one column that repeat from row to row (cities, states, titles,
+// names of a family) are made once and shared: a long read then costs far
+// fewer blocks to make and free. Only plain ASCII texts are kept, and a
+// column whose texts hardly repeat (ids, phone numbers) stops being looked at.
+class RepeatedTexts
+{
+public:
+    QString text(const unsigned char *bytes, int size)
+    {
+        const char *chars = reinterpret_cast<const char *>(bytes);
+        if (!m_useful || size > kLongest)
+            return QString::fromUtf8(chars, size);
+        quint32 hash = 2166136261u;
+        for (int i = 0; i < size; ++i) {
+            if (bytes[i] >= 0x80)
+                return QString::fromUtf8(chars, size);
+            hash = (hash ^ bytes[i]) * 16777619u;
+        }
+        QString &slot = m_slots[hash % kSlots];
+        ++m_asked;
+        if (slot.size() == size && slot == QLatin1StringView(chars, size)) {
+            ++m_found;
+        } else {
+            slot = QString::fromLatin1(chars, size);
+            if (m_asked == kTrial && m_found * 4 < m_asked)
+                m_useful = false;
+        }
+        return slot;
+    }
+
+private:
+    static constexpr int kSlots = 512;
+    static constexpr int kLongest = 64;
+    static constexpr int kTrial = 256;
+    QString m_slots[kSlots];
+    int m_asked = 0;
+    int m_found = 0;
+    bool m_useful = true;
+};
+
+// One cell as the driver gives it, except that a date column's ISO text
+// comes as a QDate and a Null as an invalid QVariant.
+QVariant cellValue(sqlite3_stmt *stmt, int column, bool dateColumn, RepeatedTexts *texts = nullptr)
+{
+    switch (sqlite3_column_type(stmt, column)) {
+    case SQLITE_NULL:
+        return QVariant();
+    case SQLITE_INTEGER:
+        return QVariant(qlonglong(sqlite3_column_int64(stmt, column)));
+    case SQLITE_FLOAT:
+        return QVariant(sqlite3_column_double(stmt, column));
+    case SQLITE_BLOB: {
+        const char *b = static_cast<const char *>(sqlite3_column_blob(stmt, column));
+        return QVariant(QByteArray(b, sqlite3_column_bytes(stmt, column)));
+    }
+    default: {
+        const unsigned char *t = sqlite3_column_text(stmt, column);
+        const int size = sqlite3_column_bytes(stmt, column);
+        if (dateColumn) {
+            const QDate d = isoDateOf(t, size);
+            if (d.isValid())
+                return QVariant(d);
+        }
+        if (texts)
+            return QVariant(texts->text(t, size));
+        return QVariant(QString::fromUtf8(reinterpret_cast<const char *>(t), size));
+    }
+    }
+}
+
 } // namespace
 
 namespace Db {
@@ -364,6 +646,7 @@ bool openConnection(const QString &connectionName, const QString &filePath, QStr
         return false;
     }
     sqlite3_busy_handler(sqliteHandle(db), busyHandler, nullptr);
+    liveConnections().insert(connectionName, LiveConnection{sqliteHandle(db), {}, {}});
     return true;
 }
 
@@ -447,6 +730,12 @@ int busyTimeout()
 
 void close(const QString &connectionName)
 {
+    // The kept statements go first: the engine refuses to close a
+    // connection that still has statements.
+    if (auto live = liveConnections().find(connectionName); live != liveConnections().end()) {
+        finalizeAll(*live);
+        liveConnections().erase(live);
+    }
     if (!QSqlDatabase::contains(connectionName))
         return;
     {
@@ -498,30 +787,14 @@ QVariant fromStorage(const QString &columnName, const QVariant &value)
 
 namespace {
 
-// "yyyy-mm-dd..." read without building substrings: every date cell of a
-// large read passes here.
+// "yyyy-mm-dd..." read without building substrings: a date column read
+// through the driver (another engine) passes here.
 QVariant isoDate(const QVariant &value)
 {
     if (value.typeId() != QMetaType::QString)
         return value;
-    const QString s = value.toString();
-    if (s.size() < 10 || s.at(4) != QLatin1Char('-') || s.at(7) != QLatin1Char('-'))
-        return value;
-    auto digits = [&s](int from, int count, int *out) {
-        int n = 0;
-        for (int i = from; i < from + count; ++i) {
-            const ushort c = s.at(i).unicode();
-            if (c < '0' || c > '9')
-                return false;
-            n = n * 10 + (c - '0');
-        }
-        *out = n;
-        return true;
-    };
-    int y = 0, m = 0, d = 0;
-    if (!digits(0, 4, &y) || !digits(5, 2, &m) || !digits(8, 2, &d))
-        return value;
-    const QDate date(y, m, d);
+    const QByteArray s = value.toString().left(10).toLatin1();
+    const QDate date = isoDateOf(reinterpret_cast<const unsigned char *>(s.constData()), int(s.size()));
     return date.isValid() ? QVariant(date) : value;
 }
 
@@ -541,17 +814,25 @@ QString errorText(const QSqlQuery &q)
     return engineErrorText(q.lastError(), sqliteHandle(q.driver()));
 }
 
-} // namespace
+QVariantList storedValues(const QVariantList &binds)
+{
+    QVariantList out;
+    out.reserve(binds.size());
+    for (const QVariant &v : binds)
+        out.append(toStorage(v));
+    return out;
+}
 
-DbResult exec(const QString &sql, const QVariantList &binds, const QString &connectionName)
+LiveConnection *liveConnection(const QString &connectionName)
+{
+    auto it = liveConnections().find(connectionName);
+    return it == liveConnections().end() || !it->handle ? nullptr : &*it;
+}
+
+// Another engine's connection: the driver's own path.
+DbResult execThroughDriver(const QString &sql, const QVariantList &binds, const QString &connectionName)
 {
     DbResult r;
-    if (!isOpen(connectionName)) {
-        r.ok = false;
-        r.error = QStringLiteral("The database is not open");
-        return r;
-    }
-    const BusyEnd busyEnd;
     QSqlQuery q(connection(connectionName));
     if (!prepareAndBind(q, sql, binds, &r.error) || !q.exec()) {
         if (r.error.isEmpty())
@@ -564,23 +845,15 @@ DbResult exec(const QString &sql, const QVariantList &binds, const QString &conn
     return r;
 }
 
-Recordset query(const QString &sql, const QVariantList &binds, const QString &connectionName, QString *error)
+Recordset queryThroughDriver(const QString &sql, const QVariantList &binds, const QString &connectionName,
+                             QString *error)
 {
-    QString err;
-    if (!isOpen(connectionName)) {
-        if (error)
-            *error = QStringLiteral("The database is not open");
-        return Recordset::failure(QStringLiteral("The database is not open"));
-    }
-    const BusyEnd busyEnd;
     QSqlQuery q(connection(connectionName));
     q.setForwardOnly(true);
-    if (!prepareAndBind(q, sql, binds, &err) || !q.exec()) {
-        if (err.isEmpty())
-            err = errorText(q);
-        if (error)
-            *error = err;
-        return Recordset::failure(err);
+    if (!prepareAndBind(q, sql, binds, error) || !q.exec()) {
+        if (error->isEmpty())
+            *error = errorText(q);
+        return Recordset::failure(*error);
     }
     const QSqlRecord rec = q.record();
     QStringList names;
@@ -596,25 +869,159 @@ Recordset query(const QString &sql, const QVariantList &binds, const QString &co
         row.reserve(n);
         for (int i = 0; i < n; ++i) {
             const QVariant v = q.value(i);
-            if (v.isNull())
-                row.append(QVariant());
-            else if (dateColumn[i])
-                row.append(isoDate(v));
-            else
-                row.append(v);
+            row.append(v.isNull() ? QVariant() : dateColumn[i] ? isoDate(v) : v);
         }
         rows.append(std::move(row));
     }
     // next() also ends with false when the engine fails part-way through.
     if (q.lastError().isValid()) {
-        err = errorText(q);
+        *error = errorText(q);
+        return Recordset::failure(*error);
+    }
+    return Recordset(names, std::move(rows));
+}
+
+// Names of a statement's columns as the driver gives them, and which of
+// them hold dates.
+void columnsOf(sqlite3_stmt *stmt, QStringList *names, QVector<bool> *dates)
+{
+    const int n = sqlite3_column_count(stmt);
+    names->reserve(n);
+    dates->resize(n);
+    for (int i = 0; i < n; ++i) {
+        QString name = QString::fromUtf8(sqlite3_column_name(stmt, i));
+        name.remove(QLatin1Char('"'));
+        (*dates)[i] = Schema::isDateColumn(name);
+        names->append(std::move(name));
+    }
+}
+
+} // namespace
+
+DbResult exec(const QString &sql, const QVariantList &binds, const QString &connectionName)
+{
+    DbResult r;
+    LiveConnection *live = liveConnection(connectionName);
+    if (!live) {
+        if (!isOpen(connectionName)) {
+            r.ok = false;
+            r.error = QStringLiteral("The database is not open");
+            return r;
+        }
+        const BusyEnd busyEnd;
+        return execThroughDriver(sql, binds, connectionName);
+    }
+    const BusyEnd busyEnd;
+    const StatementLease lease(*live, sql, &r.error);
+    sqlite3_stmt *stmt = lease.stmt();
+    if (!stmt || !bindValues(live->handle, stmt, storedValues(binds), &r.error)) {
+        r.ok = false;
+        return r;
+    }
+    int rc;
+    while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
+    }
+    if (rc != SQLITE_DONE) {
+        r.ok = false;
+        r.error = QString::fromUtf8(sqlite3_errmsg(live->handle));
+        return r;
+    }
+    r.rowsAffected = sqlite3_changes64(live->handle);
+    if (const qint64 id = sqlite3_last_insert_rowid(live->handle))
+        r.lastInsertId = id;
+    return r;
+}
+
+Recordset query(const QString &sql, const QVariantList &binds, const QString &connectionName, QString *error)
+{
+    QString err;
+    LiveConnection *live = liveConnection(connectionName);
+    if (!live && !isOpen(connectionName)) {
+        if (error)
+            *error = QStringLiteral("The database is not open");
+        return Recordset::failure(QStringLiteral("The database is not open"));
+    }
+    const BusyEnd busyEnd;
+    if (!live) {
+        Recordset rs = queryThroughDriver(sql, binds, connectionName, &err);
+        if (error)
+            *error = err;
+        return rs;
+    }
+    const StatementLease lease(*live, sql, &err);
+    sqlite3_stmt *stmt = lease.stmt();
+    if (!stmt || !bindValues(live->handle, stmt, storedValues(binds), &err)) {
+        if (error)
+            *error = err;
+        return Recordset::failure(err);
+    }
+    QStringList names;
+    QVector<bool> dates;
+    QList<Recordset::Row> rows;
+    int rc = sqlite3_step(stmt);
+    // Read after the first step: a statement prepared again for a changed
+    // table may have other columns.
+    columnsOf(stmt, &names, &dates);
+    const int n = int(names.size());
+    std::vector<std::unique_ptr<RepeatedTexts>> texts(n);
+    for (int row = 0; rc == SQLITE_ROW; rc = sqlite3_step(stmt), ++row) {
+        // Only a long read is worth the shared texts.
+        if (row == 64) {
+            for (auto &t : texts)
+                t = std::make_unique<RepeatedTexts>();
+        }
+        Recordset::Row values(n);
+        QVariant *cell = values.data();
+        for (int i = 0; i < n; ++i)
+            cell[i] = cellValue(stmt, i, dates.at(i), texts[i].get());
+        rows.append(std::move(values));
+    }
+    if (rc != SQLITE_DONE) {
+        err = QString::fromUtf8(sqlite3_errmsg(live->handle));
         if (error)
             *error = err;
         return Recordset::failure(err);
     }
     if (error)
         error->clear();
-    return Recordset(names, std::move(rows));
+    return Recordset(std::move(names), std::move(rows));
+}
+
+bool queryKeys(const QString &sql, const QVariantList &binds, QVector<qint64> *keys, const QString &connectionName,
+               QString *error)
+{
+    keys->clear();
+    QString err;
+    LiveConnection *live = liveConnection(connectionName);
+    if (!live) {
+        // Another engine: through the record set.
+        const Recordset rs = query(sql, binds, connectionName, &err);
+        if (error)
+            *error = err;
+        if (rs.failed())
+            return false;
+        keys->reserve(rs.recordCount());
+        for (int r = 0; r < rs.recordCount(); ++r)
+            keys->append(rs.valueAt(r, 0).toLongLong());
+        return true;
+    }
+    const BusyEnd busyEnd;
+    const StatementLease lease(*live, sql, &err);
+    sqlite3_stmt *stmt = lease.stmt();
+    bool ok = stmt && bindValues(live->handle, stmt, storedValues(binds), &err);
+    if (ok) {
+        int rc;
+        while ((rc = sqlite3_step(stmt)) == SQLITE_ROW)
+            keys->append(sqlite3_column_int64(stmt, 0));
+        ok = rc == SQLITE_DONE;
+        if (!ok) {
+            err = QString::fromUtf8(sqlite3_errmsg(live->handle));
+            keys->clear();
+        }
+    }
+    if (error)
+        *error = err;
+    return ok;
 }
 
 QVariant scalar(const QString &sql, const QVariantList &binds, const QString &connectionName, bool *ok,
@@ -679,6 +1086,17 @@ void DbTransaction::rollback()
         if (sqlite3 *h = sqliteHandle(db); h && !sqlite3_get_autocommit(h))
             Db::exec(QStringLiteral("rollback"), {}, m_connection);
     }
+}
+
+void KeepMemoryBetweenReads()
+{
+#if defined(__GLIBC__)
+    // Freed memory stays in the heap up to this much, and the heap grows in
+    // steps of it.
+    constexpr int kKeep = 64 * 1024 * 1024;
+    mallopt(M_TRIM_THRESHOLD, 2 * kKeep);
+    mallopt(M_TOP_PAD, kKeep);
+#endif
 }
 
 bool OpenLibraryDatabase(QString *error)

@@ -5,6 +5,7 @@
 #include <QString>
 #include <QVariant>
 #include <QVariantList>
+#include <QVector>
 
 #include <functional>
 
@@ -75,6 +76,12 @@ Recordset query(const QString &sql, const QVariantList &binds = {},
                 const QString &connectionName = QLatin1String(LibraryConnection),
                 QString *error = nullptr);
 
+// The first column of every row as whole numbers (Null as 0), for a long
+// list of keys read without a record per row. False with *error when the
+// engine refuses.
+bool queryKeys(const QString &sql, const QVariantList &binds, QVector<qint64> *keys,
+               const QString &connectionName = QLatin1String(LibraryConnection), QString *error = nullptr);
+
 // First column of the first row, or an invalid QVariant. A Null and a failed
 // read look alike: *ok tells them apart and *error says why it failed.
 QVariant scalar(const QString &sql, const QVariantList &binds = {},
@@ -124,6 +131,12 @@ private:
     QString m_connection;
     bool m_active = false;
 };
+
+// A long read (a whole membership) makes and frees a great many small
+// blocks; the C library would hand the freed memory back to the system and
+// take it again, page by page, on the next read, which costs more than the
+// read itself. Called once at start-up, before any read.
+void KeepMemoryBetweenReads();
 
 // Points "library" at DbFolder + DbFileName and replaces the shared
 // connection by one on that file. Returns false when it could not be opened.

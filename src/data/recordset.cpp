@@ -123,15 +123,37 @@ bool Recordset::setFilter(const QString &expression)
     return true;
 }
 
+namespace {
+
+// dd/mm/yyyy written digit by digit: lists format every date cell they
+// draw, and the general date formatter parses its pattern each time.
+QString dateText(const QDate &d)
+{
+    if (!d.isValid() || d.year() < 1 || d.year() > 9999)
+        return d.toString(QStringLiteral("dd/MM/yyyy"));
+    QString out(10, QLatin1Char('/'));
+    QChar *c = out.data();
+    auto put = [](QChar *at, int value, int digits) {
+        for (int i = digits - 1; i >= 0; --i, value /= 10)
+            at[i] = QLatin1Char(char('0' + value % 10));
+    };
+    put(c, d.day(), 2);
+    put(c + 3, d.month(), 2);
+    put(c + 6, d.year(), 4);
+    return out;
+}
+
+} // namespace
+
 QString displayText(const QVariant &value)
 {
     if (value.isNull())
         return {};
     switch (value.typeId()) {
     case QMetaType::QDate:
-        return value.toDate().toString(QStringLiteral("dd/MM/yyyy"));
+        return dateText(value.toDate());
     case QMetaType::QDateTime:
-        return value.toDateTime().date().toString(QStringLiteral("dd/MM/yyyy"));
+        return dateText(value.toDateTime().date());
     case QMetaType::Bool:
         return value.toBool() ? QStringLiteral("True") : QStringLiteral("False");
     case QMetaType::Double: {

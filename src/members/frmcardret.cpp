@@ -2,6 +2,7 @@
 
 #include "members/frmmemdtl.h"
 #include "members/listviewmodel.h"
+#include "widgets/recordlistmodel.h"
 #include "members/memberrules.h"
 #include "shell/childwindows.h"
 #include "data/database.h"
@@ -32,6 +33,15 @@ QUILLMERE_CHILD_WINDOW(Frmcardret)
 namespace {
 
 const QString kMemberById = QStringLiteral("select * from libmember where memberid ='?'");
+
+// The list's columns, in the order of its fields; ids are whole numbers
+// kept as text, listed in number order.
+const char *const kListFields[] = {"memberid", "name", "cardsissued", "cardsreturned", "cardslost", "cardsavailable",
+                                   "deposit", "refund"};
+enum ListField { LId, LName, LIssued, LReturned, LLost, LAvailable, LDeposit, LRefund };
+const QString kListQuery = QStringLiteral(
+    "select memberid,name,cardsissued,cardsreturned,cardslost,cardsavailable,deposit,refund from libmember"
+    " order by length(memberid), memberid");
 
 
 
@@ -141,10 +151,14 @@ void Frmcardret::setupUi()
     middle->addLayout(buttons);
     retLayout->addLayout(middle);
 
-    m_list = new ListViewModel({QStringLiteral("MemberId"), QStringLiteral("Name"), QStringLiteral("Issued"),
-                                QStringLiteral("Returned"), QStringLiteral("Lost"), QStringLiteral("Occupied"),
-                                QStringLiteral("Available"), QStringLiteral("Deposit"), QStringLiteral("Refund")},
-                               this);
+    m_list = new RecordListModel({QStringLiteral("MemberId"), QStringLiteral("Name"), QStringLiteral("Issued"),
+                                  QStringLiteral("Returned"), QStringLiteral("Lost"), QStringLiteral("Occupied"),
+                                  QStringLiteral("Available"), QStringLiteral("Deposit"), QStringLiteral("Refund")},
+                                 {LId, LName, LIssued, LReturned, LLost, -1, LAvailable, LDeposit, LRefund}, this);
+    m_list->setColumnFunction(5, [](const Recordset::Row &r) {
+        return QVariant(NumberText(std::round(CardsOccupied(r.value(LIssued).toDouble(), r.value(LAvailable).toDouble(),
+                                                            r.value(LReturned).toDouble(), r.value(LLost).toDouble()))));
+    });
     Lvwreturn = MakeListView(ret, "Lvwreturn", m_list);
     retLayout->addWidget(Lvwreturn, 1);
     SSTab1->addTab(ret, QStringLiteral("Card Return"));
@@ -215,8 +229,7 @@ bool Frmcardret::eventFilter(QObject *watched, QEvent *event)
 void Frmcardret::readMembers()
 {
     // Only what the list shows: the window opens on the whole membership.
-    m_members = OpenRecordset(QStringLiteral("select memberid,name,cardsissued,cardsreturned,cardslost,cardsavailable,"
-                                             "deposit,refund from libmember order by cast(memberid as integer), memberid"));
+    m_members = OpenRecordset(kListQuery);
     if (!m_member.isEmpty()) {
         Recordset again = OpenRecordset(kMemberById, {m_member.text(QStringLiteral("memberid"))});
         if (!again.failed())
@@ -224,48 +237,10 @@ void Frmcardret::readMembers()
     }
 }
 
-namespace {
-
-// The list's line for one member row of a set holding the list's columns.
-class MemberLine
-{
-public:
-    explicit MemberLine(const Recordset &rs)
-        : m_rs(rs), fId(rs.fieldIndex(QStringLiteral("memberid"))), fName(rs.fieldIndex(QStringLiteral("name"))),
-          fIssued(rs.fieldIndex(QStringLiteral("cardsissued"))), fReturned(rs.fieldIndex(QStringLiteral("cardsreturned"))),
-          fLost(rs.fieldIndex(QStringLiteral("cardslost"))), fAvailable(rs.fieldIndex(QStringLiteral("cardsavailable"))),
-          fDeposit(rs.fieldIndex(QStringLiteral("deposit"))), fRefund(rs.fieldIndex(QStringLiteral("refund")))
-    {
-    }
-    ListViewItem at(int r) const
-    {
-        const Recordset &rs = m_rs;
-        const double occupied = CardsOccupied(rs.valueAt(r, fIssued).toDouble(), rs.valueAt(r, fAvailable).toDouble(),
-                                              rs.valueAt(r, fReturned).toDouble(), rs.valueAt(r, fLost).toDouble());
-        return ListViewItem{{displayText(rs.valueAt(r, fId)), displayText(rs.valueAt(r, fName)),
-                             displayText(rs.valueAt(r, fIssued)), displayText(rs.valueAt(r, fReturned)),
-                             displayText(rs.valueAt(r, fLost)), NumberText(std::round(occupied)),
-                             displayText(rs.valueAt(r, fAvailable)), displayText(rs.valueAt(r, fDeposit)),
-                             displayText(rs.valueAt(r, fRefund))},
-                            0};
-    }
-
-private:
-    const Recordset &m_rs;
-    int fId, fName, fIssued, fReturned, fLost, fAvailable, fDeposit, fRefund;
-};
-
-} // namespace
-
 void Frmcardret::fillList()
 {
-    const MemberLine line(m_members);
-    QList<ListViewItem> items;
-    items.reserve(m_members.recordCount());
-    for (int r = 0; r < m_members.recordCount(); ++r)
-        items.append(line.at(r));
-    m_list->setItems(std::move(items));
-    // The set is needed only to build the lines.
+    m_list->setRecords(m_members);
+    // The list keeps the rows; the set is not needed any more.
     m_members = Recordset();
 }
 
@@ -448,9 +423,13 @@ void Frmcardret::transactionDone(const QString &message)
     const QString id = m_member.text(QStringLiteral("memberid"));
     m_member = OpenRecordset(kMemberById, {id});
     if (!m_member.failed() && !m_member.isEmpty()) {
-        for (int r = 0; r < m_list->rowCount(); ++r) {
-            if (m_list->text(r, 0).compare(id, Qt::CaseInsensitive) == 0) {
-                m_list->setItem(r, MemberLine(m_member).at(0));
+        Recordset::Row line;
+        for (const char *field : kListFields)
+            line.append(m_member.value(QLatin1String(field)));
+        const Recordset &rows = m_list->records();
+        for (int r = 0; r < rows.recordCount(); ++r) {
+            if (displayText(rows.valueAt(r, LId)).compare(id, Qt::CaseInsensitive) == 0) {
+                m_list->replaceRow(r, line);
                 return;
             }
         }

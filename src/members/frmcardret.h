@@ -13,6 +13,7 @@ class QPushButton;
 class QRadioButton;
 class QTabWidget;
 class QTreeView;
+class RecordListModel;
 
 // Membership cards: more cards against a deposit, cards handed back with a
 // refund, and cards reported lost.
@@ -61,7 +62,7 @@ private:
     QLineEdit *txtrefund = nullptr;
     QLineEdit *txtcardlost = nullptr;
     QTreeView *Lvwreturn = nullptr;
-    ListViewModel *m_list = nullptr;
+    RecordListModel *m_list = nullptr;
     QPushButton *CmdIssue = nullptr;
     QPushButton *Cmdlost = nullptr;
     QPushButton *CmdReturn = nullptr;
@@ -73,7 +74,7 @@ private:
     QTreeView *Lvwlost = nullptr;
     ListViewModel *m_lostList = nullptr;
 
-    // Every member, for the list, and the member last looked up.
+    // Every member, read for the list, and the member last looked up.
     Recordset m_members;
     Recordset m_member;
     bool m_lookingUp = false;

@@ -1,5 +1,6 @@
 #include "members/frmmember.h"
 
+#include "members/collectionmodel.h"
 #include "members/listviewmodel.h"
 #include "members/memberrules.h"
 #include "shell/childwindows.h"
@@ -44,7 +45,9 @@ const QString kBrowseSelect = QStringLiteral(
     "select memberid,issuedt,deposit,refund,cardsissued,remarks,name,cardsavailable,cardsreturned,"
     "cardslost,address,city,state,phone,title,dob,months,photopath from libmember");
 // Ids are whole numbers kept as text; list them in number order.
-const QString kByIdOrder = QStringLiteral(" order by cast(memberid as integer), memberid");
+const QString kByIdOrder = QStringLiteral(" order by length(memberid), memberid");
+// The collection list's columns, as its model takes them.
+const QString kCollectionSelect = QStringLiteral("select issuedt,memberid,name,cardsissued,deposit from libmember");
 
 enum BrowseField {
     BMemberId, BIssueDt, BDeposit, BRefund, BCardsIssued, BRemarks, BName, BCardsAvailable,
@@ -230,10 +233,7 @@ void FrmMember::setupUi()
     // Tab 2: deposits collected by day.
     auto *detail = new QWidget(SSTab1);
     auto *detailLayout = new QVBoxLayout(detail);
-    m_collection = new ListViewModel({QStringLiteral("Membership Date"), QStringLiteral("Member Id"),
-                                      QStringLiteral("Member Name"), QStringLiteral("Cards"),
-                                      QStringLiteral("Deposit")},
-                                     this);
+    m_collection = new CollectionListModel(this);
     lvwMember = MakeListView(detail, "lvwMember", m_collection);
     detailLayout->addWidget(lvwMember);
     SSTab1->addTab(detail, QStringLiteral("Membership Detail"));
@@ -358,11 +358,20 @@ void FrmMember::onCmdsaveClicked()
         return;
     }
 
-    if (m_mode)
-        updateMember(deposit, cards);
-    else
-        saveNewMember(deposit, cards);
-    fillCollectionList();
+    // Only the days the save touched are read again for the collection list.
+    if (m_mode) {
+        const QVariant oldDay = m_shownIssueDt;
+        if (updateMember(deposit, cards)) {
+            refreshCollectionDay(oldDay);
+            const QVariant newDay = m_browse.bof() || m_browse.eof() ? oldDay : m_browse.value(BIssueDt);
+            if (newDay != oldDay)
+                refreshCollectionDay(newDay);
+        }
+    } else {
+        const QDate day = MemDt->date();
+        if (saveNewMember(deposit, cards))
+            refreshCollectionDay(day);
+    }
 }
 
 bool FrmMember::saveNewMember(double deposit, qint64 cards)
@@ -454,9 +463,12 @@ void FrmMember::onCmdDelClicked()
     if (!AskYesNo(QStringLiteral("Deleting member will remove all the entries of this member. Do you want to DELETE?"),
                   QStringLiteral("Delete Confirmation"), this))
         return;
-    ExecuteStatement(QStringLiteral("delete from libmember where memberid = '?'"), {txtMemid->text().trimmed()});
+    const QVariant day = m_shownIssueDt;
+    const bool deleted =
+        ExecuteStatement(QStringLiteral("delete from libmember where memberid = '?'"), {txtMemid->text().trimmed()});
     cancelEditing();
-    fillCollectionList();
+    if (deleted)
+        refreshCollectionDay(day);
 }
 
 void FrmMember::onCmdexitClicked()
@@ -560,9 +572,19 @@ void FrmMember::clearPhoto()
 
 void FrmMember::fillCollectionList()
 {
-    const Recordset rs = OpenRecordset(QStringLiteral("select issuedt,memberid,name,cardsissued,deposit from libmember"
-                                                      " order by issuedt, cast(memberid as integer), memberid"));
-    m_collection->setItems(CollectionList(rs));
+    m_collection->setMembers(
+        OpenRecordset(kCollectionSelect + QStringLiteral(" order by issuedt, length(memberid), memberid")));
+}
+
+// Reads the members of one membership date again, in place of that day's
+// lines; day is the date as stored (Null for none).
+void FrmMember::refreshCollectionDay(const QVariant &day)
+{
+    const Recordset rs = day.isNull()
+        ? OpenRecordset(kCollectionSelect + QStringLiteral(" where issuedt is null") + kByIdOrder)
+        : OpenRecordset(kCollectionSelect + QStringLiteral(" where issuedt = '?'") + kByIdOrder, {day});
+    if (!rs.failed())
+        m_collection->setDay(day, rs);
 }
 
 // ---------------------------------------------------------------------------

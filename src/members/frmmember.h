@@ -6,6 +6,7 @@
 #include <QVariantList>
 #include <QWidget>
 
+class CollectionListModel;
 class ListViewModel;
 class QComboBox;
 class QDateEdit;
@@ -54,6 +55,7 @@ private:
     void clearDob();
     QVariant dobValue() const;
     void fillCollectionList();
+    void refreshCollectionDay(const QVariant &day);
     bool runSearch(const QString &statement, const QVariantList &values);
     void enterEditing();
     void showMember();
@@ -109,7 +111,7 @@ private:
 
     // Membership Detail
     QTreeView *lvwMember = nullptr;
-    ListViewModel *m_collection = nullptr;
+    CollectionListModel *m_collection = nullptr;
 
     // True while the window works on existing members.
     bool m_mode = false;

@@ -48,14 +48,6 @@ void ListViewModel::setItems(QList<ListViewItem> items)
     endResetModel();
 }
 
-void ListViewModel::setItem(int row, ListViewItem item)
-{
-    if (row < 0 || row >= m_items.size())
-        return;
-    m_items[row] = std::move(item);
-    emit dataChanged(index(row, 0), index(row, columnCount() - 1));
-}
-
 void ListViewModel::clear()
 {
     if (m_items.isEmpty())

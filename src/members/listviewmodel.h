@@ -29,8 +29,6 @@ public:
     QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
 
     void setItems(QList<ListViewItem> items);
-    // Replaces one line and tells the views that only it changed.
-    void setItem(int row, ListViewItem item);
     void clear();
     const ListViewItem &item(int row) const { return m_items.at(row); }
     QString text(int row, int column) const;

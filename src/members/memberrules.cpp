@@ -57,50 +57,9 @@ QString NumberText(double value)
     return displayText(QVariant(value));
 }
 
-QList<ListViewItem> CollectionList(const Recordset &members)
+double AddToDayCollection(double dayTotal, double deposit)
 {
-    QList<ListViewItem> items;
-    const int n = members.recordCount();
-    if (n == 0)
-        return items;
-    items.reserve(n + n / 2 + 1);
-
-    const int fDate = members.fieldIndex(QStringLiteral("issuedt"));
-    const int fId = members.fieldIndex(QStringLiteral("memberid"));
-    const int fName = members.fieldIndex(QStringLiteral("name"));
-    const int fCards = members.fieldIndex(QStringLiteral("cardsissued"));
-    const int fDeposit = members.fieldIndex(QStringLiteral("deposit"));
-    constexpr quint32 kTotalCells = (1u << 2) | (1u << 4);
-
-    auto dayTotalItem = [&](double total) {
-        return ListViewItem{{QString(), QString(), QStringLiteral("Collection of the day"), QString(),
-                             NumberText(total)},
-                            kTotalCells};
-    };
-
-    double dayTotal = 0;
-    double grandTotal = 0;
-    QVariant day = members.valueAt(0, fDate);
-    for (int r = 0; r < n; ++r) {
-        const QVariant deposit = members.valueAt(r, fDeposit);
-        items.append(ListViewItem{{displayText(members.valueAt(r, fDate)), displayText(members.valueAt(r, fId)),
-                                   displayText(members.valueAt(r, fName)),
-                                   displayText(members.valueAt(r, fCards)), displayText(deposit)},
-                                  0});
-        dayTotal = RoundHalfEven(dayTotal + deposit.toDouble());
-        if (r + 1 < n && members.valueAt(r + 1, fDate) != day) {
-            items.append(dayTotalItem(dayTotal));
-            grandTotal += dayTotal;
-            dayTotal = 0;
-            day = members.valueAt(r + 1, fDate);
-        }
-    }
-    items.append(dayTotalItem(dayTotal));
-    grandTotal += dayTotal;
-    items.append(ListViewItem{{QString(), QString(), QStringLiteral("Total Collection "), QString(),
-                               NumberText(grandTotal)},
-                              kTotalCells});
-    return items;
+    return RoundHalfEven(dayTotal + deposit);
 }
 
 double RefundProposal(double deposit, double cardsIssued, double cardsReturned)

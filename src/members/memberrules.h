@@ -1,6 +1,5 @@
 #pragma once
 
-#include "members/listviewmodel.h"
 #include "data/recordset.h"
 
 #include <QList>
@@ -30,10 +29,9 @@ double RoundHalfEven(double value);
 // A number as a text box shows it: 12, 12.5, 66.6666666666667.
 QString NumberText(double value);
 
-// The "Membership Detail" list: members by membership date with the day's
-// collection after each day and the grand total at the end. The set needs
-// the columns issuedt, memberid, name, cardsissued and deposit, in date order.
-QList<ListViewItem> CollectionList(const Recordset &members);
+// A day's collection with one more member's deposit: kept in whole rupees,
+// halves to the even rupee, as each deposit is added.
+double AddToDayCollection(double dayTotal, double deposit);
 
 // Deposit refunded for cards handed back: the deposit shared equally over all
 // cards ever issued, times the cards returned. No card ever issued gives 0.

@@ -42,6 +42,7 @@ void BackUpAtExit()
 
 int RunQuillmere(int argc, char *argv[])
 {
+    KeepMemoryBetweenReads();
     QApplication::setApplicationName(QStringLiteral("Quillmere"));
     QApplication::setOrganizationName(QStringLiteral("Quillmere"));
     QApplication::setApplicationVersion(QStringLiteral("0.1"));

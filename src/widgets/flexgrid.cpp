@@ -12,7 +12,40 @@
 
 int GridModel::rowCount(const QModelIndex &parent) const
 {
-    return parent.isValid() ? 0 : int(m_rows.size());
+    return parent.isValid() ? 0 : m_sourceRows + int(m_rows.size());
+}
+
+QVariantList GridModel::rowValues(int row) const
+{
+    if (row < 0)
+        return {};
+    if (row < m_sourceRows)
+        return m_source(row);
+    row -= m_sourceRows;
+    return row < m_rows.size() ? m_rows.at(row) : QVariantList();
+}
+
+void GridModel::setRowSource(int count, RowReader reader)
+{
+    beginResetModel();
+    m_rows.clear();
+    m_sourceRows = reader ? std::max(0, count) : 0;
+    m_source = m_sourceRows ? std::move(reader) : RowReader();
+    endResetModel();
+}
+
+void GridModel::takeSourceRows()
+{
+    if (!m_sourceRows)
+        return;
+    QList<QVariantList> rows;
+    rows.reserve(m_sourceRows + m_rows.size());
+    for (int r = 0; r < m_sourceRows; ++r)
+        rows.append(m_source(r));
+    rows.append(m_rows);
+    m_rows = std::move(rows);
+    m_sourceRows = 0;
+    m_source = RowReader();
 }
 
 int GridModel::columnCount(const QModelIndex &parent) const
@@ -77,15 +110,18 @@ void GridModel::setHeading(int column, const QString &text)
 void GridModel::setRowCount(int rows)
 {
     rows = std::max(0, rows);
+    if (rows < m_sourceRows)
+        takeSourceRows();
+    rows -= m_sourceRows;
     const int now = int(m_rows.size());
     if (rows > now) {
-        beginInsertRows({}, now, rows - 1);
+        beginInsertRows({}, m_sourceRows + now, m_sourceRows + rows - 1);
         m_rows.reserve(rows);
         for (int i = now; i < rows; ++i)
             m_rows.append(QVariantList());
         endInsertRows();
     } else if (rows < now) {
-        beginRemoveRows({}, rows, now - 1);
+        beginRemoveRows({}, m_sourceRows + rows, m_sourceRows + now - 1);
         m_rows.erase(m_rows.begin() + rows, m_rows.end());
         endRemoveRows();
     }
@@ -94,13 +130,15 @@ void GridModel::setRowCount(int rows)
 void GridModel::setRows(QList<QVariantList> rows)
 {
     beginResetModel();
+    m_sourceRows = 0;
+    m_source = RowReader();
     m_rows = std::move(rows);
     endResetModel();
 }
 
 void GridModel::appendRow(const QVariantList &row)
 {
-    const int at = int(m_rows.size());
+    const int at = rowCount();
     beginInsertRows({}, at, at);
     m_rows.append(row);
     endInsertRows();
@@ -108,8 +146,9 @@ void GridModel::appendRow(const QVariantList &row)
 
 void GridModel::removeRowAt(int row)
 {
-    if (row < 0 || row >= m_rows.size())
+    if (row < 0 || row >= rowCount())
         return;
+    takeSourceRows();
     beginRemoveRows({}, row, row);
     m_rows.removeAt(row);
     endRemoveRows();
@@ -117,16 +156,17 @@ void GridModel::removeRowAt(int row)
 
 QVariant GridModel::value(int row, int column) const
 {
-    if (row < 0 || row >= m_rows.size())
+    if (row < 0 || row >= rowCount())
         return {};
-    const QVariantList &r = m_rows.at(row);
+    const QVariantList r = rowValues(row);
     return column >= 0 && column < r.size() ? r.at(column) : QVariant();
 }
 
 void GridModel::setValue(int row, int column, const QVariant &value)
 {
-    if (row < 0 || row >= m_rows.size() || column < 0 || column >= m_columns)
+    if (row < 0 || row >= rowCount() || column < 0 || column >= m_columns)
         return;
+    takeSourceRows();
     QVariantList &r = m_rows[row];
     while (r.size() <= column)
         r.append(QVariant());
@@ -138,6 +178,7 @@ void GridModel::setValue(int row, int column, const QVariant &value)
 void GridModel::sortRows(const std::function<bool(const QVariantList &, const QVariantList &)> &less)
 {
     emit layoutAboutToBeChanged();
+    takeSourceRows();
     std::stable_sort(m_rows.begin(), m_rows.end(), less);
     emit layoutChanged();
 }
@@ -147,7 +188,7 @@ bool GridModel::ruleAccepts(int row, int column) const
     const auto r = m_rules.constFind(column);
     if (r == m_rules.constEnd() || !*r)
         return true;
-    return row >= 0 && row < m_rows.size() && (*r)(m_rows.at(row));
+    return row >= 0 && row < rowCount() && (*r)(rowValues(row));
 }
 
 void GridModel::setColumnDisplay(int column, TextTransform transform, const QFont &font, RowRule rule)
@@ -155,8 +196,8 @@ void GridModel::setColumnDisplay(int column, TextTransform transform, const QFon
     m_transforms.insert(column, std::move(transform));
     m_fonts.insert(column, font);
     m_rules.insert(column, std::move(rule));
-    if (!m_rows.isEmpty())
-        emit dataChanged(index(0, column), index(int(m_rows.size()) - 1, column));
+    if (rowCount() > 0)
+        emit dataChanged(index(0, column), index(rowCount() - 1, column));
 }
 
 // ---------------------------------------------------------------------------

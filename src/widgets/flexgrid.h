@@ -28,6 +28,12 @@ public:
     void setHeading(int column, const QString &text);
     QString heading(int column) const { return m_headings.value(column); }
 
+    // Rows of a long list read only when shown: how many there are and how
+    // to get one by its index. They come before any rows set or appended
+    // afterwards (padding lines); changing one of them first reads them all.
+    using RowReader = std::function<QVariantList(int row)>;
+    void setRowSource(int count, RowReader reader);
+
     void setRowCount(int rows);
     void setRows(QList<QVariantList> rows);
     void appendRow(const QVariantList &row);
@@ -45,10 +51,15 @@ public:
 
 private:
     bool ruleAccepts(int row, int column) const;
+    QVariantList rowValues(int row) const;
+    // Reads the source's rows into the grid's own, so they can be changed.
+    void takeSourceRows();
 
     int m_columns = 0;
     QStringList m_headings;
-    QList<QVariantList> m_rows;
+    int m_sourceRows = 0;
+    RowReader m_source;
+    QList<QVariantList> m_rows; // after the source's rows
     QHash<int, TextTransform> m_transforms;
     QHash<int, QFont> m_fonts;
     QHash<int, RowRule> m_rules;

@@ -1,4 +1,7 @@
 #include "books/bookrules.h"
+#include "books/queryfixture.h"
+#include "data/database.h"
+#include "support/testhome.h"
 
 #include <QtTest>
 
@@ -15,9 +18,9 @@ private slots:
     void almirahWithoutBlanks();
     void accessionNumber_data();
     void accessionNumber();
-    void bookMatches_data();
-    void bookMatches();
-    void filterKeepsOrderAndSharesRows();
+    void bookSearch_data();
+    void bookSearch();
+    void bookSearchLeavesOutIncompleteBooks();
     void bookingMessage();
 };
 
@@ -96,51 +99,77 @@ void TestBookRules::accessionNumber()
         QCOMPARE(*n, number.toLongLong());
 }
 
-void TestBookRules::bookMatches_data()
+void TestBookRules::bookSearch_data()
 {
+    QTest::addColumn<QString>("title");
     QTest::addColumn<QString>("author");
     QTest::addColumn<QString>("subject");
     QTest::addColumn<QString>("status");
-    QTest::addColumn<bool>("matches");
-    QTest::newRow("no criteria") << "" << "" << "" << true;
-    QTest::newRow("author, any case") << "o'neil" << "" << "" << true;
-    QTest::newRow("author and subject") << "O'NEIL" << "SCIENCE" << "" << true;
-    QTest::newRow("other subject") << "O'NEIL" << "HISTORY" << "" << false;
-    QTest::newRow("status") << "" << "" << "lost" << false;
+    QTest::addColumn<QList<qint64>>("books");
+    QTest::newRow("no criteria") << "" << "" << "" << "" << QList<qint64>{101, 102, 103, 104, 105};
+    QTest::newRow("author, any case") << "" << "o'neil" << "" << "" << QList<qint64>{102};
+    QTest::newRow("author and subject") << "" << "TAGORE" << "SCIENCE" << "" << QList<qint64>{104, 105};
+    QTest::newRow("other subject") << "" << "O'NEIL" << "HISTORY" << "" << QList<qint64>{};
+    QTest::newRow("status") << "" << "" << "" << "lost" << QList<qint64>{103, 104};
+    QTest::newRow("title and status") << "GITANJALI" << "" << "" << "Inside Library" << QList<qint64>{101};
+    QTest::newRow("Hindi title") << kHindiTitle << "" << "" << "" << QList<qint64>{103};
+    QTest::newRow("unknown name") << "" << "NOBODY" << "" << "" << QList<qint64>{};
 }
 
-void TestBookRules::bookMatches()
+void TestBookRules::bookSearch()
 {
+    QFETCH(QString, title);
     QFETCH(QString, author);
     QFETCH(QString, subject);
     QFETCH(QString, status);
-    QFETCH(bool, matches);
-    const Recordset::Row row{102, "GITANJALI", "O'NEIL", "PENGUIN", "SCIENCE", "FIRST", 250, "A", 7,
-                             "english", "Outside Library"};
+    QFETCH(QList<qint64>, books);
+    TestHome home;
+    QVERIFY(home.isValid());
+    QVERIFY(addCatalogue());
     BookCriteria c;
+    c.title = title;
     c.author = author;
     c.subject = subject;
     c.status = status;
-    QCOMPARE(BookMatches(row, c), matches);
+    const BookSearch search = BookSearchStatements(c);
+    QVector<qint64> keys;
+    QString error;
+    QVERIFY2(Db::queryKeys(search.keys, search.values, &keys, QLatin1String(Db::LibraryConnection), &error),
+             qPrintable(error));
+    QCOMPARE(QList<qint64>(keys.begin(), keys.end()), books);
+
+    // The rows of the whole range are the same books, with their names.
+    const Recordset rows = Db::query(search.rows, QVariantList(search.values) << 0 << 1000);
+    QVERIFY2(!rows.failed(), qPrintable(rows.error()));
+    QCOMPARE(rows.recordCount(), int(books.size()));
+    for (int r = 0; r < rows.recordCount(); ++r) {
+        QCOMPARE(rows.valueAt(r, BlAccessionNo).toLongLong(), books.at(r));
+        if (!author.isEmpty())
+            QCOMPARE(rows.valueAt(r, BlAuthor).toString().toUpper(), author.toUpper());
+    }
+    // A range cuts the rows by accession number.
+    if (books.size() > 1) {
+        const Recordset first = Db::query(search.rows, QVariantList(search.values) << books.first() << books.first());
+        QCOMPARE(first.recordCount(), 1);
+        QCOMPARE(first.valueAt(0, BlAccessionNo).toLongLong(), books.first());
+    }
 }
 
-void TestBookRules::filterKeepsOrderAndSharesRows()
+void TestBookRules::bookSearchLeavesOutIncompleteBooks()
 {
-    QList<Recordset::Row> rows;
-    for (int i = 1; i <= 6; ++i)
-        rows.append({i, "T", i % 2 ? "A" : "B", "P", QVariant(), "", 0, "", 0, "english", "Lost"});
-    const Recordset list(QStringList(BlFieldCount, QStringLiteral("f")), rows);
+    TestHome home;
+    QVERIFY(home.isValid());
+    QVERIFY(addCatalogue());
+    // A book whose author row is missing, and one with no subject.
+    QVERIFY(addBook({106, 2, 9, 1, "HISTORY", "A", 1, "I"}));
+    QVERIFY(Db::exec(QStringLiteral("update book set subject = null where accessionno = 105")).ok);
+    QVector<qint64> keys;
+    QVERIFY(Db::queryKeys(BookSearchStatements({}).keys, {}, &keys));
+    QCOMPARE(QList<qint64>(keys.begin(), keys.end()), (QList<qint64>{101, 102, 103, 104, 105}));
     BookCriteria c;
-    c.author = "a";
-    const Recordset odd = FilterBooks(list, c);
-    QCOMPARE(odd.recordCount(), 3);
-    QCOMPARE(odd.valueAt(0, BlAccessionNo).toInt(), 1);
-    QCOMPARE(odd.valueAt(2, BlAccessionNo).toInt(), 5);
-    // A Null subject equals no text.
-    c = BookCriteria();
-    c.subject = "X";
-    QCOMPARE(FilterBooks(list, c).recordCount(), 0);
-    QCOMPARE(FilterBooks(list, BookCriteria()).recordCount(), 6);
+    c.subject = QStringLiteral("SCIENCE");
+    QVERIFY(Db::queryKeys(BookSearchStatements(c).keys, BookSearchStatements(c).values, &keys));
+    QCOMPARE(QList<qint64>(keys.begin(), keys.end()), (QList<qint64>{102, 104}));
 }
 
 void TestBookRules::bookingMessage()
@@ -148,5 +177,5 @@ void TestBookRules::bookingMessage()
     QCOMPARE(BookingNumberMessage(1), QStringLiteral("Booking Number is :1"));
 }
 
-QTEST_GUILESS_MAIN(TestBookRules)
+QTEST_MAIN(TestBookRules)
 #include "tst_bookrules.moc"

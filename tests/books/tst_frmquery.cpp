@@ -83,6 +83,8 @@ private slots:
     void search_data();
     void search();
     void hindiTitlesShowInTheirScript();
+    void longListReadAsShown_data();
+    void longListReadAsShown();
     void searchWaitsWhileEditing();
     void keysTypedIntoLists();
 
@@ -202,6 +204,67 @@ void TestFrmQuery::hindiTitlesShowInTheirScript()
     QCOMPARE(listed(&w).size(), 5);
     QCOMPARE(m->index(0, 1).data().toString(), QStringLiteral("GITANJALI"));
     QCOMPARE(m->index(2, 1).data().toString(), hindiDisplayText(kHindiTitle));
+}
+
+void TestFrmQuery::longListReadAsShown_data()
+{
+    // Pairs of combo name and entry, clicked in order, over the catalogue and
+    // 600 more books (several pages of the grid's list): the accession
+    // numbers the search must list.
+    QTest::addColumn<QStringList>("clicks");
+    QTest::addColumn<QList<qint64>>("books");
+    QList<qint64> all{101, 102, 103, 104, 105};
+    QList<qint64> byRupa{101, 103, 105}, lost{103, 104};
+    for (qint64 a = 1001; a <= 1600; ++a) {
+        all << a;
+        if (a % 2)
+            byRupa << a;
+        if (a % 3 == 0)
+            lost << a;
+    }
+    QTest::newRow("every book") << QStringList{"CmbStatus", "Lost", "CmbStatus", ""} << all;
+    QTest::newRow("one publisher") << QStringList{"CmbPublisher", "RUPA"} << byRupa;
+    QTest::newRow("publisher, then status instead")
+        << QStringList{"CmbPublisher", "RUPA", "CmbPublisher", "", "CmbStatus", "Lost"} << lost;
+}
+
+void TestFrmQuery::longListReadAsShown()
+{
+    QFETCH(QStringList, clicks);
+    QFETCH(QList<qint64>, books);
+    TestHome home;
+    QVERIFY(home.isValid());
+    QVERIFY(addCatalogue());
+    {
+        DbTransaction tx;
+        for (qint64 a = 1001; a <= 1600; ++a)
+            QVERIFY(addBook({a, 3, 1, a % 2 ? 1 : 2, "HISTORY", "C", int(a - 1000), a % 3 ? "I" : "L"}));
+        QVERIFY(tx.commit());
+    }
+    FrmQuery w;
+    w.resize(900, 600);
+    w.show();
+    QAbstractItemModelTester tester(grid(&w)->model(), QAbstractItemModelTester::FailureReportingMode::QtTest);
+    for (int i = 0; i + 1 < clicks.size(); i += 2)
+        choose(&w, clicks.at(i), clicks.at(i + 1));
+    QCOMPARE(total(&w), QString::number(books.size()));
+    QCOMPARE(grid(&w)->rows() - 1, int(books.size()));
+
+    // Scrolled to the end and back, the lines drawn are the right books.
+    FlexGrid *g = grid(&w);
+    const QAbstractItemModel *m = g->model();
+    g->scrollToBottom();
+    QApplication::processEvents();
+    const int last = m->rowCount() - 1;
+    QCOMPARE(m->index(last, 0).data().toLongLong(), books.last());
+    QCOMPARE(m->index(last, 2).data().toString(), books.last() > 1000 ? QStringLiteral("PREMCHAND") : QString());
+    QCOMPARE(g->textMatrix(last + 1, 3) == QLatin1String("PREMCHAND"), books.last() > 1000);
+    g->scrollToTop();
+    QApplication::processEvents();
+    QCOMPARE(m->index(0, 0).data().toLongLong(), books.first());
+    // Every line, read through the grid, in list order.
+    QCOMPARE(listed(&w), books);
+    QVERIFY(home.messages.isEmpty());
 }
 
 void TestFrmQuery::searchWaitsWhileEditing()

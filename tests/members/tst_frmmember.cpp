@@ -59,6 +59,19 @@ void enter(QLineEdit *e)
     QTest::keyClick(e, Qt::Key_Return);
 }
 
+// Every line of a list as its texts, with "*" after a cell drawn in red.
+QList<QStringList> lines(QAbstractItemModel *m)
+{
+    QList<QStringList> out;
+    for (int r = 0; r < m->rowCount(); ++r) {
+        QStringList line;
+        for (int c = 0; c < m->columnCount(); ++c)
+            line << cell(m, r, c) + (isRed(m, r, c) ? QStringLiteral("*") : QString());
+        out << line;
+    }
+    return out;
+}
+
 } // namespace
 
 class TestFrmMember : public QObject
@@ -83,6 +96,8 @@ private slots:
     void saveNewMember();
     void cardsIssuedCopiedToAvailableOnLeaving();
     void collectionListAfterSave();
+    void collectionDayAfterChange_data();
+    void collectionDayAfterChange();
     void photoOfMemberBeingEdited();
     void photoChosenWhileAdding();
     void photoThatIsNoPicture();
@@ -321,6 +336,110 @@ void TestFrmMember::collectionListAfterSave()
         QVERIFY(!isRed(list, r, 0));
     }
     QVERIFY(!isRed(list, 0, 4));
+}
+
+void TestFrmMember::collectionDayAfterChange_data()
+{
+    // What the operator does to one member, and the list that follows: only
+    // the days touched are read again, and the list must still be what a
+    // full read gives.
+    QTest::addColumn<QString>("member"); // empty: a new member
+    QTest::addColumn<QDate>("day");      // the membership date saved
+    QTest::addColumn<QString>("deposit");
+    QTest::addColumn<bool>("remove");
+    QTest::addColumn<QList<QStringList>>("expected");
+    const QDate day1(2004, 6, 1), day2(2004, 6, 2), day3(2004, 6, 3), day0(2004, 5, 31);
+    const QStringList day1Total{"", "", "Collection of the day*", "", "250*"};
+    const QStringList day2Total{"", "", "Collection of the day*", "", "75*"};
+    QTest::newRow("new member on a listed day")
+        << QString() << day1 << "40" << false
+        << QList<QStringList>{{"01/06/2004", "101", "ARORA", "2", "100"},
+                              {"01/06/2004", "102", "BANSAL", "1", "150"},
+                              {"01/06/2004", "104", "DUA", "1", "40"},
+                              {"", "", "Collection of the day*", "", "290*"},
+                              {"02/06/2004", "103", "CHAUHAN", "1", "75"},
+                              day2Total,
+                              {"", "", "Total Collection *", "", "365*"}};
+    QTest::newRow("new member on a new first day")
+        << QString() << day0 << "40" << false
+        << QList<QStringList>{{"31/05/2004", "104", "DUA", "1", "40"},
+                              {"", "", "Collection of the day*", "", "40*"},
+                              {"01/06/2004", "101", "ARORA", "2", "100"},
+                              {"01/06/2004", "102", "BANSAL", "1", "150"},
+                              day1Total,
+                              {"02/06/2004", "103", "CHAUHAN", "1", "75"},
+                              day2Total,
+                              {"", "", "Total Collection *", "", "365*"}};
+    QTest::newRow("deposit changed within its day")
+        << "102" << day1 << "200" << false
+        << QList<QStringList>{{"01/06/2004", "101", "ARORA", "2", "100"},
+                              {"01/06/2004", "102", "BANSAL", "1", "200"},
+                              {"", "", "Collection of the day*", "", "300*"},
+                              {"02/06/2004", "103", "CHAUHAN", "1", "75"},
+                              day2Total,
+                              {"", "", "Total Collection *", "", "375*"}};
+    QTest::newRow("moved to a new last day")
+        << "101" << day3 << "100" << false
+        << QList<QStringList>{{"01/06/2004", "102", "BANSAL", "1", "150"},
+                              {"", "", "Collection of the day*", "", "150*"},
+                              {"02/06/2004", "103", "CHAUHAN", "1", "75"},
+                              day2Total,
+                              {"03/06/2004", "101", "ARORA", "2", "100"},
+                              {"", "", "Collection of the day*", "", "100*"},
+                              {"", "", "Total Collection *", "", "325*"}};
+    QTest::newRow("moved to a listed day, emptying its own")
+        << "103" << day1 << "75" << false
+        << QList<QStringList>{{"01/06/2004", "101", "ARORA", "2", "100"},
+                              {"01/06/2004", "102", "BANSAL", "1", "150"},
+                              {"01/06/2004", "103", "CHAUHAN", "1", "75"},
+                              {"", "", "Collection of the day*", "", "325*"},
+                              {"", "", "Total Collection *", "", "325*"}};
+    QTest::newRow("last member of a day deleted")
+        << "103" << day2 << "75" << true
+        << QList<QStringList>{{"01/06/2004", "101", "ARORA", "2", "100"},
+                              {"01/06/2004", "102", "BANSAL", "1", "150"},
+                              day1Total,
+                              {"", "", "Total Collection *", "", "250*"}};
+}
+
+void TestFrmMember::collectionDayAfterChange()
+{
+    QFETCH(QString, member);
+    QFETCH(QDate, day);
+    QFETCH(QString, deposit);
+    QFETCH(bool, remove);
+    QFETCH(QList<QStringList>, expected);
+    TestHome home;
+    QVERIFY(home.isValid());
+    const QDate day1(2004, 6, 1), day2(2004, 6, 2);
+    QVERIFY(addMember({"101", "ARORA", day1, 100, 2}));
+    QVERIFY(addMember({"102", "BANSAL", day1, 150, 1}));
+    QVERIFY(addMember({"103", "CHAUHAN", day2, 75, 1}));
+    MemberWindow w;
+    QVERIFY(open(w));
+    QAbstractItemModelTester tester(w.list("lvwMember"), QAbstractItemModelTester::FailureReportingMode::QtTest);
+
+    if (member.isEmpty()) {
+        w.button("cmdadd")->click();
+        w.edit("txtname")->setText(QStringLiteral("DUA"));
+        w.edit("txtcardissue")->setText(QStringLiteral("1"));
+    } else {
+        w.button("cmdquery")->click();
+        w.edit("txtMemid")->setText(member);
+        enter(w.edit("txtMemid"));
+        QCOMPARE(w.edit("txtMemid")->text(), member);
+    }
+    if (remove) {
+        w.button("CmdDel")->click();
+    } else {
+        w.edit("txtDeposit")->setText(deposit);
+        w.get<QDateEdit>("MemDt")->setDate(day);
+        w.button("cmdsave")->click();
+    }
+    QVERIFY2(home.messages.size() == (remove ? 1 : 0), qPrintable(home.messageTexts().join(QLatin1Char('|'))));
+    QCOMPARE(lines(w.list("lvwMember")), expected);
+    MemberWindow fresh;
+    QCOMPARE(lines(fresh.list("lvwMember")), expected);
 }
 
 void TestFrmMember::photoOfMemberBeingEdited()

@@ -1,3 +1,4 @@
+#include "members/collectionmodel.h"
 #include "members/memberrules.h"
 #include "members/memberfixture.h"
 #include "data/globals.h"
@@ -88,6 +89,25 @@ void TestMemberRules::roundHalfEven()
     QCOMPARE(RoundHalfEven(value), rounded);
 }
 
+namespace {
+
+const QString kCollectionColumns = QStringLiteral("select issuedt,memberid,name,cardsissued,deposit from libmember");
+
+QStringList lineTexts(const CollectionListModel &m, int row)
+{
+    QStringList out;
+    for (int c = 0; c < m.columnCount(); ++c)
+        out << m.index(row, c).data().toString();
+    return out;
+}
+
+bool redCell(const CollectionListModel &m, int row, int column)
+{
+    return m.index(row, column).data(Qt::ForegroundRole).value<QColor>() == QColor(255, 0, 0);
+}
+
+} // namespace
+
 void TestMemberRules::collectionListForTwoDays()
 {
     TestHome home;
@@ -99,35 +119,56 @@ void TestMemberRules::collectionListForTwoDays()
     QVERIFY(addMember({"101", "ARORA", day1, 100.5, 2}));
     QVERIFY(addMember({"102", "BANSAL", day1, 200.5, 3}));
 
-    const Recordset rs = OpenRecordset(QStringLiteral("select * from libmember order by issuedt, memberid"));
-    const QList<ListViewItem> items = CollectionList(rs);
-    QCOMPARE(items.size(), 6);
+    CollectionListModel items;
+    QAbstractItemModelTester tester(&items, QAbstractItemModelTester::FailureReportingMode::QtTest);
+    items.setMembers(OpenRecordset(kCollectionColumns + QStringLiteral(" order by issuedt, memberid")));
+    QCOMPARE(items.rowCount(), 6);
 
     const QStringList first{"01/06/2004", "101", "ARORA", "2", "100.5"};
-    QCOMPARE(items.at(0).texts, first);
-    QCOMPARE(items.at(0).redCells, 0u);
-    QCOMPARE(items.at(1).texts.at(1), QStringLiteral("102"));
+    QCOMPARE(lineTexts(items, 0), first);
+    for (int c = 0; c < 5; ++c)
+        QVERIFY(!redCell(items, 0, c));
+    QCOMPARE(lineTexts(items, 1).at(1), QStringLiteral("102"));
 
-    const ListViewItem &day1Total = items.at(2);
-    QCOMPARE(day1Total.texts, (QStringList{"", "", "Collection of the day", "", "300"}));
-    QVERIFY(day1Total.isRed(2));
-    QVERIFY(day1Total.isRed(4));
-    QVERIFY(!day1Total.isRed(0));
-    QVERIFY(!day1Total.isRed(1));
+    QCOMPARE(lineTexts(items, 2), (QStringList{"", "", "Collection of the day", "", "300"}));
+    QVERIFY(redCell(items, 2, 2));
+    QVERIFY(redCell(items, 2, 4));
+    QVERIFY(!redCell(items, 2, 0));
+    QVERIFY(!redCell(items, 2, 1));
 
-    QCOMPARE(items.at(3).texts, (QStringList{"02/06/2004", "103", "CHANDRA", "1", "51.5"}));
-    QCOMPARE(items.at(4).texts, (QStringList{"", "", "Collection of the day", "", "52"}));
+    QCOMPARE(lineTexts(items, 3), (QStringList{"02/06/2004", "103", "CHANDRA", "1", "51.5"}));
+    QCOMPARE(lineTexts(items, 4), (QStringList{"", "", "Collection of the day", "", "52"}));
 
-    const ListViewItem &grand = items.at(5);
-    QCOMPARE(grand.texts, (QStringList{"", "", "Total Collection ", "", "352"}));
-    QVERIFY(grand.isRed(2) && grand.isRed(4));
+    QCOMPARE(lineTexts(items, 5), (QStringList{"", "", "Total Collection ", "", "352"}));
+    QVERIFY(redCell(items, 5, 2) && redCell(items, 5, 4));
+
+    // One day read again alone: its lines and both totals follow.
+    QVERIFY(Db::exec(QStringLiteral("update libmember set deposit = 49.5 where memberid = '103'")).ok);
+    QVERIFY(addMember({"104", "DAS", day2, 10, 1}));
+    items.setDay(day2, OpenRecordset(kCollectionColumns + QStringLiteral(" where issuedt = ? order by memberid"),
+                                     {day2}));
+    QCOMPARE(items.rowCount(), 7);
+    QCOMPARE(lineTexts(items, 4), (QStringList{"02/06/2004", "104", "DAS", "1", "10"}));
+    QCOMPARE(lineTexts(items, 5), (QStringList{"", "", "Collection of the day", "", "60"}));
+    QCOMPARE(lineTexts(items, 6), (QStringList{"", "", "Total Collection ", "", "360"}));
 }
 
 void TestMemberRules::collectionListEmpty()
 {
     TestHome home;
     QVERIFY(home.isValid());
-    QVERIFY(CollectionList(OpenRecordset(QStringLiteral("select * from libmember"))).isEmpty());
+    CollectionListModel items;
+    QAbstractItemModelTester tester(&items, QAbstractItemModelTester::FailureReportingMode::QtTest);
+    items.setMembers(OpenRecordset(kCollectionColumns));
+    QCOMPARE(items.rowCount(), 0);
+    // The first member makes a day and the grand total; the last one gone
+    // leaves nothing, not a total of nothing.
+    QVERIFY(addMember({"101", "ARORA", QDate(2004, 6, 1), 100, 1}));
+    items.setDay(QDate(2004, 6, 1), OpenRecordset(kCollectionColumns));
+    QCOMPARE(items.rowCount(), 3);
+    QCOMPARE(lineTexts(items, 2).at(4), QStringLiteral("100"));
+    items.setDay(QDate(2004, 6, 1), Recordset());
+    QCOMPARE(items.rowCount(), 0);
 }
 
 void TestMemberRules::refundProposal_data()

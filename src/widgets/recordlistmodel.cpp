@@ -1,10 +1,16 @@
-#include "circulation/recordlistmodel.h"
+#include "widgets/recordlistmodel.h"
 
 #include <QColor>
 
 RecordListModel::RecordListModel(const QStringList &headings, const QList<int> &fields, QObject *parent)
-    : QAbstractTableModel(parent), m_headings(headings), m_fields(fields)
+    : QAbstractTableModel(parent), m_headings(headings), m_fields(fields), m_functions(headings.size())
 {
+}
+
+void RecordListModel::setColumnFunction(int column, ColumnFunction function)
+{
+    if (column >= 0 && column < m_functions.size())
+        m_functions[column] = std::move(function);
 }
 
 int RecordListModel::rowCount(const QModelIndex &parent) const
@@ -19,9 +25,11 @@ int RecordListModel::columnCount(const QModelIndex &parent) const
 
 QString RecordListModel::text(int row, int column) const
 {
-    if (row < 0 || row >= m_records.recordCount() || column < 0 || column >= m_fields.size())
+    if (row < 0 || row >= m_records.recordCount() || column < 0 || column >= m_headings.size())
         return QString();
-    return displayText(m_records.valueAt(row, m_fields.at(column)));
+    if (const ColumnFunction &f = m_functions.at(column))
+        return displayText(f(m_records.rowAt(row)));
+    return displayText(m_records.valueAt(row, m_fields.value(column, -1)));
 }
 
 bool RecordListModel::isRed(int row) const
@@ -56,6 +64,14 @@ void RecordListModel::setRecords(const Recordset &records)
     beginResetModel();
     m_records = records;
     endResetModel();
+}
+
+void RecordListModel::replaceRow(int row, const Recordset::Row &values)
+{
+    if (row < 0 || row >= m_records.recordCount())
+        return;
+    m_records.replaceRow(row, values);
+    emit dataChanged(index(row, 0), index(row, columnCount() - 1));
 }
 
 void RecordListModel::clear()
