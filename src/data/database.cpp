@@ -272,12 +272,22 @@ sqlite3 *sqliteHandle(const QSqlDatabase &db)
 
 // The engine's text for an error. A file deleted or moved away while open
 // refuses writes as "readonly"; the operator is told what befell the file.
-QString engineErrorText(const QSqlError &e, sqlite3 *handle)
+QString withFileFate(QString text, sqlite3 *handle)
 {
-    QString text = e.databaseText().isEmpty() ? e.text() : e.databaseText();
     if (handle && sqlite3_extended_errcode(handle) == SQLITE_READONLY_DBMOVED)
         text += QStringLiteral(" (the database file was moved or deleted after it was opened)");
     return text;
+}
+
+QString engineErrorText(const QSqlError &e, sqlite3 *handle)
+{
+    return withFileFate(e.databaseText().isEmpty() ? e.text() : e.databaseText(), handle);
+}
+
+// The same for a statement run straight on the engine.
+QString engineErrorText(sqlite3 *handle)
+{
+    return withFileFate(QString::fromUtf8(sqlite3_errmsg(handle)), handle);
 }
 
 // Text functions that layers above hand in (a sort key for Hindi titles).
@@ -358,7 +368,7 @@ public:
         sqlite3_stmt *stmt = nullptr;
         if (sqlite3_prepare_v3(c.handle, text.constData(), int(text.size()), SQLITE_PREPARE_PERSISTENT, &stmt, &tail)
             != SQLITE_OK) {
-            *error = QString::fromUtf8(sqlite3_errmsg(c.handle));
+            *error = engineErrorText(c.handle);
             sqlite3_finalize(stmt);
             return;
         }
@@ -474,7 +484,7 @@ bool bindValues(sqlite3 *db, sqlite3_stmt *stmt, const QVariantList &binds, QStr
             }
         }
         if (rc != SQLITE_OK) {
-            *error = QString::fromUtf8(sqlite3_errmsg(db));
+            *error = engineErrorText(db);
             return false;
         }
     }
@@ -923,7 +933,7 @@ DbResult exec(const QString &sql, const QVariantList &binds, const QString &conn
     }
     if (rc != SQLITE_DONE) {
         r.ok = false;
-        r.error = QString::fromUtf8(sqlite3_errmsg(live->handle));
+        r.error = engineErrorText(live->handle);
         return r;
     }
     r.rowsAffected = sqlite3_changes64(live->handle);
@@ -977,7 +987,7 @@ Recordset query(const QString &sql, const QVariantList &binds, const QString &co
         rows.append(std::move(values));
     }
     if (rc != SQLITE_DONE) {
-        err = QString::fromUtf8(sqlite3_errmsg(live->handle));
+        err = engineErrorText(live->handle);
         if (error)
             *error = err;
         return Recordset::failure(err);
@@ -1015,7 +1025,7 @@ bool queryKeys(const QString &sql, const QVariantList &binds, QVector<qint64> *k
             keys->append(sqlite3_column_int64(stmt, 0));
         ok = rc == SQLITE_DONE;
         if (!ok) {
-            err = QString::fromUtf8(sqlite3_errmsg(live->handle));
+            err = engineErrorText(live->handle);
             keys->clear();
         }
     }
