@@ -419,6 +419,11 @@ void Frmcardret::transactionDone(const QString &message)
     for (QLineEdit *e : {TxtCardIssued, txtDeposit, txtcardreturn, txtcardlost, txtrefund})
         e->clear();
     ShowMessage(message);
+    refreshMember();
+}
+
+void Frmcardret::refreshMember()
+{
     // Only the member just changed moved: read it again and redraw its line.
     const QString id = m_member.text(QStringLiteral("memberid"));
     m_member = OpenRecordset(kMemberById, {id});
@@ -499,10 +504,19 @@ void Frmcardret::onCmdlostClicked()
     const QString id = m_member.text(QStringLiteral("memberid"));
 
     DbTransaction tx;
-    const bool ok = ExecuteStatement(QStringLiteral("update libmember set cardslost=cardslost+?,"
-                                                    "cardsavailable=cardsavailable-? where memberid='?'"),
-                                     {lost, lost, id})
-                    && tx.commit();
+    qint64 changed = 0;
+    // Guarded: another desk may have taken cards since this one read them.
+    bool ok = ExecuteStatement(QStringLiteral("update libmember set cardslost=cardslost+?,"
+                                              "cardsavailable=cardsavailable-? where memberid='?'"
+                                              " and cardsavailable >= ?"),
+                               {lost, lost, id, lost}, &changed);
+    if (ok && changed == 0) {
+        tx.rollback();
+        refreshMember();
+        ShowMessage(QStringLiteral("Maximum cards can be lost are ") + m_member.text(QStringLiteral("cardsavailable")));
+        return;
+    }
+    ok = ok && tx.commit();
     if (!ok) {
         tx.rollback();
         readMembers();
@@ -539,10 +553,19 @@ void Frmcardret::onCmdReturnClicked()
     const QString id = m_member.text(QStringLiteral("memberid"));
 
     DbTransaction tx;
-    const bool ok =
-        ExecuteStatement(QStringLiteral("update libmember set cardsreturned=cardsreturned+?,"
-                                        "cardsavailable=cardsavailable-?,refund=refund+? where memberid='?'"),
-                         {returned, returned, refund, id})
+    qint64 changed = 0;
+    bool ok = ExecuteStatement(QStringLiteral("update libmember set cardsreturned=cardsreturned+?,"
+                                              "cardsavailable=cardsavailable-?,refund=refund+? where memberid='?'"
+                                              " and cardsavailable >= ?"),
+                               {returned, returned, refund, id, returned}, &changed);
+    if (ok && changed == 0) {
+        tx.rollback();
+        refreshMember();
+        ShowMessage(QStringLiteral("Maximum cards can be returned are ")
+                    + m_member.text(QStringLiteral("cardsavailable")));
+        return;
+    }
+    ok = ok
         && ExecuteStatement(QStringLiteral("insert into cardsreturned values('?',?,'?',?)"),
                             {id, returned, QDate::currentDate(), refund})
         && tx.commit();

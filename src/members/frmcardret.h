@@ -47,6 +47,7 @@ private:
     void readMembers();
     void fillList();
     bool checkMember();
+    void refreshMember();
     void transactionDone(const QString &message);
 
     QTabWidget *SSTab1 = nullptr;

@@ -21,12 +21,23 @@ QString NextMemberId(const QVariant &largestId)
 
 QString ProposeMemberId()
 {
-    // Ids are whole numbers kept as text: the largest one is taken as a
-    // number, since text order puts 999 after 1000.
-    const Recordset rs = OpenRecordset(QStringLiteral("select max(cast(memberid as integer)) from libmember"));
+    // Ids are whole numbers kept as text: text order puts 999 after 1000,
+    // but the longest ids in text order hold the largest number. A few are
+    // read, since an odd id that is not a number may sort among them.
+    const Recordset rs = OpenRecordset(
+        QStringLiteral("select memberid from libmember order by length(memberid) desc, memberid desc limit 100"));
     if (rs.failed())
         return QString(); // shown already; a failed read proposes nothing
-    return NextMemberId(rs.isEmpty() ? QVariant() : rs.value(0));
+    QVariant largest;
+    double largestValue = 0;
+    for (int r = 0; r < rs.recordCount(); ++r) {
+        const double value = NumericValue(displayText(rs.valueAt(r, 0)));
+        if (largest.isNull() || value > largestValue) {
+            largest = rs.valueAt(r, 0);
+            largestValue = value;
+        }
+    }
+    return NextMemberId(largest);
 }
 
 std::optional<qint64> WholeCardCount(const QString &text)

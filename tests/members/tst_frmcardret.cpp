@@ -95,6 +95,8 @@ private slots:
     void failedTransactionWritesNothing_data();
     void failedTransactionWritesNothing();
     void countersReadAgainBeforeChecking();
+    void cardsTakenBetweenCheckAndWrite_data();
+    void cardsTakenBetweenCheckAndWrite();
     void clickOnListLooksUpMember();
     void optionsEnableTheirFields();
     void cancelForgetsMember();
@@ -469,6 +471,56 @@ void TestFrmcardret::countersReadAgainBeforeChecking()
     w.button("CmdReturn")->click();
     QCOMPARE(home.messageTexts(), QStringList{"Maximum cards can be returned are 1"});
     QCOMPARE(counters("101").available, 1);
+}
+
+void TestFrmcardret::cardsTakenBetweenCheckAndWrite_data()
+{
+    QTest::addColumn<QString>("option");
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("return") << "ChkReturn" << "txtcardreturn" << "CmdReturn" << "Maximum cards can be returned are 0";
+    QTest::newRow("lost") << "ChkLost" << "txtcardlost" << "Cmdlost" << "Maximum cards can be lost are 0";
+}
+
+void TestFrmcardret::cardsTakenBetweenCheckAndWrite()
+{
+    QFETCH(QString, option);
+    QFETCH(QString, field);
+    QFETCH(QString, button);
+    QFETCH(QString, message);
+    TestHome home;
+    QVERIFY(home.isValid());
+    QVERIFY(addMember({"101", "ARORA", QDate(2004, 6, 1), 200, 2}));
+    CardWindow w;
+    QVERIFY(open(w));
+    w.lookUp("101");
+    w.option(qPrintable(option))->setChecked(true);
+    w.edit(qPrintable(field))->setText(QStringLiteral("2"));
+    w.button("Cmdlost")->setEnabled(true);
+    // Another desk holds the file while this one checks the member; once this
+    // desk's write waits, the other lends both cards' books and lets go.
+    const QString other = QStringLiteral("otherdesk");
+    QVERIFY(Db::open(other, home.file(QStringLiteral("libmain.mdb"))));
+    QVERIFY(Db::exec(QStringLiteral("begin immediate"), {}, other).ok);
+    bool lent = false;
+    setDataBusyHook([&](bool busy) {
+        if (busy && !lent) {
+            lent = Db::exec(QStringLiteral("update libmember set cardsavailable = 0 where memberid = '101'"), {}, other)
+                       .ok
+                && Db::exec(QStringLiteral("commit"), {}, other).ok;
+        }
+    });
+    w.button(qPrintable(button))->click();
+    setDataBusyHook({});
+    Db::close(other);
+    QVERIFY(lent);
+    QCOMPARE(home.messageTexts(), QStringList{message});
+    const Counters c = counters("101");
+    QCOMPARE(c.available, 0);
+    QCOMPARE(c.returned, 0);
+    QCOMPARE(c.lost, 0);
+    QCOMPARE(countRows("cardsreturned"), 0);
 }
 
 void TestFrmcardret::clickOnListLooksUpMember()

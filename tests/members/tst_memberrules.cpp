@@ -55,6 +55,8 @@ void TestMemberRules::proposedIdFollowsNumberOrder_data()
     QTest::newRow("up to 999") << QStringList{"998", "999", "101"} << "1000";
     // Text order would take 999 as the largest and propose 1000 again.
     QTest::newRow("past 999") << QStringList{"999", "1000", "101"} << "1001";
+    // An id that is not a number sorts first by length; it is not the largest.
+    QTest::newRow("odd id longest") << QStringList{"999", "1000", "GUEST-1"} << "1001";
 }
 
 void TestMemberRules::proposedIdFollowsNumberOrder()
