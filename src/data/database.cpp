@@ -1125,6 +1125,9 @@ bool OpenLibraryDatabase(QString *error)
     Db::close(probe);
     if (!usable || !RegisterDataSource(QStringLiteral("library"), path))
         return false;
-    return Db::open(QLatin1String(Db::LibraryConnection),
-                    DataSourceRegistry::instance().path(QStringLiteral("library")), error);
+    if (!Db::open(QLatin1String(Db::LibraryConnection), DataSourceRegistry::instance().path(QStringLiteral("library")),
+                  error))
+        return false;
+    Schema::addMissingIndexes(QLatin1String(Db::LibraryConnection));
+    return true;
 }

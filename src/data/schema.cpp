@@ -118,6 +118,21 @@ QStringList templateStatements()
     return out;
 }
 
+void addMissingIndexes(const QString &connection)
+{
+    // Libraries made before an index was added get it when they are opened;
+    // an index already there costs only a look at the schema. An index that
+    // cannot be built (a read-only file) leaves the library as fast as it was.
+    static const QRegularExpression head(QStringLiteral("^create (unique )?index "));
+    for (const char *s : kIndexes) {
+        QString stmt = QString::fromLatin1(s);
+        stmt.replace(head, QStringLiteral("create \\1index if not exists "));
+        const DbResult r = Db::exec(stmt, {}, connection);
+        if (!r.ok)
+            qWarning("%s: %s", s, qPrintable(r.error));
+    }
+}
+
 bool createTemplate(const QString &path, QString *error)
 {
     if (QFile::exists(path)) {

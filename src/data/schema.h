@@ -9,6 +9,9 @@ namespace Schema {
 // table plus company, with the status codes filled in.
 QStringList templateStatements();
 
+// Builds on an open database the indexes it lacks.
+void addMissingIndexes(const QString &connection);
+
 // Creates a fresh template database at path (the file must not exist).
 bool createTemplate(const QString &path, QString *error = nullptr);
 

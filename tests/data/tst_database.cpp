@@ -28,6 +28,8 @@ private slots:
     void openLibraryDatabaseRefusesMissingFile();
     void homeFromArguments();
     void credentialsComeFromSettings();
+    void openingAddsMissingIndexes_data();
+    void openingAddsMissingIndexes();
     void openRefusesFilesNotOurs_data();
     void openRefusesFilesNotOurs();
     void failedReadIsAnErrorNotNoRows();
@@ -211,6 +213,33 @@ void TestDatabase::credentialsComeFromSettings()
     ini.close();
     QCOMPARE(dataSourceCredentials().user, QStringLiteral("clerk"));
     QVERIFY(!dataSourceCredentials().password.isEmpty());
+}
+
+void TestDatabase::openingAddsMissingIndexes_data()
+{
+    QTest::addColumn<bool>("twoOpenLoansOfACopy");
+    QTest::addColumn<int>("indexesBuilt");
+    QTest::newRow("library from before the indexes") << false << 2;
+    // The unique index cannot be built over such rows; the library still opens.
+    QTest::newRow("copy lent twice") << true << 1;
+}
+
+void TestDatabase::openingAddsMissingIndexes()
+{
+    QFETCH(bool, twoOpenLoansOfACopy);
+    QFETCH(int, indexesBuilt);
+    TestHome home;
+    QVERIFY(home.isValid());
+    QVERIFY(Db::exec(QStringLiteral("drop index bookissue_member")).ok);
+    QVERIFY(Db::exec(QStringLiteral("drop index bookissue_open_copy")).ok);
+    if (twoOpenLoansOfACopy) {
+        QVERIFY(Db::exec(QStringLiteral("insert into bookissue (Accessionno, MemberId) values (7, '101'), (7, '102')")).ok);
+    }
+    QVERIFY(OpenLibraryDatabase());
+    const QVariant built = Db::scalar(QStringLiteral("select count(*) from sqlite_master where type = 'index'"
+                                                     " and name in ('bookissue_member', 'bookissue_open_copy')"));
+    QCOMPARE(built.toInt(), indexesBuilt);
+    QVERIFY(!OpenRecordset(QStringLiteral("select * from bookissue")).failed());
 }
 
 void TestDatabase::openRefusesFilesNotOurs_data()
