@@ -79,6 +79,9 @@ const char *const kIndexes[] = {
     "create index book_status on book(statusid)",
     "create index book_vendor on book(vendor)",
     "create index book_subject on book(subject)",
+    // Find and Update searches by author and by publisher.
+    "create index book_author on book(authorid)",
+    "create index book_publisher on book(publisherid)",
     "create index bookissue_accession on bookissue(Accessionno, returnDt)",
     // A member's open loans and whole history; returnDt second serves both.
     "create index bookissue_member on bookissue(MemberId, returnDt)",
