@@ -603,6 +603,45 @@ Recordset query(const QString &sql, const QVariantList &binds, const QString &co
     return Recordset(names, std::move(rows));
 }
 
+bool forEachRow(const QString &sql, const QVariantList &binds, const RowReader &reader, const QString &connectionName,
+                QString *error)
+{
+    QString err;
+    auto failWith = [&](const QString &e) {
+        if (error)
+            *error = e;
+        return false;
+    };
+    if (!isOpen(connectionName))
+        return failWith(QStringLiteral("The database is not open"));
+    const BusyEnd busyEnd;
+    QSqlQuery q(connection(connectionName));
+    q.setForwardOnly(true);
+    if (!prepareAndBind(q, sql, binds, &err) || !q.exec())
+        return failWith(err.isEmpty() ? errorText(q) : err);
+    const QSqlRecord rec = q.record();
+    const int n = rec.count();
+    QVector<bool> dateColumn(n);
+    for (int i = 0; i < n; ++i)
+        dateColumn[i] = Schema::isDateColumn(rec.fieldName(i));
+    // One buffer for every row: a million-row read allocates nothing per row.
+    QVector<QVariant> values(n);
+    while (q.next()) {
+        for (int i = 0; i < n; ++i) {
+            values[i] = q.value(i);
+            if (dateColumn[i] && !values[i].isNull())
+                values[i] = isoDate(values[i]);
+        }
+        if (!reader(values.constData(), n))
+            break;
+    }
+    if (q.lastError().isValid())
+        return failWith(errorText(q));
+    if (error)
+        error->clear();
+    return true;
+}
+
 QVariant scalar(const QString &sql, const QVariantList &binds, const QString &connectionName, bool *ok,
                QString *error)
 {

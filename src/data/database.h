@@ -75,6 +75,14 @@ Recordset query(const QString &sql, const QVariantList &binds = {},
                 const QString &connectionName = QLatin1String(LibraryConnection),
                 QString *error = nullptr);
 
+// Reads a result row by row without keeping it: each row's values (dates as
+// in query()) go to the reader as they are read and are valid only during
+// that call. The reader returns false to stop early, which is no error.
+// False with *error when the engine fails, part-way through too.
+using RowReader = std::function<bool(const QVariant *values, int count)>;
+bool forEachRow(const QString &sql, const QVariantList &binds, const RowReader &reader,
+                const QString &connectionName = QLatin1String(LibraryConnection), QString *error = nullptr);
+
 // First column of the first row, or an invalid QVariant. A Null and a failed
 // read look alike: *ok tells them apart and *error says why it failed.
 QVariant scalar(const QString &sql, const QVariantList &binds = {},

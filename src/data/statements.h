@@ -40,6 +40,15 @@ bool ExecuteStatement(const QString &statement, const QVariantList &values, qint
 Recordset OpenRecordset(const QString &statement, const QVariantList &values = {},
                         QString *error = nullptr);
 
+// Reads a result row by row on the shared connection, with the same markers,
+// without keeping it: each row's values go to the reader as they are read
+// (valid only during that call); the reader returns false to stop early.
+// An engine error is handled as OpenRecordset does (shown, or handed back
+// through *error) and gives false.
+using RecordReader = std::function<bool(const QVariant *values, int count)>;
+bool ReadRecords(const QString &statement, const QVariantList &values, const RecordReader &reader,
+                 QString *error = nullptr);
+
 // Text of a value for use inside a criterion of Recordset::find/setFilter:
 // quotes are doubled so the value stays one text.
 QString EscapeValue(const QVariant &value);
