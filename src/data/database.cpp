@@ -311,6 +311,8 @@ bool registerTextFunction(const QString &name, TextFunction function)
 
 namespace {
 
+constexpr int kCacheKiB = 64 * 1024;
+
 bool openConnection(const QString &connectionName, const QString &filePath, QString *error)
 {
     close(connectionName);
@@ -335,6 +337,17 @@ bool openConnection(const QString &connectionName, const QString &filePath, QStr
         if (error)
             *error = QStringLiteral("%1 is not a Quillmere database: %2")
                          .arg(QDir::toNativeSeparators(filePath), durability.lastError().text());
+        durability = QSqlQuery();
+        db = QSqlDatabase();
+        close(connectionName);
+        return false;
+    }
+    // A page cache worth the data: reports and lists read a large library
+    // whole, and the engine's default (2 MB) re-reads its pages from the
+    // file again and again. Memory is taken only as pages are read.
+    if (!durability.exec(QStringLiteral("pragma cache_size = -%1").arg(kCacheKiB))) {
+        if (error)
+            *error = durability.lastError().text();
         durability = QSqlQuery();
         db = QSqlDatabase();
         close(connectionName);
