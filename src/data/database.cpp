@@ -19,6 +19,8 @@
 
 #include <cmath>
 #include <map>
+#include <memory>
+#include <vector>
 
 // ---------------------------------------------------------------------------
 // Data sources
@@ -616,10 +618,37 @@ Recordset query(const QString &sql, const QVariantList &binds, const QString &co
     return Recordset(names, std::move(rows));
 }
 
+namespace {
+
+// Binds as the driver does, after toStorage(): texts as UTF-16, whole
+// numbers as integers, the rest as reals; an invalid variant is Null.
+int bindValue(sqlite3_stmt *st, int index, const QVariant &value)
+{
+    const QVariant v = toStorage(value);
+    if (v.isNull())
+        return sqlite3_bind_null(st, index);
+    switch (v.typeId()) {
+    case QMetaType::Int: case QMetaType::UInt: case QMetaType::LongLong: case QMetaType::Short:
+    case QMetaType::UShort: case QMetaType::Long: case QMetaType::Char: case QMetaType::SChar: case QMetaType::UChar:
+        return sqlite3_bind_int64(st, index, v.toLongLong());
+    case QMetaType::Double: case QMetaType::Float: case QMetaType::ULongLong: case QMetaType::ULong:
+        return sqlite3_bind_double(st, index, v.toDouble());
+    case QMetaType::QByteArray: {
+        const QByteArray b = v.toByteArray();
+        return sqlite3_bind_blob(st, index, b.constData(), int(b.size()), SQLITE_TRANSIENT);
+    }
+    default: {
+        const QString s = v.toString();
+        return sqlite3_bind_text16(st, index, s.utf16(), int(s.size() * sizeof(QChar)), SQLITE_TRANSIENT);
+    }
+    }
+}
+
+} // namespace
+
 bool forEachRow(const QString &sql, const QVariantList &binds, const RowReader &reader, const QString &connectionName,
                 QString *error)
 {
-    QString err;
     auto failWith = [&](const QString &e) {
         if (error)
             *error = e;
@@ -627,29 +656,56 @@ bool forEachRow(const QString &sql, const QVariantList &binds, const RowReader &
     };
     if (!isOpen(connectionName))
         return failWith(QStringLiteral("The database is not open"));
+    sqlite3 *h = sqliteHandle(connection(connectionName));
+    if (!h)
+        return failWith(QStringLiteral("The database is not open"));
     const BusyEnd busyEnd;
-    QSqlQuery q(connection(connectionName));
-    q.setForwardOnly(true);
-    if (!prepareAndBind(q, sql, binds, &err) || !q.exec())
-        return failWith(err.isEmpty() ? errorText(q) : err);
-    const QSqlRecord rec = q.record();
-    const int n = rec.count();
-    QVector<bool> dateColumn(n);
-    for (int i = 0; i < n; ++i)
-        dateColumn[i] = Schema::isDateColumn(rec.fieldName(i));
-    // One buffer for every row: a million-row read allocates nothing per row.
-    QVector<QVariant> values(n);
-    while (q.next()) {
-        for (int i = 0; i < n; ++i) {
-            values[i] = q.value(i);
-            if (dateColumn[i] && !values[i].isNull())
-                values[i] = isoDate(values[i]);
-        }
-        if (!reader(values.constData(), n))
-            break;
+    sqlite3_stmt *st = nullptr;
+    const QByteArray text = sql.toUtf8();
+    if (sqlite3_prepare_v2(h, text.constData(), int(text.size()), &st, nullptr) != SQLITE_OK)
+        return failWith(QString::fromUtf8(sqlite3_errmsg(h)));
+    const std::unique_ptr<sqlite3_stmt, int (*)(sqlite3_stmt *)> statement(st, sqlite3_finalize);
+    if (sqlite3_bind_parameter_count(st) != binds.size())
+        return failWith(QStringLiteral("Parameter count mismatch"));
+    for (int i = 0; i < binds.size(); ++i) {
+        if (bindValue(st, i + 1, binds.at(i)) != SQLITE_OK)
+            return failWith(QString::fromUtf8(sqlite3_errmsg(h)));
     }
-    if (q.lastError().isValid())
-        return failWith(errorText(q));
+    const int n = sqlite3_column_count(st);
+    std::vector<Value> values(size_t(qMax(n, 1)));
+    int rc;
+    while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
+        for (int i = 0; i < n; ++i) {
+            Value &v = values[size_t(i)];
+            switch (sqlite3_column_type(st, i)) {
+            case SQLITE_INTEGER:
+                v.type = Value::Integer;
+                v.integer = sqlite3_column_int64(st, i);
+                break;
+            case SQLITE_FLOAT:
+                v.type = Value::Real;
+                v.real = sqlite3_column_double(st, i);
+                break;
+            case SQLITE_TEXT:
+                v.type = Value::Text;
+                v.bytes = reinterpret_cast<const char *>(sqlite3_column_text(st, i));
+                v.size = sqlite3_column_bytes(st, i);
+                break;
+            case SQLITE_BLOB:
+                v.type = Value::Blob;
+                v.bytes = static_cast<const char *>(sqlite3_column_blob(st, i));
+                v.size = sqlite3_column_bytes(st, i);
+                break;
+            default:
+                v.type = Value::Null;
+                break;
+            }
+        }
+        if (!reader(values.data(), n))
+            return true;
+    }
+    if (rc != SQLITE_DONE)
+        return failWith(QString::fromUtf8(sqlite3_errmsg(h)));
     if (error)
         error->clear();
     return true;

@@ -167,7 +167,7 @@ Recordset OpenRecordset(const QString &statement, const QVariantList &values, QS
         ReportDataError(QStringLiteral("Error :") + rs.error());
     return rs;
 }
-bool ReadRecords(const QString &statement, const QVariantList &values, const RecordReader &reader, QString *error)
+bool ReadRecords(const QString &statement, const QVariantList &values, const Db::RowReader &reader, QString *error)
 {
     const BoundStatement b = BindMarkers(statement, values);
     QString e = b.error;

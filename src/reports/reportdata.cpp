@@ -5,7 +5,6 @@
 #include "data/statements.h"
 #include "hindi/devlys.h"
 
-#include <QVarLengthArray>
 
 #include <cmath>
 #include <cstring>
@@ -30,90 +29,111 @@ void ReportRows::reset(int fieldCount, const QList<bool> &keep)
     m_kinds.clear();
     m_cells.clear();
     m_texts.clear();
-    m_textNumbers.clear();
+    m_bytes.clear();
+    m_spans.clear();
+    m_table.clear();
+}
+
+qint64 ReportRows::find(std::string_view bytes, size_t hash) const
+{
+    if (m_table.empty())
+        return -1;
+    const size_t mask = m_table.size() - 1;
+    for (size_t i = hash & mask;; i = (i + 1) & mask) {
+        const Slot &slot = m_table[i];
+        if (slot.text < 0)
+            return -1;
+        if (slot.hash != hash)
+            continue;
+        const auto &[start, size] = m_spans[size_t(slot.text)];
+        if (size_t(size) == bytes.size() && std::memcmp(m_bytes.data() + start, bytes.data(), bytes.size()) == 0)
+            return slot.text;
+    }
+}
+
+qint64 ReportRows::add(std::string_view bytes, size_t hash, const QString &text)
+{
+    // Kept at most half full, so a look-up ends after a probe or two.
+    if ((m_texts.size() + 1) * 2 > qsizetype(m_table.size())) {
+        std::vector<Slot> bigger(qMax<size_t>(1024, m_table.size() * 2));
+        const size_t mask = bigger.size() - 1;
+        for (const Slot &slot : m_table) {
+            if (slot.text < 0)
+                continue;
+            size_t i = slot.hash & mask;
+            while (bigger[i].text >= 0)
+                i = (i + 1) & mask;
+            bigger[i] = slot;
+        }
+        m_table.swap(bigger);
+    }
+    const qint64 n = m_texts.size();
+    m_texts.append(text);
+    m_spans.emplace_back(qint64(m_bytes.size()), int(bytes.size()));
+    m_bytes.insert(m_bytes.end(), bytes.begin(), bytes.end());
+    const size_t mask = m_table.size() - 1;
+    size_t i = hash & mask;
+    while (m_table[i].text >= 0)
+        i = (i + 1) & mask;
+    m_table[i] = Slot{hash, n};
+    return n;
+}
+
+qint64 ReportRows::internUtf8(const char *bytes, int size)
+{
+    const std::string_view key(bytes ? bytes : "", size_t(qMax(0, size)));
+    const size_t hash = std::hash<std::string_view>{}(key);
+    const qint64 found = find(key, hash);
+    return found >= 0 ? found : add(key, hash, QString::fromUtf8(key.data(), qsizetype(key.size())));
 }
 
 qint64 ReportRows::intern(const QString &text)
 {
-    const auto it = m_textNumbers.constFind(text);
-    if (it != m_textNumbers.constEnd())
-        return it.value();
-    const qint64 n = m_texts.size();
-    m_texts.append(text);
-    m_textNumbers.insert(text, n);
-    return n;
+    const QByteArray bytes = text.toUtf8();
+    const std::string_view key(bytes.constData(), size_t(bytes.size()));
+    const size_t hash = std::hash<std::string_view>{}(key);
+    const qint64 found = find(key, hash);
+    return found >= 0 ? found : add(key, hash, text);
 }
 
-void ReportRows::append(const QVariant *values)
+void ReportRows::append(const Cell *cells)
 {
     for (int field = 0; field < m_slot.size(); ++field) {
         if (m_slot.at(field) < 0)
             continue;
-        const QVariant &v = values[field];
-        Kind k = Null;
-        qint64 c = 0;
-        if (!v.isNull()) {
-            switch (v.typeId()) {
-            case QMetaType::Int: case QMetaType::UInt: case QMetaType::LongLong: case QMetaType::Short:
-            case QMetaType::UShort: case QMetaType::Long: case QMetaType::Char: case QMetaType::SChar:
-            case QMetaType::UChar:
-                k = Integer;
-                c = v.toLongLong();
-                break;
-            case QMetaType::Double: case QMetaType::Float: case QMetaType::ULongLong: case QMetaType::ULong: {
-                k = Real;
-                const double d = v.toDouble();
-                std::memcpy(&c, &d, sizeof c);
-                break;
-            }
-            case QMetaType::Bool:
-                k = Boolean;
-                c = v.toBool() ? 1 : 0;
-                break;
-            case QMetaType::QDate:
-                k = Date;
-                c = v.toDate().toJulianDay();
-                break;
-            case QMetaType::QDateTime:
-                // Shown as its date wherever it is printed.
-                k = Date;
-                c = v.toDateTime().date().toJulianDay();
-                break;
-            default:
-                k = Text;
-                c = intern(v.toString());
-                break;
-            }
-        }
-        m_kinds.push_back(k);
-        m_cells.push_back(c);
+        m_kinds.push_back(cells[field].kind);
+        m_cells.push_back(cells[field].value);
     }
     ++m_count;
+}
+
+QVariant ReportRows::valueOf(const Cell &cell) const
+{
+    switch (cell.kind) {
+    case Null:
+        break;
+    case Integer:
+        return qlonglong(cell.value);
+    case Real: {
+        double d;
+        std::memcpy(&d, &cell.value, sizeof d);
+        return d;
+    }
+    case Text:
+        return m_texts.at(qsizetype(cell.value));
+    case Date:
+        return QDate::fromJulianDay(cell.value);
+    case Boolean:
+        return cell.value != 0;
+    }
+    return {};
 }
 
 QVariant ReportRows::value(int row, int field) const
 {
     if (row < 0 || row >= m_count)
         return {};
-    const qint64 c = cell(row, field);
-    switch (kind(row, field)) {
-    case Null:
-        break;
-    case Integer:
-        return qlonglong(c);
-    case Real: {
-        double d;
-        std::memcpy(&d, &c, sizeof d);
-        return d;
-    }
-    case Text:
-        return m_texts.at(qsizetype(c));
-    case Date:
-        return QDate::fromJulianDay(c);
-    case Boolean:
-        return c != 0;
-    }
-    return {};
+    return valueOf(Cell{kind(row, field), cell(row, field)});
 }
 
 bool ReportRows::sameKey(int a, int b, int field) const
@@ -144,33 +164,29 @@ QString columnPart(const QString &fieldName)
     return fieldName.mid(fieldName.indexOf(QLatin1Char('.')) + 1);
 }
 
-// "yyyy-mm-dd", with anything after it, read without building substrings.
-QDate isoDate(const QString &s)
+// "yyyy-mm-dd", with anything after it, read straight from the engine's bytes.
+QDate isoDate(const char *s, int size)
 {
-    if (s.size() < 10 || s.at(4) != QLatin1Char('-') || s.at(7) != QLatin1Char('-'))
+    if (size < 10 || s[4] != '-' || s[7] != '-')
         return {};
     int parts[3] = {0, 0, 0};
     const int starts[3] = {0, 5, 8};
     const int lengths[3] = {4, 2, 2};
     for (int p = 0; p < 3; ++p) {
         for (int i = starts[p]; i < starts[p] + lengths[p]; ++i) {
-            const ushort c = s.at(i).unicode();
-            if (c < '0' || c > '9')
+            if (s[i] < '0' || s[i] > '9')
                 return {};
-            parts[p] = parts[p] * 10 + (c - '0');
+            parts[p] = parts[p] * 10 + (s[i] - '0');
         }
     }
     return QDate(parts[0], parts[1], parts[2]);
 }
 
-QDate storedDate(const QVariant &v)
+// A date written some other way: ISO after blanks, or as people type it.
+QDate storedDate(const QString &text)
 {
-    if (v.typeId() == QMetaType::QDate)
-        return v.toDate();
-    const QString s = v.toString().trimmed();
-    QDate d = isoDate(s);
-    if (!d.isValid())
-        d = QDate::fromString(s.left(10), Qt::ISODate);
+    const QString s = text.trimmed();
+    QDate d = QDate::fromString(s.left(10), Qt::ISODate);
     if (!d.isValid())
         d = QDate::fromString(s, QStringLiteral("dd/MM/yyyy"));
     if (!d.isValid())
@@ -178,36 +194,69 @@ QDate storedDate(const QVariant &v)
     return d;
 }
 
-QVariant typedValue(const QVariant &v, ReportField::Type type)
+ReportRows::Cell realCell(double d)
 {
-    if (v.isNull())
+    ReportRows::Cell c{ReportRows::Real, 0};
+    std::memcpy(&c.value, &d, sizeof d);
+    return c;
+}
+
+// A value read from the engine as the report keeps it, after the field's
+// declared type: a date from its ISO text, a number from a text that reads
+// as one, a whole number where a real is whole. What does not convert stays
+// as it came.
+ReportRows::Cell typedCell(const Db::Value &v, ReportField::Type type, ReportRows *rows)
+{
+    using Cell = ReportRows::Cell;
+    switch (v.type) {
+    case Db::Value::Null:
         return {};
+    case Db::Value::Integer:
+        if (type == ReportField::Text)
+            return Cell{ReportRows::Text, rows->intern(QString::number(v.integer))};
+        if (type == ReportField::Boolean)
+            return Cell{ReportRows::Boolean, v.integer != 0};
+        return Cell{ReportRows::Integer, v.integer};
+    case Db::Value::Real:
+        if (type == ReportField::Text)
+            return Cell{ReportRows::Text, rows->intern(QVariant(v.real).toString())};
+        if (type == ReportField::Boolean)
+            return Cell{ReportRows::Boolean, v.real != 0};
+        if (type == ReportField::Number && v.real == std::floor(v.real) && std::fabs(v.real) < 1e15)
+            return Cell{ReportRows::Integer, qint64(v.real)};
+        return realCell(v.real);
+    case Db::Value::Text:
+    case Db::Value::Blob:
+        break;
+    }
     switch (type) {
     case ReportField::Date: {
-        const QDate d = storedDate(v);
-        return d.isValid() ? QVariant(d) : v;
+        QDate d = isoDate(v.bytes, v.size);
+        if (!d.isValid())
+            d = storedDate(v.text());
+        if (d.isValid())
+            return Cell{ReportRows::Date, d.toJulianDay()};
+        break;
     }
-    case ReportField::Boolean:
-        if (v.typeId() == QMetaType::QString) {
-            const QString s = v.toString().trimmed().toLower();
-            return s == QLatin1String("true") || s == QLatin1String("1") || s == QLatin1String("-1");
-        }
-        return v.toBool();
+    case ReportField::Boolean: {
+        const QString s = v.text().trimmed().toLower();
+        return Cell{ReportRows::Boolean,
+                    s == QLatin1String("true") || s == QLatin1String("1") || s == QLatin1String("-1")};
+    }
     case ReportField::Number: {
         bool ok = false;
-        const double d = v.toDouble(&ok);
+        const double d = v.text().toDouble(&ok);
         if (!ok)
-            return v;
+            break;
         if (d == std::floor(d) && std::fabs(d) < 1e15)
-            return qlonglong(d);
-        return d;
+            return Cell{ReportRows::Integer, qint64(d)};
+        return realCell(d);
     }
     case ReportField::Text:
-        return v.toString();
     case ReportField::Auto:
         break;
     }
-    return v;
+    return Cell{ReportRows::Text, rows->internUtf8(v.bytes, v.size)};
 }
 
 void markTemplate(const ReportTemplate &t, QList<bool> *used)
@@ -282,12 +331,20 @@ bool FetchReportRows(const ReportDefinition &definition, const QString &selectio
 
     // Groups come first so that each group's records lie together; the sort
     // fields order the records inside a group, the definition's own order
-    // breaks the remaining ties.
+    // breaks the remaining ties. A field already ordered by orders nothing
+    // more when it comes again, and leaving it out lets an index on the
+    // fields in that order serve the whole order (no sort of the records).
     QStringList order;
-    for (const ReportGroup &g : definition.groups) {
-        order << QStringLiteral("f%1").arg(g.field);
-        selected[g.field] = true;
-    }
+    QList<int> ordered;
+    auto orderBy = [&](int field, bool descending) {
+        selected[field] = true;
+        if (ordered.contains(field))
+            return;
+        ordered << field;
+        order << QStringLiteral("f%1%2").arg(field).arg(descending ? QStringLiteral(" desc") : QString());
+    };
+    for (const ReportGroup &g : definition.groups)
+        orderBy(g.field, false);
     for (const QString &s : sortFields) {
         SortTerm term;
         QString sortError;
@@ -299,13 +356,10 @@ bool FetchReportRows(const ReportDefinition &definition, const QString &selectio
         const int i = definition.fieldIndex(term.field);
         if (i < 0)
             return failWith(QStringLiteral("The sort field {%1} is not in this report.").arg(term.field));
-        order << QStringLiteral("f%1%2").arg(i).arg(term.descending ? QStringLiteral(" desc") : QString());
-        selected[i] = true;
+        orderBy(i, term.descending);
     }
-    for (const ReportOrder &o : definition.order) {
-        order << QStringLiteral("f%1%2").arg(o.field).arg(o.descending ? QStringLiteral(" desc") : QString());
-        selected[o.field] = true;
-    }
+    for (const ReportOrder &o : definition.order)
+        orderBy(o.field, o.descending);
 
     // A field that is neither printed nor ordered by is not read at all.
     QStringList columns;
@@ -338,29 +392,26 @@ bool FetchReportRows(const ReportDefinition &definition, const QString &selectio
     }
 
     rows->reset(fieldCount, keep);
-    QVarLengthArray<QVariant, 32> typed(fieldCount);
+    std::vector<ReportRows::Cell> cells(static_cast<size_t>(fieldCount));
     // Titles repeat down a long report: each is converted once.
-    QHash<QString, QString> converted;
+    QHash<qint64, qint64> converted;
     bool halted = false;
-    const RecordReader reader = [&](const QVariant *values, int count) {
-        for (int i = 0; i < fieldCount; ++i) {
-            if (!rows->keeps(i) || i >= count) {
-                typed[i] = QVariant();
-                continue;
-            }
-            typed[i] = types.at(i) == ReportField::Auto ? values[i] : typedValue(values[i], types.at(i));
-        }
+    const Db::RowReader reader = [&](const Db::Value *values, int count) {
+        for (int i = 0; i < fieldCount; ++i)
+            cells[size_t(i)] = rows->keeps(i) && i < count ? typedCell(values[i], types.at(i), rows) : ReportRows::Cell{};
         for (const ReportHindiField &h : hindi) {
-            const QVariant &english = typed[h.english];
-            if (!english.isNull() && !english.toBool() && !typed[h.field].isNull()) {
-                const QString legacy = typed[h.field].toString();
-                auto it = converted.constFind(legacy);
-                if (it == converted.constEnd())
-                    it = converted.insert(legacy, ReportHindiText(legacy));
-                typed[h.field] = it.value();
-            }
+            const ReportRows::Cell &english = cells[size_t(h.english)];
+            ReportRows::Cell &title = cells[size_t(h.field)];
+            if (english.kind == ReportRows::Null || title.kind == ReportRows::Null || rows->valueOf(english).toBool())
+                continue;
+            if (title.kind != ReportRows::Text)
+                title = ReportRows::Cell{ReportRows::Text, rows->intern(rows->valueOf(title).toString())};
+            auto it = converted.constFind(title.value);
+            if (it == converted.constEnd())
+                it = converted.insert(title.value, rows->intern(ReportHindiText(rows->valueOf(title).toString())));
+            title.value = it.value();
         }
-        rows->append(typed.constData());
+        rows->append(cells.data());
         if (progress && rows->size() % 4096 == 0 && !progress(rows->size(), -1)) {
             halted = true;
             return false;

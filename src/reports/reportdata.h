@@ -11,6 +11,8 @@
 #include <QVariantList>
 
 #include <functional>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 // Told how far a long job has got (total -1 while it is not known yet);
@@ -55,11 +57,21 @@ public:
     // without regard to case, as the engine sorts them.
     bool sameKey(int a, int b, int field) const;
 
-    // Adds a record from one value per field (values of fields not kept are
-    // skipped). Texts go through intern().
-    void append(const QVariant *values);
-    // The number of a text, stored once.
+    // One value as it is kept.
+    struct Cell
+    {
+        Kind kind = Null;
+        qint64 value = 0;
+    };
+    QVariant valueOf(const Cell &cell) const;
+
+    // Adds a record from one cell per field (cells of fields not kept are
+    // skipped).
+    void append(const Cell *cells);
+    // The number of a text, stored once; by its UTF-8 bytes, as the engine
+    // hands texts out, a text seen before costs no string at all.
     qint64 intern(const QString &text);
+    qint64 internUtf8(const char *bytes, int size);
 
 private:
     int slot(int field) const { return field >= 0 && field < m_slot.size() ? m_slot.at(field) : -1; }
@@ -70,7 +82,19 @@ private:
     std::vector<quint8> m_kinds;
     std::vector<qint64> m_cells;
     QList<QString> m_texts;
-    QHash<QString, qint64> m_textNumbers;
+    // Texts by their UTF-8 bytes: the bytes of every text one after the
+    // other, and an open table of (hash, text number), so that looking a
+    // text up allocates nothing.
+    qint64 find(std::string_view bytes, size_t hash) const;
+    qint64 add(std::string_view bytes, size_t hash, const QString &text);
+    std::vector<char> m_bytes;
+    std::vector<std::pair<qint64, int>> m_spans; // per text: where its bytes start, how many
+    struct Slot
+    {
+        size_t hash = 0;
+        qint64 text = -1;
+    };
+    std::vector<Slot> m_table;
 };
 
 // The records as a list of variants, one value per declared field; for

@@ -8,6 +8,7 @@
 #include <QPainter>
 #include <QPdfWriter>
 #include <QPrinter>
+#include <QRawFont>
 #include <QSaveFile>
 #include <QSet>
 #include <QTextLayout>
@@ -16,6 +17,9 @@
 #include <algorithm>
 #include <cmath>
 #include <deque>
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 #include <limits>
 #include <vector>
 
@@ -154,12 +158,16 @@ struct Flow
     bool placing() const { return mode != Count; }
 };
 
+constexpr ushort kLatinEnd = 0x250; // Latin letters end here; beyond them texts are shaped
+constexpr double kFitMargin = 0.98; // room left for kerning when a text is judged by its letters
+
 struct FontEntry
 {
     QFont font;
     QFontMetricsF metrics;
     double maxAdvance = 0;
     bool plain = true; // no underline: its texts may be drawn from cached glyphs
+    std::vector<double> letters = std::vector<double>(kLatinEnd, -1); // advance of each Latin letter
     QHash<QString, double> advances;
     QHash<QString, QList<QGlyphRun>> glyphs;
     QSet<QString> seen;
@@ -280,6 +288,16 @@ public:
         painter->setPen(QPen(Qt::black, 10));
         for (const QLineF &l : pg.rules)
             painter->drawLine(l);
+        // Texts drawn from cached glyphs are gathered per font and drawn as
+        // one run each: a PDF writer's cost is as much per text drawn as per
+        // glyph.
+        struct Gathered
+        {
+            QRawFont font;
+            QList<quint32> glyphs;
+            QList<QPointF> positions;
+        };
+        QList<Gathered> gathered;
         int current = -1;
         for (const ReportText &t : pg.texts) {
             FontEntry &fe = m_fonts[t.font];
@@ -296,8 +314,23 @@ public:
                 painter->drawText(t.baseline, t.text);
                 continue;
             }
-            for (const QGlyphRun &run : *runs)
-                painter->drawGlyphRun(t.baseline, run);
+            for (const QGlyphRun &run : *runs) {
+                const QRawFont font = run.rawFont();
+                auto it = std::find_if(gathered.begin(), gathered.end(),
+                                       [&](const Gathered &g) { return g.font == font; });
+                if (it == gathered.end())
+                    it = gathered.insert(gathered.end(), Gathered{font, {}, {}});
+                it->glyphs += run.glyphIndexes();
+                for (const QPointF &p : run.positions())
+                    it->positions << p + t.baseline;
+            }
+        }
+        for (const Gathered &g : gathered) {
+            QGlyphRun run;
+            run.setRawFont(g.font);
+            run.setGlyphIndexes(g.glyphs);
+            run.setPositions(g.positions);
+            painter->drawGlyphRun(QPointF(0, 0), run);
         }
         painter->restore();
     }
@@ -321,7 +354,10 @@ private:
         f.setUnderline(st.underline);
         f.setHintingPreference(QFont::PreferNoHinting);
         const int index = int(m_fonts.size());
-        m_fonts.push_back(FontEntry{f, QFontMetricsF(f), QFontMetricsF(f).maxWidth(), !st.underline, {}, {}, {}});
+        FontEntry entry{f, QFontMetricsF(f)};
+        entry.maxAdvance = entry.metrics.maxWidth();
+        entry.plain = !st.underline;
+        m_fonts.push_back(std::move(entry));
         m_fontIndex.insert(key, index);
         return index;
     }
@@ -338,6 +374,40 @@ private:
         const double a = m_fonts.at(font).metrics.horizontalAdvance(text);
         cache.insert(text, a);
         return a;
+    }
+
+    // Whether a text without line breaks fits the width on one line. Latin
+    // text is judged by its letters' widths when it is clearly short enough:
+    // shaping Latin text only narrows it (kerning, ligatures) and a margin
+    // covers the rare pair set wider. The rest is shaped and measured, and
+    // *exact is its width.
+    bool fits(int font, const QString &text, double width, double *exact)
+    {
+        FontEntry &fe = m_fonts[font];
+        if (text.size() * fe.maxAdvance <= width) {
+            bool latin = true;
+            for (const QChar c : text)
+                latin = latin && c.unicode() < kLatinEnd;
+            if (latin)
+                return true;
+        }
+        double sum = 0;
+        bool latin = true;
+        for (const QChar c : text) {
+            const ushort u = c.unicode();
+            if (u >= kLatinEnd) {
+                latin = false;
+                break;
+            }
+            double &letter = fe.letters[u];
+            if (letter < 0)
+                letter = fe.metrics.horizontalAdvance(c);
+            sum += letter;
+        }
+        if (latin && sum <= width * kFitMargin)
+            return true;
+        *exact = advance(font, text);
+        return *exact <= width;
     }
 
     // A text seen before is drawn from glyphs shaped once; shaping it for
@@ -388,16 +458,11 @@ private:
         t.flags = alignFlags(align) | Qt::AlignTop;
         bool oneLine = !text.contains(QLatin1Char('\n'));
         double a = -1;
+        if (oneLine)
+            oneLine = fits(font, text, width, &a);
         if (oneLine) {
-            // Short Latin text in a wide box fits without measuring it.
-            bool latin = true;
-            for (const QChar c : text)
-                latin = latin && c.unicode() < 0x250;
-            if (!latin || text.size() * m_fonts.at(font).maxAdvance > width || align != ReportAlign::Left)
+            if (align != ReportAlign::Left && a < 0)
                 a = advance(font, text);
-            oneLine = a <= width;
-        }
-        if (oneLine) {
             *height = fm.height();
             const double offset = align == ReportAlign::Left ? 0
                                   : align == ReportAlign::Right ? width - a
@@ -1184,9 +1249,36 @@ QImage RenderReportPage(const RenderedReport &report, int page, double pixelsPer
     return image;
 }
 
+namespace {
+
+// Qt's PDF writer takes and frees a page buffer and a compressor of some
+// hundred kilobytes for every page. glibc gives such memory back to the
+// kernel at once, and faulting it in again for the next page costs about a
+// third of writing a long report. While pages are written, freed memory is
+// kept for the next page; afterwards it goes back as before.
+class KeepFreedMemory
+{
+public:
+#if defined(__GLIBC__)
+    KeepFreedMemory() { mallopt(M_TOP_PAD, 64 << 20); }
+    ~KeepFreedMemory()
+    {
+        mallopt(M_TOP_PAD, 128 << 10); // glibc's default
+        malloc_trim(0);
+    }
+#else
+    KeepFreedMemory() = default;
+#endif
+    KeepFreedMemory(const KeepFreedMemory &) = delete;
+    KeepFreedMemory &operator=(const KeepFreedMemory &) = delete;
+};
+
+} // namespace
+
 bool WriteReportPdf(const RenderedReport &report, const QString &path, QString *error, const ReportProgress &progress,
                     bool *stopped)
 {
+    const KeepFreedMemory keep;
     if (stopped)
         *stopped = false;
     auto cannotWrite = [&] {
@@ -1200,6 +1292,9 @@ bool WriteReportPdf(const RenderedReport &report, const QString &path, QString *
     if (!file.open(QIODevice::WriteOnly))
         return cannotWrite();
     QPdfWriter writer(&file);
+    // One unit a twip, the layout's own: the writer then places each glyph
+    // without scaling it, which is a good part of its work on a long report.
+    writer.setResolution(1440);
     writer.setPageLayout(report.pageLayout);
     writer.setTitle(report.title);
     writer.setCreator(QStringLiteral("Quillmere"));
@@ -1257,6 +1352,7 @@ bool PrintReport(const RenderedReport &report, QPrinter *printer, QString *error
         return false;
     }
     const double scale = printer->resolution() / 1440.0;
+    const KeepFreedMemory keep;
     ForEachReportPage(report, from - 1, to - 1, [&](int page, const ReportPage &laid) {
         if (page > from - 1)
             printer->newPage();
