@@ -87,10 +87,10 @@ bool prepareLibrary(const QString &home, const QString &sizeName, const SampleSi
     return OpenLibraryDatabase(error);
 }
 
-void line(const char *what, qint64 records, qint64 pages, qint64 ms, const QString &note = QString())
+void line(const char *what, qint64 records, qint64 pages, qint64 ms, const QString &more = QString())
 {
     std::printf("%s\t%lld\t%lld\t%lld\t%ld%s%s\n", what, records, pages, ms, statusKb("VmHWM:") / 1024,
-                note.isEmpty() ? "" : "\t", qPrintable(note));
+                more.isEmpty() ? "" : "\t", qPrintable(more));
     std::fflush(stdout);
 }
 
@@ -132,8 +132,21 @@ void toPdf(const char *what, const QString &file, const QString &sort, qint64 re
             pages = all.count("/Type /Page\n") + all.count("/Type /Page ") + all.count("/Type /Page>");
         }
     }
-    line(what, records, pages, ms, ok ? QStringLiteral("%1 kB").arg(QFileInfo(pdf).size() / 1024) : error);
     QFile::remove(pdf);
+    if (!ok) {
+        line(what, records, pages, ms, error);
+        return;
+    }
+    const long peak = statusKb("VmHWM:") / 1024;
+    // The same report again, taken apart.
+    t.restart();
+    const auto report = Report::main()->produce(&error);
+    const qint64 read = t.restart();
+    ForEachReportPage(*report, 0, int(report->pages.size()) - 1, [](int, const ReportPage &) { return true; });
+    const qint64 layout = t.restart();
+    std::printf("%s\t%lld\t%lld\t%lld\t%ld\t%lld\t%lld\t%lld\n", what, records, pages, ms, peak, read, layout,
+                ms - read - layout);
+    std::fflush(stdout);
 }
 
 // Action 1 to the first page painted in the preview.
@@ -196,7 +209,7 @@ int main(int argc, char **argv)
                    {monthStart, last})
             .toLongLong();
 
-    std::printf("report\trecords\tpages\tms\tpeak_mb\tnote\n");
+    std::printf("report\trecords\tpages\tms\tpeak_mb\tread_ms\tlayout_ms\twrite_ms\n");
     auto wanted = [&](const char *name) { return only.isEmpty() || only == QLatin1String(name); };
     if (wanted("member"))
         toPdf("member report to PDF", QStringLiteral("member.rpt"), QStringLiteral("+{libmember.name}"), members);

@@ -171,7 +171,30 @@ struct FontEntry
     QHash<QString, double> advances;
     QHash<QString, QList<QGlyphRun>> glyphs;
     QSet<QString> seen;
+    // Figures: whether digits and the signs written with them are set side by
+    // side, glyph after glyph, as shaping sets them (-1: not looked at yet).
+    int figuresPlain = -1;
+    QRawFont raw;
+    quint32 figureGlyph[128] = {};
+    double figureAdvance[128] = {};
 };
+
+// The characters numbers, dates, prices and phone numbers are written with.
+bool isFigure(QChar c)
+{
+    const ushort u = c.unicode();
+    return (u >= '0' && u <= '9') || u == '.' || u == ',' || u == '/' || u == '-' || u == ':' || u == '(' || u == ')'
+           || u == '+' || u == ' ';
+}
+
+bool allFigures(const QString &text)
+{
+    for (const QChar c : text) {
+        if (!isFigure(c))
+            return false;
+    }
+    return !text.isEmpty();
+}
 
 // Heights of a column's cells by value, so the page count costs a look-up per
 // cell instead of writing and measuring every text.
@@ -309,17 +332,30 @@ public:
                 painter->drawText(t.rect, t.flags, t.text);
                 continue;
             }
+            auto gather = [&](const QRawFont &font) {
+                auto it = std::find_if(gathered.begin(), gathered.end(),
+                                       [&](const Gathered &g) { return g.font == font; });
+                if (it == gathered.end())
+                    it = gathered.insert(gathered.end(), Gathered{font, {}, {}});
+                return it;
+            };
+            if (allFigures(t.text) && figuresPlain(fe)) {
+                const auto it = gather(fe.raw);
+                double x = t.baseline.x();
+                for (const QChar c : t.text) {
+                    it->glyphs << fe.figureGlyph[c.unicode()];
+                    it->positions << QPointF(x, t.baseline.y());
+                    x += fe.figureAdvance[c.unicode()];
+                }
+                continue;
+            }
             const QList<QGlyphRun> *runs = glyphRuns(fe, t.text);
             if (!runs) {
                 painter->drawText(t.baseline, t.text);
                 continue;
             }
             for (const QGlyphRun &run : *runs) {
-                const QRawFont font = run.rawFont();
-                auto it = std::find_if(gathered.begin(), gathered.end(),
-                                       [&](const Gathered &g) { return g.font == font; });
-                if (it == gathered.end())
-                    it = gathered.insert(gathered.end(), Gathered{font, {}, {}});
+                const auto it = gather(run.rawFont());
                 it->glyphs += run.glyphIndexes();
                 for (const QPointF &p : run.positions())
                     it->positions << p + t.baseline;
@@ -362,8 +398,89 @@ private:
         return index;
     }
 
+    // Shapes one text of the font on its own line: its glyph runs.
+    static QList<QGlyphRun> shape(const QFont &font, const QString &text, double *width = nullptr)
+    {
+        QTextLayout layout(text, font);
+        QTextOption option;
+        option.setWrapMode(QTextOption::NoWrap);
+        layout.setTextOption(option);
+        layout.beginLayout();
+        QTextLine line = layout.createLine();
+        line.setPosition(QPointF(0, 0));
+        layout.endLayout();
+        if (width)
+            *width = line.horizontalAdvance();
+        QList<QGlyphRun> runs = layout.glyphRuns();
+        const double ascent = line.ascent();
+        for (QGlyphRun &run : runs) {
+            QList<QPointF> positions = run.positions();
+            for (QPointF &p : positions)
+                p.ry() -= ascent;
+            run.setPositions(positions);
+        }
+        return runs;
+    }
+
+    // Whether the font sets figures side by side: every figure has a glyph of
+    // the font itself, and every pair of them is shaped as the two glyphs one
+    // after the other (no kerning, no substitution). Then a number, a date or
+    // a phone number is measured and drawn without shaping it, which is most
+    // of the cost of the many texts that appear once in a long report.
+    bool figuresPlain(FontEntry &fe)
+    {
+        if (fe.figuresPlain >= 0)
+            return fe.figuresPlain == 1;
+        fe.figuresPlain = 0;
+        if (!fe.plain)
+            return false;
+        fe.raw = QRawFont::fromFont(fe.font);
+        if (!fe.raw.isValid())
+            return false;
+        QString figures;
+        for (ushort u = 0x20; u < 0x7f; ++u) {
+            if (isFigure(QChar(u)))
+                figures += QChar(u);
+        }
+        const QList<quint32> glyphs = fe.raw.glyphIndexesForString(figures);
+        if (glyphs.size() != figures.size())
+            return false;
+        const QList<QPointF> advances = fe.raw.advancesForGlyphIndexes(glyphs);
+        for (int i = 0; i < figures.size(); ++i) {
+            if (glyphs.at(i) == 0)
+                return false;
+            fe.figureGlyph[figures.at(i).unicode()] = glyphs.at(i);
+            fe.figureAdvance[figures.at(i).unicode()] = advances.at(i).x();
+        }
+        for (const QChar a : figures) {
+            for (const QChar b : figures) {
+                const QString pair = QString(a) + b;
+                double width = 0;
+                const QList<QGlyphRun> runs = shape(fe.font, pair, &width);
+                if (runs.size() != 1 || runs.first().rawFont() != fe.raw)
+                    return false;
+                const QList<quint32> shaped = runs.first().glyphIndexes();
+                const QList<QPointF> at = runs.first().positions();
+                const double first = fe.figureAdvance[a.unicode()];
+                if (shaped != QList<quint32>{fe.figureGlyph[a.unicode()], fe.figureGlyph[b.unicode()]}
+                    || at.size() != 2 || at.at(0).x() != 0 || at.at(1).x() != first || at.at(0).y() != at.at(1).y()
+                    || width != first + fe.figureAdvance[b.unicode()])
+                    return false;
+            }
+        }
+        fe.figuresPlain = 1;
+        return true;
+    }
+
     double advance(int font, const QString &text)
     {
+        FontEntry &fe = m_fonts[font];
+        if (allFigures(text) && figuresPlain(fe)) {
+            double a = 0;
+            for (const QChar c : text)
+                a += fe.figureAdvance[c.unicode()];
+            return a;
+        }
         // Names, subjects and statuses repeat down a long report.
         QHash<QString, double> &cache = m_fonts[font].advances;
         const auto it = cache.constFind(text);
@@ -427,23 +544,7 @@ private:
         }
         if (fe.glyphs.size() > 20000)
             fe.glyphs.clear();
-        QTextLayout layout(text, fe.font);
-        QTextOption option;
-        option.setWrapMode(QTextOption::NoWrap);
-        layout.setTextOption(option);
-        layout.beginLayout();
-        QTextLine line = layout.createLine();
-        line.setPosition(QPointF(0, 0));
-        layout.endLayout();
-        QList<QGlyphRun> runs = layout.glyphRuns();
-        const double ascent = line.ascent();
-        for (QGlyphRun &run : runs) {
-            QList<QPointF> positions = run.positions();
-            for (QPointF &p : positions)
-                p.ry() -= ascent;
-            run.setPositions(positions);
-        }
-        return &fe.glyphs.insert(text, runs).value();
+        return &fe.glyphs.insert(text, shape(fe.font, text)).value();
     }
 
     // Measures a text for a box of the given width at (0, 0); place() moves

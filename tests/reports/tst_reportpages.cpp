@@ -14,6 +14,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QFontMetricsF>
 #include <QProgressDialog>
 #include <QTimer>
 #include <QtTest>
@@ -285,6 +286,7 @@ private slots:
     void pagesLaidOutAloneMatchPagesInSequence();
     void groupsAndTotalsHoldAcrossPageBreaks();
     void pdfHasThePagesOfThePreview();
+    void rightAlignedFiguresEndAtTheColumnEdge();
 
     void exportToFile_data();
     void exportToFile();
@@ -479,6 +481,37 @@ void TestReportPages::pdfHasThePagesOfThePreview()
             printedIds << it.next().captured();
         QCOMPARE(printedIds, shownIds);
     }
+}
+
+// Numbers are measured and drawn from their glyphs without shaping them
+// where the font allows; they must still end where shaping would end them.
+void TestReportPages::rightAlignedFiguresEndAtTheColumnEdge()
+{
+    m_members = seedMembers(120);
+    QString error;
+    const auto report = produce(writeFile(*m_home, QStringLiteral("bycity.rpt"), kByCity), &error);
+    QVERIFY2(report, qPrintable(error));
+    // The column's heading, a word and so always shaped, ends at the edge.
+    static const QRegularExpression deposit(QStringLiteral("^\\d+\\.\\d\\d$"));
+    auto rightEdge = [&](const ReportText &t) {
+        return t.baseline.x() + QFontMetricsF(report->font(t.font)).horizontalAdvance(t.text);
+    };
+    int numbers = 0;
+    for (int p = 0; p < report->pages.size(); ++p) {
+        const ReportPage page = report->pages.at(p);
+        const auto heading = std::find_if(page.texts.begin(), page.texts.end(),
+                                          [](const ReportText &t) { return t.text == QLatin1String("Deposit"); });
+        QVERIFY(heading != page.texts.end());
+        const double edge = rightEdge(*heading);
+        for (const ReportText &t : page.texts) {
+            if (!deposit.match(t.text).hasMatch())
+                continue;
+            ++numbers;
+            QVERIFY2(qAbs(rightEdge(t) - edge) < 0.01,
+                     qPrintable(QStringLiteral("%1 ends at %2, the column at %3").arg(t.text).arg(rightEdge(t)).arg(edge)));
+        }
+    }
+    QCOMPARE(numbers, m_members.size());
 }
 
 void TestReportPages::exportToFile_data()
