@@ -1,23 +1,38 @@
-// Times the two largest reports the selection windows print, straight to PDF:
-// the member history over a million loans and the book detail report over
-// 200,000 books. Prints time and peak resident memory of each.
-// Run: build/bench/bench_reports [loans] [books]
+// Times the largest reports the selection windows print, on a generated
+// library: the member report to PDF and to its preview's first page, the
+// member history (all loans, and one month of them) and the book detail
+// report to PDF. One tab-separated line per report:
+//   report  records  pages  ms  peak_mb
+// Run: build/bench/bench_reports [small|medium|large] [only-this-report]
+// The generated library is kept in /tmp between runs (one file per size and
+// schema), since the large one takes most of a minute to make.
 #include "data/database.h"
 #include "data/globals.h"
+#include "data/schema.h"
 #include "reports/report.h"
 #include "reports/reportengine.h"
+#include "reports/reportpreview.h"
 #include "reports/reportselection.h"
 #include "shell/apphome.h"
+#include "shell/samplelibrary.h"
+#include "widgets/message.h"
 
 #include <QApplication>
+#include <QCryptographicHash>
 #include <QDate>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
+#include <QLabel>
 #include <QTemporaryDir>
 
 #include <cstdio>
+#include <functional>
 
-static long statusKb(const char *key)
+namespace {
+
+long statusKb(const char *key)
 {
     QFile f(QStringLiteral("/proc/self/status"));
     if (!f.open(QIODevice::ReadOnly))
@@ -30,91 +45,184 @@ static long statusKb(const char *key)
     return -1;
 }
 
-static void seed(int loans, int books)
+// Starts the peak resident size afresh, so each report's peak is its own.
+void resetPeak()
 {
-    DbTransaction tx;
-    for (int i = 1; i <= 500; ++i) {
-        Db::exec(QStringLiteral("insert into author (authorid,name) values (?,?)"), {i, QStringLiteral("AUTHOR %1").arg(i)});
-        Db::exec(QStringLiteral("insert into publisher (publisherid,name) values (?,?)"),
-                 {i, QStringLiteral("PUBLISHER %1").arg(i)});
-    }
-    for (int i = 1; i <= 20000; ++i)
-        Db::exec(QStringLiteral("insert into booktitle (titleid,name,inenglish) values (?,?,1)"),
-                 {i, QStringLiteral("A BOOK TITLE NUMBER %1").arg(i)});
-    const QDate start(2000, 1, 1);
-    for (int i = 1; i <= books; ++i)
-        Db::exec(QStringLiteral("insert into book (accessionno,titleid,publisherid,authorid,subject,price,inenglish,"
-                                "vendor,purchasedate,almirahno,tagno) values (?,?,?,?,?,?,1,?,?,?,?)"),
-                 {i, 1 + i % 20000, 1 + i % 500, 1 + i % 497, QStringLiteral("SUBJECT %1").arg(i % 40), 100 + i % 300,
-                  QStringLiteral("VENDOR %1").arg(i % 60), start.addDays(i % 3000), QStringLiteral("A%1").arg(i % 30),
-                  i / 30});
-    for (int i = 1; i <= 5000; ++i)
-        Db::exec(QStringLiteral("insert into libmember (memberid,name,city,state) values (?,?,'PUNE','MAHARASHTRA')"),
-                 {QString::number(100 + i), QStringLiteral("MEMBER %1").arg(i)});
-    for (int i = 1; i <= loans; ++i) {
-        const QDate issued = start.addDays(i % 3000);
-        Db::exec(QStringLiteral("insert into bookissue (Accessionno,MemberId,Issuedt,Duedt,returnDt,latefee) "
-                                "values (?,?,?,?,?,?)"),
-                 {1 + i % books, QString::number(101 + i % 5000), issued, issued.addDays(7), issued.addDays(7 + i % 5),
-                  i % 5});
-    }
-    tx.commit();
+    QFile f(QStringLiteral("/proc/self/clear_refs"));
+    if (f.open(QIODevice::WriteOnly))
+        f.write("5");
 }
 
-static void run(const char *what, const QString &file, const QString &sort)
+// The cached library for this size and this schema: a schema change (a new
+// index) makes a new file.
+QString cachedLibrary(const QString &sizeName)
+{
+    const QByteArray schema = Schema::templateStatements().join(QLatin1Char('\n')).toUtf8();
+    const QString tag = QString::fromLatin1(QCryptographicHash::hash(schema, QCryptographicHash::Sha1).toHex().left(10));
+    return QStringLiteral("/tmp/quillmere-bench-%1-%2.mdb").arg(sizeName, tag);
+}
+
+bool prepareLibrary(const QString &home, const QString &sizeName, const SampleSize &size, QString *error)
+{
+    const QString cache = cachedLibrary(sizeName);
+    if (!QFileInfo::exists(cache)) {
+        const QString fresh = cache + QStringLiteral(".part");
+        QFile::remove(fresh);
+        if (!QFile::copy(QDir(home).filePath(kRegistryFileName), fresh))
+            return false;
+        QFile::setPermissions(fresh, QFile::permissions(fresh) | QFile::WriteOwner);
+        QElapsedTimer t;
+        t.start();
+        if (!Db::open(QStringLiteral("generate"), fresh, error)
+            || !GenerateSampleLibrary(QStringLiteral("generate"), size, error)) {
+            Db::close(QStringLiteral("generate"));
+            return false;
+        }
+        Db::close(QStringLiteral("generate"));
+        QFile::rename(fresh, cache);
+        std::fprintf(stderr, "generated %s in %lld ms\n", qPrintable(cache), t.elapsed());
+    }
+    globals().DbFolder = QStringLiteral("/tmp/");
+    globals().DbFileName = QFileInfo(cache).fileName();
+    return OpenLibraryDatabase(error);
+}
+
+void line(const char *what, qint64 records, qint64 pages, qint64 ms, const QString &more = QString())
+{
+    std::printf("%s\t%lld\t%lld\t%lld\t%ld%s%s\n", what, records, pages, ms, statusKb("VmHWM:") / 1024,
+                more.isEmpty() ? "" : "\t", qPrintable(more));
+    std::fflush(stdout);
+}
+
+void setUp(const QString &file, const QString &sort, const QString &selection = QString())
 {
     PrepareReport();
     Report *r = Report::main();
     r->SortFields[0] = sort;
     r->ReportFileName = globals().AppFolder + file;
+    r->WindowTitle = file;
     r->Formulas[0] = LibraryNameSetting();
+    r->SelectionFormula = selection;
+}
+
+qint64 recordCount(const QString &table)
+{
+    return Db::scalar(QStringLiteral("select count(*) from ") + table).toLongLong();
+}
+
+// Straight to a PDF file, as Destination 2 does.
+void toPdf(const char *what, const QString &file, const QString &sort, qint64 records,
+           const QString &selection = QString())
+{
+    setUp(file, sort, selection);
+    const QString pdf = globals().AppFolder + file + QStringLiteral(".pdf");
+    QFile::remove(pdf);
+    resetPeak();
     QElapsedTimer t;
     t.start();
     QString error;
-    const QString pdf = globals().AppFolder + file + QStringLiteral(".pdf");
-    // The steps one by one, then the whole as the windows run it.
-    ReportDefinition def;
-    ReportDefinition::load(r->ReportFileName, &def, &error);
-    ReportData data;
-    FetchReportData(def, QString(), r->SortFields.toList(), &data, &error);
-    const qint64 fetched = t.restart();
-    QHash<QString, QString> formulas;
-    CollectFormulas(r->Formulas.toList(), &formulas, &error);
-    auto laid = LayoutReport(def, data, formulas, file, QDateTime::currentDateTime());
-    const qint64 laidOut = t.restart();
-    WriteReportPdf(*laid, pdf, &error);
-    const qint64 written = t.restart();
-    std::printf("%s: %lld records read in %lld ms, %lld pages laid out in %lld ms, painted in %lld ms\n", what,
-                qint64(data.rows.size()), fetched, qint64(laid->pages.size()), laidOut, written);
-    laid.reset();
-    data.rows.clear();
+    const bool ok = Report::main()->exportPdf(pdf, &error);
+    const qint64 ms = t.elapsed();
+    qint64 pages = 0;
+    if (ok) {
+        // Pages of the written file: one /Type /Page object each.
+        QFile f(pdf);
+        if (f.open(QIODevice::ReadOnly)) {
+            const QByteArray all = f.readAll();
+            pages = all.count("/Type /Page\n") + all.count("/Type /Page ") + all.count("/Type /Page>");
+        }
+    }
+    QFile::remove(pdf);
+    if (!ok) {
+        line(what, records, pages, ms, error);
+        return;
+    }
+    const long peak = statusKb("VmHWM:") / 1024;
+    // The same report again, taken apart.
     t.restart();
-    const bool ok = r->exportPdf(pdf, &error);
-    std::printf("%s: %s in %lld ms, %lld kB PDF, peak resident %ld kB\n", what, ok ? "written" : qPrintable(error),
-                t.elapsed(), QFile(pdf).size() / 1024, statusKb("VmHWM:"));
+    const auto report = Report::main()->produce(&error);
+    const qint64 read = t.restart();
+    ForEachReportPage(*report, 0, int(report->pages.size()) - 1, [](int, const ReportPage &) { return true; });
+    const qint64 layout = t.restart();
+    std::printf("%s\t%lld\t%lld\t%lld\t%ld\t%lld\t%lld\t%lld\n", what, records, pages, ms, peak, read, layout,
+                ms - read - layout);
     std::fflush(stdout);
 }
+
+// Action 1 to the first page painted in the preview.
+void toPreview(const char *what, const QString &file, const QString &sort, qint64 records)
+{
+    setUp(file, sort);
+    QWidget *shown = nullptr;
+    Report::setPreviewHost([&](QWidget *w) {
+        shown = w;
+        w->resize(1200, 900);
+        w->show();
+    });
+    resetPeak();
+    QElapsedTimer t;
+    t.start();
+    Report::main()->setAction(1);
+    QApplication::processEvents();
+    auto *preview = qobject_cast<ReportPreview *>(shown);
+    auto *image = preview ? preview->findChild<QLabel *>(QStringLiteral("ImgPage")) : nullptr;
+    const bool painted = image && !image->pixmap().isNull();
+    const qint64 ms = t.elapsed();
+    line(what, records, preview ? preview->pageCount() : 0, ms, painted ? QString() : QStringLiteral("no page shown"));
+    Report::setPreviewHost({});
+    delete shown;
+}
+
+} // namespace
 
 int main(int argc, char **argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    const int loans = argc > 1 ? atoi(argv[1]) : 1000000;
-    const int books = argc > 2 ? atoi(argv[2]) : 200000;
+    const QString sizeName = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("large");
+    const QString only = argc > 2 ? QString::fromLocal8Bit(argv[2]) : QString();
+    SampleSize size;
+    if (!SampleSize::fromName(sizeName, &size)) {
+        std::fprintf(stderr, "usage: bench_reports [small|medium|large] [member|preview|history|month|book]\n");
+        return 2;
+    }
+    setMessageHandler([](const MessageRecord &m) {
+        std::fprintf(stderr, "message: %s\n", qPrintable(m.text));
+        return MsgAnswer::Yes;
+    });
     QTemporaryDir dir;
-    PrepareHome(dir.path());
-    globals().DbFolder = globals().AppFolder;
-    globals().DbFileName = kRegistryFileName;
-    globals().LibraryName = QStringLiteral("CITY LIBRARY");
-    OpenLibraryDatabase();
+    QString error;
+    if (!PrepareHome(dir.path(), &error) || !prepareLibrary(dir.path(), sizeName.toLower(), size, &error)) {
+        std::fprintf(stderr, "%s\n", qPrintable(error));
+        return 1;
+    }
+    globals().LibraryName = QStringLiteral("SAMPLE LIBRARY");
     InstallReportFiles();
+    const qint64 members = recordCount(QStringLiteral("libmember"));
+    const qint64 loans = recordCount(QStringLiteral("bookissue"));
+    const qint64 books = recordCount(QStringLiteral("book"));
+    const QDate last = Db::scalar(QStringLiteral("select max(Issuedt) from bookissue")).toDate();
+    const QDate monthStart(last.year(), last.month(), 1);
+    const QString month = PeriodFormula(QStringLiteral("{BOOKISSUE.ISSUEDT}"), monthStart, last);
+    const qint64 monthLoans =
+        Db::scalar(QStringLiteral("select count(*) from bookissue where Issuedt >= ? and Issuedt <= ?"),
+                   {monthStart, last})
+            .toLongLong();
 
-    QElapsedTimer t;
-    t.start();
-    seed(loans, books);
-    std::printf("seed %d loans, %d books: %lld ms, resident %ld kB\n", loans, books, t.elapsed(), statusKb("VmRSS:"));
-    std::fflush(stdout);
-    run("book detail (authbook.rpt)", QStringLiteral("authbook.rpt"), QStringLiteral("+{book.accessionno}"));
-    run("member history (memberlog.rpt)", QStringLiteral("memberlog.rpt"), QStringLiteral("+{bookissue.issuedt}"));
+    std::printf("report\trecords\tpages\tms\tpeak_mb\tread_ms\tlayout_ms\twrite_ms\n");
+    auto wanted = [&](const char *name) { return only.isEmpty() || only == QLatin1String(name); };
+    if (wanted("member"))
+        toPdf("member report to PDF", QStringLiteral("member.rpt"), QStringLiteral("+{libmember.name}"), members);
+    if (wanted("preview"))
+        toPreview("member report preview, first page", QStringLiteral("member.rpt"), QStringLiteral("+{libmember.name}"),
+                  members);
+    if (wanted("history"))
+        toPdf("member history to PDF", QStringLiteral("memberlog.rpt"), QStringLiteral("+{bookissue.issuedt}"), loans);
+    if (wanted("month"))
+        toPdf("member history, one month, to PDF", QStringLiteral("memberlog.rpt"),
+              QStringLiteral("+{bookissue.issuedt}"), monthLoans, month);
+    if (wanted("book"))
+        toPdf("book detail (by author) to PDF", QStringLiteral("authbook.rpt"), QStringLiteral("+{book.accessionno}"),
+              books);
     return 0;
 }

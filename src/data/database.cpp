@@ -25,6 +25,8 @@
 #include <malloc.h>
 #endif
 #include <map>
+#include <memory>
+#include <vector>
 
 // ---------------------------------------------------------------------------
 // Data sources
@@ -618,6 +620,8 @@ bool registerTextFunction(const QString &name, TextFunction function)
 
 namespace {
 
+constexpr int kCacheKiB = 64 * 1024;
+
 bool openConnection(const QString &connectionName, const QString &filePath, QString *error)
 {
     close(connectionName);
@@ -642,6 +646,17 @@ bool openConnection(const QString &connectionName, const QString &filePath, QStr
         if (error)
             *error = QStringLiteral("%1 is not a Quillmere database: %2")
                          .arg(QDir::toNativeSeparators(filePath), durability.lastError().text());
+        durability = QSqlQuery();
+        db = QSqlDatabase();
+        close(connectionName);
+        return false;
+    }
+    // A page cache worth the data: reports and lists read a large library
+    // whole, and the engine's default (2 MB) re-reads its pages from the
+    // file again and again. Memory is taken only as pages are read.
+    if (!durability.exec(QStringLiteral("pragma cache_size = -%1").arg(kCacheKiB))) {
+        if (error)
+            *error = durability.lastError().text();
         durability = QSqlQuery();
         db = QSqlDatabase();
         close(connectionName);
@@ -1032,6 +1047,69 @@ bool queryKeys(const QString &sql, const QVariantList &binds, QVector<qint64> *k
     if (error)
         *error = err;
     return ok;
+}
+
+
+bool forEachRow(const QString &sql, const QVariantList &binds, const RowReader &reader, const QString &connectionName,
+                QString *error)
+{
+    auto failWith = [&](const QString &e) {
+        if (error)
+            *error = e;
+        return false;
+    };
+    if (!isOpen(connectionName))
+        return failWith(QStringLiteral("The database is not open"));
+    sqlite3 *h = sqliteHandle(connection(connectionName));
+    if (!h)
+        return failWith(QStringLiteral("The database is not open"));
+    const BusyEnd busyEnd;
+    sqlite3_stmt *st = nullptr;
+    const QByteArray text = sql.toUtf8();
+    if (sqlite3_prepare_v2(h, text.constData(), int(text.size()), &st, nullptr) != SQLITE_OK)
+        return failWith(engineErrorText(h));
+    const std::unique_ptr<sqlite3_stmt, int (*)(sqlite3_stmt *)> statement(st, sqlite3_finalize);
+    QString bindError;
+    if (!bindValues(h, st, storedValues(binds), &bindError))
+        return failWith(bindError);
+    const int n = sqlite3_column_count(st);
+    std::vector<Value> values(size_t(qMax(n, 1)));
+    int rc;
+    while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
+        for (int i = 0; i < n; ++i) {
+            Value &v = values[size_t(i)];
+            switch (sqlite3_column_type(st, i)) {
+            case SQLITE_INTEGER:
+                v.type = Value::Integer;
+                v.integer = sqlite3_column_int64(st, i);
+                break;
+            case SQLITE_FLOAT:
+                v.type = Value::Real;
+                v.real = sqlite3_column_double(st, i);
+                break;
+            case SQLITE_TEXT:
+                v.type = Value::Text;
+                v.bytes = reinterpret_cast<const char *>(sqlite3_column_text(st, i));
+                v.size = sqlite3_column_bytes(st, i);
+                break;
+            case SQLITE_BLOB:
+                v.type = Value::Blob;
+                v.bytes = static_cast<const char *>(sqlite3_column_blob(st, i));
+                v.size = sqlite3_column_bytes(st, i);
+                break;
+            default:
+                v.type = Value::Null;
+                break;
+            }
+        }
+        if (!reader(values.data(), n))
+            return true;
+    }
+    if (rc != SQLITE_DONE)
+        return failWith(engineErrorText(h));
+    if (error)
+        error->clear();
+    return true;
 }
 
 QVariant scalar(const QString &sql, const QVariantList &binds, const QString &connectionName, bool *ok,

@@ -82,6 +82,28 @@ Recordset query(const QString &sql, const QVariantList &binds = {},
 bool queryKeys(const QString &sql, const QVariantList &binds, QVector<qint64> *keys,
                const QString &connectionName = QLatin1String(LibraryConnection), QString *error = nullptr);
 
+// One value of a row as the engine holds it: no copy is made, texts stay
+// the engine's UTF-8 bytes. Valid only during the reader's call.
+struct Value
+{
+    enum Type : quint8 { Null, Integer, Real, Text, Blob };
+    Type type = Null;
+    qint64 integer = 0;
+    double real = 0;
+    const char *bytes = nullptr; // Text and Blob
+    int size = 0;
+    QString text() const { return QString::fromUtf8(bytes, size); }
+};
+
+// Reads a result row by row without keeping it: each row's values go to
+// the reader as the engine steps to them. For results of a million rows,
+// where building variants and strings for every cell costs more than the
+// read itself. The reader returns false to stop early, which is no error.
+// False with *error when the engine fails, part-way through too.
+using RowReader = std::function<bool(const Value *values, int count)>;
+bool forEachRow(const QString &sql, const QVariantList &binds, const RowReader &reader,
+                const QString &connectionName = QLatin1String(LibraryConnection), QString *error = nullptr);
+
 // First column of the first row, or an invalid QVariant. A Null and a failed
 // read look alike: *ok tells them apart and *error says why it failed.
 QVariant scalar(const QString &sql, const QVariantList &binds = {},

@@ -167,6 +167,18 @@ Recordset OpenRecordset(const QString &statement, const QVariantList &values, QS
         ReportDataError(QStringLiteral("Error :") + rs.error());
     return rs;
 }
+bool ReadRecords(const QString &statement, const QVariantList &values, const Db::RowReader &reader, QString *error)
+{
+    const BoundStatement b = BindMarkers(statement, values);
+    QString e = b.error;
+    const bool ok = e.isEmpty() && Db::forEachRow(b.sql, b.binds, reader, QLatin1String(Db::LibraryConnection), &e);
+    if (error)
+        *error = ok ? QString() : e;
+    else if (!ok)
+        ReportDataError(QStringLiteral("Error :") + e);
+    return ok;
+}
+
 QString ValueText(const QVariant &value)
 {
     return displayText(value);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "data/database.h"
 #include "data/recordset.h"
 
 #include <QString>
@@ -39,6 +40,14 @@ bool ExecuteStatement(const QString &statement, const QVariantList &values, qint
 // it itself. Either way the caller ends its operation on a failed set.
 Recordset OpenRecordset(const QString &statement, const QVariantList &values = {},
                         QString *error = nullptr);
+
+// Reads a result row by row on the shared connection, with the same markers,
+// without keeping it: each row's values go to the reader as the engine steps
+// to them (see Db::forEachRow); the reader returns false to stop early. An
+// engine error is handled as OpenRecordset does (shown, or handed back
+// through *error) and gives false.
+bool ReadRecords(const QString &statement, const QVariantList &values, const Db::RowReader &reader,
+                 QString *error = nullptr);
 
 // Text of a value for use inside a criterion of Recordset::find/setFilter:
 // quotes are doubled so the value stays one text.

@@ -1,12 +1,13 @@
 #include "reports/report.h"
 
 #include "reports/reportengine.h"
+#include "reports/reportjob.h"
 #include "reports/reportpreview.h"
 #include "data/database.h"
 #include "data/globals.h"
 #include "widgets/message.h"
 
-#include <QCoreApplication>
+#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -139,8 +140,10 @@ QString Report::resolvedReportFile(QString *error) const
     return {};
 }
 
-std::shared_ptr<RenderedReport> Report::produce(QString *error) const
+std::shared_ptr<RenderedReport> Report::produce(QString *error, const ReportProgress &progress, bool *stopped) const
 {
+    if (stopped)
+        *stopped = false;
     const QString dsn = connectValue(Connect, QStringLiteral("dsn"));
     if (!dsn.isEmpty() && dsn.compare(QLatin1String(Db::LibraryConnection), Qt::CaseInsensitive) != 0) {
         if (error)
@@ -155,7 +158,7 @@ std::shared_ptr<RenderedReport> Report::produce(QString *error) const
     request.sortFields = SortFields.toList();
     request.formulas = Formulas.toList();
     request.windowTitle = WindowTitle;
-    return ProduceReport(file, request, error);
+    return ProduceReport(file, request, error, progress, stopped);
 }
 
 bool Report::exportPdf(const QString &path, QString *error)
@@ -170,9 +173,16 @@ bool Report::setAction(int action)
     if (action != 1)
         return false;
     QString error;
-    const std::shared_ptr<RenderedReport> r = produce(&error);
+    // A file is written without a look at it first: the whole job, reading
+    // included, runs under one progress window that can cancel it.
+    std::unique_ptr<ReportJob> job;
+    if (Destination == 2)
+        job = std::make_unique<ReportJob>(QApplication::activeWindow());
+    bool stopped = false;
+    const std::shared_ptr<RenderedReport> r = produce(&error, job ? job->producing() : ReportProgress{}, &stopped);
     if (!r) {
-        ShowMessage(error);
+        job.reset();
+        ShowMessage(stopped ? ExportCancelledMessage(PrintFileName) : error);
         return false;
     }
     switch (Destination) {
@@ -192,11 +202,13 @@ bool Report::setAction(int action)
     }
     case 2:
         if (PrintFileType != 0) {
+            job.reset();
             ShowMessage(QStringLiteral("Reports are written to PDF files only."));
             return false;
         }
-        if (!WriteReportPdf(*r, PrintFileName, &error)) {
-            ShowMessage(error);
+        if (!WriteReportPdf(*r, PrintFileName, &error, job->writing(), &stopped)) {
+            job.reset();
+            ShowMessage(stopped ? ExportCancelledMessage(PrintFileName) : error);
             return false;
         }
         return true;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "reports/reportdata.h"
 #include "reports/selectionformula.h"
 
 #include <QObject>
@@ -75,7 +76,8 @@ public:
     // destination; when it returns the settings may be changed at once. A
     // report that cannot be produced (missing file, formula that does not
     // read, data that cannot be read) is shown as a message and gives none.
-    // Returns whether the report was produced.
+    // A file (destination 2) is written under a progress window whose Cancel
+    // leaves no file. Returns whether the report was produced.
     bool setAction(int action);
     int action() const { return m_action; }
 
@@ -83,7 +85,9 @@ public:
     bool exportPdf(const QString &path, QString *error = nullptr);
 
     // Produces the report with the current settings, for printing or viewing.
-    std::shared_ptr<RenderedReport> produce(QString *error) const;
+    // progress may stop it (*stopped is then set).
+    std::shared_ptr<RenderedReport> produce(QString *error, const ReportProgress &progress = {},
+                                            bool *stopped = nullptr) const;
 
     // The report file after the data home's copies have been put in place.
     QString resolvedReportFile(QString *error) const;

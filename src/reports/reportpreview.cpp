@@ -1,6 +1,7 @@
 #include "reports/reportpreview.h"
 
 #include "reports/reportengine.h"
+#include "reports/reportjob.h"
 #include "data/globals.h"
 #include "widgets/message.h"
 
@@ -280,9 +281,7 @@ void ReportPreview::onCmdExportClicked()
         return;
     if (!path.endsWith(QLatin1String(".pdf"), Qt::CaseInsensitive))
         path += QStringLiteral(".pdf");
-    QString error;
-    if (!exportTo(path, &error))
-        ShowMessage(error, kAppTitle, MsgButtons::Ok, MsgIcon::None, this);
+    ExportReportPdf(*m_report, path, this);
 }
 
 void ReportPreview::onCmdCloseClicked()

@@ -311,20 +311,70 @@ private:
         Operand right;
         if (!operand(&right))
             return false;
-        // Dates are stored as ISO text; date() also reads a stored date-time.
-        const bool dates = left.kind == Operand::Date || right.kind == Operand::Date;
+        if (left.kind == Operand::Field && right.kind == Operand::Date) {
+            *sql = dayComparison(left.expression, op, right.value.toDate());
+            return true;
+        }
+        if (left.kind == Operand::Date && right.kind == Operand::Field) {
+            *sql = dayComparison(right.expression, mirrored(op), left.value.toDate());
+            return true;
+        }
         // Values are listed in marker order, so the left side goes first.
-        const QString lhs = side(left, dates);
-        const QString rhs = side(right, dates);
+        const QString lhs = side(left);
+        const QString rhs = side(right);
         *sql = QStringLiteral("%1 %2 %3").arg(lhs, op, rhs);
         return true;
     }
 
-    QString side(const Operand &o, bool dates)
+    // The comparison read from the other side: date(...) <= {field} is
+    // {field} >= date(...).
+    static QString mirrored(const QString &op)
+    {
+        if (op == QLatin1String("<"))
+            return QStringLiteral(">");
+        if (op == QLatin1String(">"))
+            return QStringLiteral("<");
+        if (op == QLatin1String("<="))
+            return QStringLiteral(">=");
+        if (op == QLatin1String(">="))
+            return QStringLiteral("<=");
+        return op;
+    }
+
+    // A stored date against a day. The column is compared as it is, so an
+    // index on it serves the selection, and against the bounds of the day,
+    // so a value that carries a time of day still counts as its day:
+    //   = d   ->  col >= d and col < d+1      <= d  ->  col < d+1
+    //   > d   ->  col >= d+1                  <> d  ->  col < d or col >= d+1
+    QString dayComparison(const QString &expression, const QString &op, const QDate &day)
+    {
+        const QString col = QStringLiteral("(%1)").arg(expression);
+        const QDate next = day.addDays(1);
+        auto bound = [&](const char *cmp, const QDate &d) {
+            m_values << d;
+            return QStringLiteral("%1 %2 #?#").arg(col, QLatin1String(cmp));
+        };
+        if (op == QLatin1String(">="))
+            return bound(">=", day);
+        if (op == QLatin1String(">"))
+            return bound(">=", next);
+        if (op == QLatin1String("<"))
+            return bound("<", day);
+        if (op == QLatin1String("<="))
+            return bound("<", next);
+        if (op == QLatin1String("<>")) {
+            const QString before = bound("<", day);
+            return QStringLiteral("(%1 or %2)").arg(before, bound(">=", next));
+        }
+        const QString from = bound(">=", day);
+        return QStringLiteral("(%1 and %2)").arg(from, bound("<", next));
+    }
+
+    QString side(const Operand &o)
     {
         switch (o.kind) {
         case Operand::Field:
-            return dates ? QStringLiteral("date(%1)").arg(o.expression) : QStringLiteral("(%1)").arg(o.expression);
+            return QStringLiteral("(%1)").arg(o.expression);
         case Operand::Text:
             m_values << o.value;
             return QStringLiteral("'?'");

@@ -1,12 +1,14 @@
 #include "widgets/controls.h"
 
 #include "widgets/datefield.h"
+#include "widgets/message.h"
 
 #include <QDateEdit>
 #include <QHeaderView>
 #include <QTimer>
 #include <QLabel>
 #include <QLineEdit>
+#include <QProgressDialog>
 #include <QPushButton>
 #include <QTreeView>
 
@@ -79,4 +81,16 @@ QTreeView *MakeListView(QWidget *parent, const char *name, QAbstractItemModel *m
         fit();
     }
     return v;
+}
+
+QProgressDialog *MakeProgressDialog(QWidget *parent, const char *name, const QString &label)
+{
+    auto *d = new QProgressDialog(label, QStringLiteral("&Cancel"), 0, 0, parent);
+    d->setObjectName(QLatin1String(name));
+    d->setWindowTitle(kAppTitle);
+    d->setWindowModality(Qt::ApplicationModal);
+    d->setMinimumDuration(500);
+    d->setAutoClose(false);
+    d->setAutoReset(false);
+    return d;
 }

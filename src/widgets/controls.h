@@ -7,6 +7,7 @@ class QAbstractItemModel;
 class QDateEdit;
 class QLabel;
 class QLineEdit;
+class QProgressDialog;
 class QPushButton;
 class QTreeView;
 class QWidget;
@@ -22,3 +23,8 @@ QPushButton *MakeButton(QWidget *parent, const char *name, const QString &captio
 QDateEdit *MakeDateEdit(QWidget *parent, const char *name, const QDate &date = QDate::currentDate());
 // A read-only list of rows over a model (no item objects per row).
 QTreeView *MakeListView(QWidget *parent, const char *name, QAbstractItemModel *model);
+
+// A progress window for a long job, with a Cancel button. It keeps other
+// windows from being used meanwhile and appears only when the job runs past
+// half a second, so short jobs never flash it.
+QProgressDialog *MakeProgressDialog(QWidget *parent, const char *name, const QString &label);

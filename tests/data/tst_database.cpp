@@ -4,6 +4,7 @@
 #include "data/recordset.h"
 #include "widgets/routines.h"
 #include "data/schema.h"
+#include "data/statements.h"
 #include "support/testhome.h"
 
 #include <QDate>
@@ -35,6 +36,7 @@ private slots:
     void failedReadIsAnErrorNotNoRows();
     void errorPartWayThroughAReadFailsTheSet();
     void scalarTellsFailureFromNull();
+    void streamedReadHandsOutEachRow();
     void failedCommitRollsBackAndIsShown();
     void waitOnLockShowsBusy();
     void writeToDeletedFileSaysSo();
@@ -343,6 +345,84 @@ void TestDatabase::scalarTellsFailureFromNull()
                        &ok, &error).isNull());
     QVERIFY(!ok);
     QVERIFY(error.contains(QStringLiteral("nosuchtable")));
+}
+
+// The row-by-row read: every value as the engine holds it, bound values
+// (dates as dates), an early stop, and engine errors before and part-way.
+void TestDatabase::streamedReadHandsOutEachRow()
+{
+    TestHome home;
+    const QString hindi = QString::fromUtf8("\u0917\u094b\u0926\u093e\u0928");
+    QVERIFY(Db::exec(QStringLiteral("insert into book (accessionno, subject, price, tagno, purchasedate) values "
+                                    "(?, ?, ?, ?, ?), (?, ?, ?, ?, ?), (?, ?, ?, ?, ?)"),
+                     {1, "O'HENRY", 12.5, 7, QDate(2005, 3, 1), 2, hindi, 20.0, QVariant(), QDate(2005, 3, 31), 3,
+                      "OTHER", 1.0, 1, QDate(2005, 4, 1)})
+                .ok);
+    struct Row
+    {
+        qint64 accession;
+        QString subject;
+        double price;
+        bool noTag;
+        QString bought;
+    };
+    QList<Row> rows;
+    const Db::RowReader collect = [&](const Db::Value *v, int count) {
+        if (count != 5 || v[0].type != Db::Value::Integer || v[1].type != Db::Value::Text || v[2].type != Db::Value::Real
+            || v[4].type != Db::Value::Text)
+            return false;
+        rows << Row{v[0].integer, v[1].text(), v[2].real, v[3].type == Db::Value::Null, v[4].text()};
+        return true;
+    };
+    QString error;
+    QVERIFY2(Db::forEachRow(QStringLiteral("select accessionno, subject, price, tagno, purchasedate from book "
+                                           "where purchasedate >= ? and purchasedate < ? order by accessionno"),
+                            {QDate(2005, 3, 1), QDate(2005, 4, 1)}, collect, QLatin1String(Db::LibraryConnection),
+                            &error),
+             qPrintable(error));
+    QCOMPARE(rows.size(), 2);
+    QCOMPARE(rows.at(0).accession, 1);
+    QCOMPARE(rows.at(0).subject, QStringLiteral("O'HENRY"));
+    QCOMPARE(rows.at(0).price, 12.5);
+    QVERIFY(!rows.at(0).noTag);
+    QCOMPARE(rows.at(0).bought, QStringLiteral("2005-03-01"));
+    QCOMPARE(rows.at(1).subject, hindi);
+    QVERIFY(rows.at(1).noTag);
+
+    // The reader stops the read; that is no failure.
+    int seen = 0;
+    QVERIFY(Db::forEachRow(QStringLiteral("select accessionno from book"), {}, [&](const Db::Value *, int) {
+        ++seen;
+        return false;
+    }));
+    QCOMPARE(seen, 1);
+
+    // Engine errors: a statement that does not prepare, and one that fails
+    // on its second row after handing out the first.
+    QVERIFY(!Db::forEachRow(QStringLiteral("select * from nosuchtable"), {}, collect,
+                            QLatin1String(Db::LibraryConnection), &error));
+    QVERIFY2(error.contains(QStringLiteral("nosuchtable")), qPrintable(error));
+    QVERIFY(Db::exec(QStringLiteral("update book set tagno = -9223372036854775807 - 1 where accessionno = 2")).ok);
+    seen = 0;
+    QVERIFY(!Db::forEachRow(QStringLiteral("select abs(tagno) from book order by accessionno"), {},
+                            [&](const Db::Value *, int) {
+                                ++seen;
+                                return true;
+                            },
+                            QLatin1String(Db::LibraryConnection), &error));
+    QCOMPARE(seen, 1);
+    QVERIFY2(error.contains(QStringLiteral("overflow")), qPrintable(error));
+
+    // With the program's markers; an error nobody asks for is shown.
+    rows.clear();
+    QVERIFY(ReadRecords(QStringLiteral("select accessionno, subject, price, tagno, purchasedate from book "
+                                       "where subject = '?' and purchasedate = #?#"),
+                        {"O'HENRY", QDate(2005, 3, 1)}, collect));
+    QCOMPARE(rows.size(), 1);
+    QVERIFY(home.messages.isEmpty());
+    QVERIFY(!ReadRecords(QStringLiteral("select * from nosuchtable"), {}, collect));
+    QCOMPARE(home.messages.size(), 1);
+    QVERIFY(home.messages.first().text.startsWith(QLatin1String("Error :")));
 }
 
 namespace {

@@ -1,6 +1,8 @@
 #include "reports/selectionformula.h"
 
+#include "data/database.h"
 #include "data/statements.h"
+#include "reports/reportselection.h"
 #include "support/testhome.h"
 
 #include <QDate>
@@ -48,6 +50,9 @@ private slots:
     void formulaSetting();
     void quoteAndDateHelpers();
     void thousandsOfOrTermsRunInTheEngine();
+    void datesSelectWholeDays_data();
+    void datesSelectWholeDays();
+    void periodIsServedByTheIssueDateIndex();
     void deepNestingIsRefused_data();
     void deepNestingIsRefused();
 };
@@ -71,13 +76,13 @@ void TestSelectionFormula::toSql_data()
         << "(a.name) = '?' and (b.inenglish) = ?" << QVariantList{"RAO", 0};
     QTest::newRow("issue period in capitals")
         << " {BOOKISSUE.ISSUEDT} >= date(2005,03,01) and {BOOKISSUE.ISSUEDT} <= date(2005,03,31)"
-        << "date(i.issuedt) >= #?# and date(i.issuedt) <= #?#"
-        << QVariantList{QDate(2005, 3, 1), QDate(2005, 3, 31)};
+        << "(i.issuedt) >= #?# and (i.issuedt) < #?#"
+        << QVariantList{QDate(2005, 3, 1), QDate(2005, 4, 1)};
     QTest::newRow("vendors and a purchase period")
         << "( {book.vendor} = 'A' or  {book.vendor} = 'B') and  {BOOK.purchasedate} >= date(2004,1,5) and "
            "{BOOK.purchasedate} <= date(2004,12,31)"
-        << "((b.vendor) = '?' or (b.vendor) = '?') and date(b.purchasedate) >= #?# and date(b.purchasedate) <= #?#"
-        << QVariantList{"A", "B", QDate(2004, 1, 5), QDate(2004, 12, 31)};
+        << "((b.vendor) = '?' or (b.vendor) = '?') and (b.purchasedate) >= #?# and (b.purchasedate) < #?#"
+        << QVariantList{"A", "B", QDate(2004, 1, 5), QDate(2005, 1, 1)};
     QTest::newRow("accession number bare") << " {book.accessionno} = 105" << "(b.accessionno) = ?"
                                            << QVariantList{105};
     QTest::newRow("doubled quote is one quote") << "{author.name} = 'O''NEIL'" << "(a.name) = '?'"
@@ -92,7 +97,7 @@ void TestSelectionFormula::toSql_data()
     QTest::newRow("field against field") << "{libmember.city} = {libmember.state}" << "(m.city) = (m.state)"
                                          << QVariantList{};
     QTest::newRow("value written first") << "date(2005,1,1) <= {bookissue.issuedt}"
-                                         << "#?# <= date(i.issuedt)" << QVariantList{QDate(2005, 1, 1)};
+                                         << "(i.issuedt) >= #?#" << QVariantList{QDate(2005, 1, 1)};
 }
 
 void TestSelectionFormula::toSql()
@@ -260,6 +265,74 @@ void TestSelectionFormula::thousandsOfOrTermsRunInTheEngine()
                                         all.values, &error);
     QVERIFY2(!one.failed(), qPrintable(error));
     QCOMPARE(one.recordCount(), 1);
+}
+
+void TestSelectionFormula::datesSelectWholeDays_data()
+{
+    QTest::addColumn<QString>("formula");
+    QTest::addColumn<QList<int>>("loans");
+
+    const QString issued = QStringLiteral("{bookissue.issuedt}");
+    QTest::newRow("March: first and last day in")
+        << PeriodFormula(issued, QDate(2005, 3, 1), QDate(2005, 3, 31)) << QList<int>{2, 3, 4, 6, 7};
+    QTest::newRow("one day") << PeriodFormula(issued, QDate(2005, 3, 31), QDate(2005, 3, 31)) << QList<int>{4, 6};
+    QTest::newRow("equal to the last day") << issued + " = date(2005,3,31)" << QList<int>{4, 6};
+    QTest::newRow("other than the first day") << issued + " <> date(2005,3,1)" << QList<int>{1, 3, 4, 5, 6, 8};
+    QTest::newRow("before the first day") << issued + " < date(2005,3,1)" << QList<int>{1, 8};
+    QTest::newRow("up to the day before") << issued + " <= date(2005,2,28)" << QList<int>{1, 8};
+    QTest::newRow("after the last day") << issued + " > date(2005,3,31)" << QList<int>{5};
+    QTest::newRow("from the day after") << issued + " >= date(2005,4,1)" << QList<int>{5};
+    QTest::newRow("date written first") << "date(2005,3,31) <= " + issued << QList<int>{4, 5, 6};
+    QTest::newRow("outside the period")
+        << "not (" + PeriodFormula(issued, QDate(2005, 3, 1), QDate(2005, 3, 31)) + ")" << QList<int>{1, 5, 8};
+}
+
+// Loans on the days around a period, some stored with a time of day, one
+// without a date: each selection finds whole days, never part of one.
+void TestSelectionFormula::datesSelectWholeDays()
+{
+    QFETCH(QString, formula);
+    QFETCH(QList<int>, loans);
+    TestHome home;
+    QVERIFY(home.isValid());
+    const QVariantList issued = {"2005-02-28", "2005-03-01", "2005-03-15", "2005-03-31", "2005-04-01",
+                                 "2005-03-31 18:30:00", "2005-03-01 00:00:00", "2005-02-28 23:59:59", Absent()};
+    // Stored as the texts are given, time of day and all.
+    for (int i = 0; i < issued.size(); ++i)
+        QVERIFY(Db::exec(QStringLiteral("insert into bookissue (Accessionno, MemberId, Issuedt) values (?, ?, ?)"),
+                         {i + 1, "M", issued.at(i)}).ok);
+    const SelectionSql sel = SelectionToSql(formula, resolveField);
+    QVERIFY2(sel.ok(), qPrintable(sel.error));
+    QVERIFY2(!sel.condition.contains(QLatin1String("date(")), qPrintable(sel.condition));
+    QString error;
+    const Recordset rs = OpenRecordset(QStringLiteral("select i.Accessionno from bookissue i where ") + sel.condition
+                                           + QStringLiteral(" order by 1"),
+                                       sel.values, &error);
+    QVERIFY2(!rs.failed(), qPrintable(error));
+    QList<int> found;
+    for (int r = 0; r < rs.recordCount(); ++r)
+        found << rs.valueAt(r, 0).toInt();
+    QCOMPARE(found, loans);
+}
+
+void TestSelectionFormula::periodIsServedByTheIssueDateIndex()
+{
+    TestHome home;
+    QVERIFY(home.isValid());
+    const SelectionSql sel = SelectionToSql(
+        PeriodFormula(QStringLiteral("{bookissue.issuedt}"), QDate(2005, 3, 1), QDate(2005, 3, 31)), resolveField);
+    QVERIFY2(sel.ok(), qPrintable(sel.error));
+    const BoundStatement b = BindMarkers(
+        QStringLiteral("explain query plan select i.Accessionno from bookissue i where ") + sel.condition, sel.values);
+    QString error;
+    const Recordset plan = Db::query(b.sql, b.binds, QLatin1String(Db::LibraryConnection), &error);
+    QVERIFY2(!plan.failed(), qPrintable(error));
+    QString steps;
+    for (int r = 0; r < plan.recordCount(); ++r)
+        steps += plan.valueAt(r, plan.fieldCount() - 1).toString() + QLatin1Char('\n');
+    QVERIFY2(steps.contains(QLatin1String("USING INDEX bookissue_issuedt"))
+                 || steps.contains(QLatin1String("USING COVERING INDEX bookissue_issuedt")),
+             qPrintable(steps));
 }
 
 void TestSelectionFormula::deepNestingIsRefused_data()
