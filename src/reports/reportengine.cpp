@@ -500,6 +500,16 @@ private:
     // *exact is its width.
     bool fits(int font, const QString &text, double width, double *exact)
     {
+        if (surelyFits(font, text, width))
+            return true;
+        *exact = advance(font, text);
+        return *exact <= width;
+    }
+
+    // The first part of fits(): true when the text is judged to fit without
+    // shaping it.
+    bool surelyFits(int font, const QString &text, double width)
+    {
         FontEntry &fe = m_fonts[font];
         if (text.size() * fe.maxAdvance <= width) {
             bool latin = true;
@@ -521,10 +531,7 @@ private:
                 letter = fe.metrics.horizontalAdvance(c);
             sum += letter;
         }
-        if (latin && sum <= width * kFitMargin)
-            return true;
-        *exact = advance(font, text);
-        return *exact <= width;
+        return latin && sum <= width * kFitMargin;
     }
 
     // A text seen before is drawn from glyphs shaped once; shaping it for
@@ -845,6 +852,12 @@ private:
         s.last = row + 1;
         s.row = row;
         const QString text = cellText(column, s);
+        // Most such texts (a title and a name) are judged at once; only those
+        // that had to be shaped are worth remembering.
+        if (text.isEmpty())
+            return 0;
+        if (!text.contains(QLatin1Char('\n')) && surelyFits(m_baseFont, text, cellWidth(column)))
+            return m_baseHeight;
         const auto it = c.byString.constFind(text);
         if (it != c.byString.constEnd())
             return it.value();
