@@ -4,6 +4,8 @@
 // report to PDF. One tab-separated line per report:
 //   report  records  pages  ms  peak_mb
 // Run: build/bench/bench_reports [small|medium|large] [only-this-report]
+// "writer" (never run by default) times Qt's PDF writer alone on 1,000 pages
+// of the member history, laid out and painted once beforehand.
 // The generated library is kept in /tmp between runs (one file per size and
 // schema), since the large one takes most of a minute to make.
 #include "data/database.h"
@@ -25,9 +27,12 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLabel>
+#include <QPainter>
+#include <QPdfWriter>
 #include <QTemporaryDir>
 
 #include <cstdio>
+#include <malloc.h>
 #include <functional>
 
 namespace {
@@ -173,6 +178,51 @@ void toPreview(const char *what, const QString &file, const QString &sort, qint6
     delete shown;
 }
 
+// How fast the PDF writer itself takes pages: the first pages of a report,
+// laid out beforehand and painted once to warm every cache, painted again
+// into a new file. What is left is Qt's writer (and the painter).
+void writerAlone(const char *what, const QString &file, const QString &sort, int pages)
+{
+    setUp(file, sort);
+    QString error;
+    const auto report = Report::main()->produce(&error);
+    if (!report) {
+        line(what, 0, 0, 0, error);
+        return;
+    }
+    QList<ReportPage> laid;
+    qint64 glyphs = 0;
+    ForEachReportPage(*report, 0, pages - 1, [&](int, const ReportPage &page) {
+        laid << page;
+        for (const ReportText &t : page.texts)
+            glyphs += t.text.size();
+        return true;
+    });
+    const QString pdf = globals().AppFolder + QStringLiteral("writer.pdf");
+    // As WriteReportPdf does: freed memory stays for the next page.
+    mallopt(M_TOP_PAD, 64 << 20);
+    qint64 ms = 0;
+    for (int round = 0; round < 2; ++round) {
+        QElapsedTimer t;
+        t.start();
+        QPdfWriter writer(pdf);
+        writer.setResolution(1440);
+        writer.setPageLayout(report->pageLayout);
+        QPainter p(&writer);
+        for (int i = 0; i < laid.size(); ++i) {
+            if (i > 0)
+                writer.newPage();
+            PaintReportPage(&p, *report, laid.at(i));
+        }
+        p.end();
+        ms = t.elapsed();
+    }
+    QFile::remove(pdf);
+    line(what, glyphs, laid.size(), ms,
+         QStringLiteral("%1 us a glyph, %2 ms a page").arg(1000.0 * ms / qMax<qint64>(1, glyphs), 0, 'f', 3)
+             .arg(double(ms) / qMax<qsizetype>(1, laid.size()), 0, 'f', 2));
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -183,7 +233,7 @@ int main(int argc, char **argv)
     const QString only = argc > 2 ? QString::fromLocal8Bit(argv[2]) : QString();
     SampleSize size;
     if (!SampleSize::fromName(sizeName, &size)) {
-        std::fprintf(stderr, "usage: bench_reports [small|medium|large] [member|preview|history|month|book]\n");
+        std::fprintf(stderr, "usage: bench_reports [small|medium|large] [member|preview|history|month|book|writer]\n");
         return 2;
     }
     setMessageHandler([](const MessageRecord &m) {
@@ -221,6 +271,9 @@ int main(int argc, char **argv)
     if (wanted("month"))
         toPdf("member history, one month, to PDF", QStringLiteral("memberlog.rpt"),
               QStringLiteral("+{bookissue.issuedt}"), monthLoans, month);
+    if (only == QLatin1String("writer"))
+        writerAlone("PDF writer alone, member history pages (records: glyphs)", QStringLiteral("memberlog.rpt"),
+                    QStringLiteral("+{bookissue.issuedt}"), 1000);
     if (wanted("book"))
         toPdf("book detail (by author) to PDF", QStringLiteral("authbook.rpt"), QStringLiteral("+{book.accessionno}"),
               books);
