@@ -228,6 +228,7 @@ void writerAlone(const char *what, const QString &file, const QString &sort, int
 int main(int argc, char **argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
+    KeepMemoryBetweenReads(); // as the program does at start-up
     QApplication app(argc, argv);
     const QString sizeName = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("large");
     const QString only = argc > 2 ? QString::fromLocal8Bit(argv[2]) : QString();

@@ -1180,7 +1180,8 @@ void KeepMemoryBetweenReads()
 {
 #if defined(__GLIBC__)
     // Freed memory stays in the heap up to this much, and the heap grows in
-    // steps of it.
+    // steps of it: big reads and the PDF writer's per-page buffers would
+    // otherwise be given back to the kernel and faulted in again each time.
     constexpr int kKeep = 64 * 1024 * 1024;
     mallopt(M_TRIM_THRESHOLD, 2 * kKeep);
     mallopt(M_TOP_PAD, kKeep);

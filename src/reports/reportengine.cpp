@@ -18,7 +18,6 @@
 #include <cmath>
 #include <deque>
 #if defined(__GLIBC__)
-#include <malloc.h>
 #endif
 #include <limits>
 #include <vector>
@@ -1363,36 +1362,9 @@ QImage RenderReportPage(const RenderedReport &report, int page, double pixelsPer
     return image;
 }
 
-namespace {
-
-// Qt's PDF writer takes and frees a page buffer and a compressor of some
-// hundred kilobytes for every page. glibc gives such memory back to the
-// kernel at once, and faulting it in again for the next page costs about a
-// third of writing a long report. While pages are written, freed memory is
-// kept for the next page; afterwards it goes back as before.
-class KeepFreedMemory
-{
-public:
-#if defined(__GLIBC__)
-    KeepFreedMemory() { mallopt(M_TOP_PAD, 64 << 20); }
-    ~KeepFreedMemory()
-    {
-        mallopt(M_TOP_PAD, 128 << 10); // glibc's default
-        malloc_trim(0);
-    }
-#else
-    KeepFreedMemory() = default;
-#endif
-    KeepFreedMemory(const KeepFreedMemory &) = delete;
-    KeepFreedMemory &operator=(const KeepFreedMemory &) = delete;
-};
-
-} // namespace
-
 bool WriteReportPdf(const RenderedReport &report, const QString &path, QString *error, const ReportProgress &progress,
                     bool *stopped)
 {
-    const KeepFreedMemory keep;
     if (stopped)
         *stopped = false;
     auto cannotWrite = [&] {
@@ -1466,7 +1438,6 @@ bool PrintReport(const RenderedReport &report, QPrinter *printer, QString *error
         return false;
     }
     const double scale = printer->resolution() / 1440.0;
-    const KeepFreedMemory keep;
     ForEachReportPage(report, from - 1, to - 1, [&](int page, const ReportPage &laid) {
         if (page > from - 1)
             printer->newPage();
