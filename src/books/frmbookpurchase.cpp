@@ -399,7 +399,7 @@ void FrmBookPurchase::setupUi()
     small->addWidget(labelled(book, QStringLiteral("&Edition"), TxtEdition));
     small->addWidget(labelled(book, QStringLiteral("P&rice"), TxtPrice));
     small->addWidget(labelled(book, QStringLiteral("Rac&k No."), TxtAlmirahNo));
-    small->addWidget(labelled(book, QStringLiteral("&Tag No."), TxtTag));
+    small->addWidget(labelled(book, QStringLiteral("Ta&g No."), TxtTag));
     bookLayout->addLayout(small, 3, 0, 1, 3);
     bookLayout->setColumnStretch(1, 2);
     bookLayout->setColumnStretch(2, 1);
