@@ -446,6 +446,8 @@ void Frmcardret::refreshMember()
 
 void Frmcardret::onCmdIssueClicked()
 {
+    if (!SettleDateFields(this))
+        return;
     if (!checkMember())
         return;
     const std::optional<qint64> typed = cardsTyped(TxtCardIssued);
@@ -485,6 +487,8 @@ void Frmcardret::onCmdIssueClicked()
 
 void Frmcardret::onCmdlostClicked()
 {
+    if (!SettleDateFields(this))
+        return;
     if (!checkMember())
         return;
     const std::optional<qint64> typed = cardsTyped(txtcardlost);
@@ -527,6 +531,8 @@ void Frmcardret::onCmdlostClicked()
 
 void Frmcardret::onCmdReturnClicked()
 {
+    if (!SettleDateFields(this))
+        return;
     if (!checkMember())
         return;
     const std::optional<qint64> typed = cardsTyped(txtcardreturn);
