@@ -552,7 +552,8 @@ void TestFrmIssueBook::issueOnTheDayOfTheClick_data()
     QTest::newRow("issue date typed: due a week after it")
         << dmy(kToday.addDays(-2)) << "" << kToday.addDays(-2) << kToday.addDays(5) << Press::Mouse;
     QTest::newRow("due date typed") << "" << dmy(kToday.addDays(10)) << next << kToday.addDays(10) << Press::AccessKey;
-    QTest::newRow("both typed") << dmy(kToday) << dmy(kToday.addDays(3)) << kToday << kToday.addDays(3) << Press::Mouse;
+    QTest::newRow("both typed") << dmy(kToday.addDays(-1)) << dmy(kToday.addDays(3)) << kToday.addDays(-1)
+                                << kToday.addDays(3) << Press::Mouse;
 }
 
 void TestFrmIssueBook::issueOnTheDayOfTheClick()
