@@ -697,6 +697,8 @@ void FrmBookPurchase::updateTotal()
 
 void FrmBookPurchase::onCmdToListClicked()
 {
+    if (!SettleDateFields(this))
+        return;
     Move2List();
 }
 
@@ -812,6 +814,8 @@ void FrmBookPurchase::onCmdUndoClicked()
 
 void FrmBookPurchase::onCmdSaveClicked()
 {
+    if (!SettleDateFields(this))
+        return;
     if (CmbVendor->currentText().isEmpty()) {
         ShowMessage(QStringLiteral("select Vendor name"), kAppTitle, MsgButtons::Ok, MsgIcon::None, this);
         CmbVendor->setFocus();

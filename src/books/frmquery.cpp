@@ -521,6 +521,8 @@ void FrmQuery::onTxtAlmirahTextChanged(const QString &text)
 
 void FrmQuery::onCmdSaveClicked()
 {
+    if (!SettleDateFields(this))
+        return;
     if (!saveBook())
         return;
     ShowMessage(QStringLiteral("Book Detail Updated"));
@@ -666,6 +668,8 @@ std::optional<qint64> FrmQuery::bookInLibrary(const QString &notInLibraryMessage
 
 void FrmQuery::onCmdDeleteClicked()
 {
+    if (!SettleDateFields(this))
+        return;
     const QString notInLibrary = QStringLiteral("Only books present in library can be marked deleted");
     const auto accession = bookInLibrary(notInLibrary);
     if (!accession)
@@ -689,6 +693,8 @@ void FrmQuery::onCmdDeleteClicked()
 
 void FrmQuery::onCmdLostClicked()
 {
+    if (!SettleDateFields(this))
+        return;
     const QString notInLibrary = QStringLiteral("Only books present in library can be marked lost");
     const auto accession = bookInLibrary(notInLibrary);
     if (!accession)
@@ -727,6 +733,8 @@ void FrmQuery::afterBookRemoved(const QString &message)
 
 void FrmQuery::onTxtmemberidReturnPressed()
 {
+    if (!SettleDateFields(this))
+        return;
     if (entryOf(CmbTitle) < 0) {
         ShowMessage(QStringLiteral("Enter Title"));
         CmbTitle->setFocus();

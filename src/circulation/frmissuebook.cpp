@@ -3,10 +3,12 @@
 #include "circulation/circulationrules.h"
 #include "circulation/loans.h"
 #include "widgets/recordlistmodel.h"
+#include "data/clock.h"
 #include "data/statements.h"
 #include "shell/childwindows.h"
 #include "shell/mdimain.h"
 #include "widgets/controls.h"
+#include "widgets/datefield.h"
 #include "widgets/flexgrid.h"
 #include "widgets/hinditext.h"
 #include "widgets/message.h"
@@ -135,8 +137,7 @@ FrmIssueBook::FrmIssueBook(QWidget *parent) : QWidget(parent)
 
     move(TwipsToPixels(200), TwipsToPixels(200));
     SSTab1->setCurrentIndex(0);
-    DTPIssue->setDate(QDate::currentDate());
-    DTPDue->setDate(DueDate(QDate::currentDate()));
+    followClock();
     DisableControls(this);
     for (QLineEdit *e : {TxtMemberId, txtmemid, txtaccno})
         e->setEnabled(true);
@@ -467,6 +468,8 @@ bool FrmIssueBook::lookUpMember(Trigger how)
         }
         const bool otherMember = memberId.compare(m_memberId, Qt::CaseInsensitive) != 0;
         m_memberId = memberId;
+        // A new member at the desk sees the dates of today.
+        followClock();
         m_cardsFree = member.value(QStringLiteral("cardsavailable")).toLongLong();
         lblFree->setText(QString::number(m_cardsFree));
         lblavail->setText(QString::number(BooksOut(member.value(QStringLiteral("cardsissued")).toLongLong(), m_cardsFree,
@@ -674,8 +677,26 @@ void FrmIssueBook::lookUpBook(Trigger how)
         focusMemberId();
 }
 
+// The dates the window offered follow the clock, so a desk left open past
+// midnight lends on the day of the issue; dates the operator set are kept,
+// and a due date left alone is the loan period after the issue date.
+void FrmIssueBook::followClock()
+{
+    const QDate today = Today();
+    if (!m_offeredIssue.isValid() || DTPIssue->date() == m_offeredIssue) {
+        m_offeredIssue = today;
+        DTPIssue->setDate(today);
+    }
+    if (!m_offeredDue.isValid() || DTPDue->date() == m_offeredDue) {
+        m_offeredDue = DueDate(DTPIssue->date());
+        DTPDue->setDate(m_offeredDue);
+    }
+}
+
 void FrmIssueBook::onCmdIssueBookClicked()
 {
+    if (!SettleDateFields(this))
+        return;
     const QString typedId = TxtMemberId->text().trimmed();
     if (m_memberId.isEmpty() && typedId.isEmpty()) {
         ShowMessage(kNoMember);
@@ -726,7 +747,21 @@ void FrmIssueBook::onCmdIssueBookClicked()
         return;
     }
 
-    const LoanOutcome outcome = WriteIssue(*accession, m_memberId, DTPIssue->date(), DTPDue->date());
+    followClock();
+    const QDate issued = DTPIssue->date();
+    const QDate due = DTPDue->date();
+    if (issued > Today()) {
+        ShowMessage(QStringLiteral("The issue date cannot be after today."));
+        DTPIssue->setFocus();
+        return;
+    }
+    if (due < issued) {
+        ShowMessage(QStringLiteral("The due date cannot be before the issue date."));
+        DTPDue->setFocus();
+        return;
+    }
+
+    const LoanOutcome outcome = WriteIssue(*accession, m_memberId, issued, due);
     switch (outcome) {
     case LoanOutcome::Done:
         break;
@@ -772,7 +807,9 @@ void FrmIssueBook::onMSFMemberClicked()
 
 void FrmIssueBook::onCmdreturnClicked()
 {
-    const QDate today = QDate::currentDate();
+    if (!SettleDateFields(this))
+        return;
+    const QDate today = Today();
     if (!m_selectedDue.isValid() || m_selectedAccession == 0 || m_memberId.isEmpty()) {
         ShowMessage(QStringLiteral("Select the issued book to return"));
         return;

@@ -64,6 +64,7 @@ private:
     void onLvwissueClicked();
     void onLvwbooklogClicked();
 
+    void followClock();
     void setHint(const QString &hint);
     void focusMemberId();
 
@@ -112,4 +113,8 @@ private:
     // does not look it up twice.
     QString m_bookLookedUp;
     bool m_busy = false;
+    // The issue and due dates the window last offered; a date that differs
+    // was set by the operator.
+    QDate m_offeredIssue;
+    QDate m_offeredDue;
 };

@@ -457,6 +457,8 @@ void Frmcardret::refreshMember()
 
 void Frmcardret::onCmdIssueClicked()
 {
+    if (!SettleDateFields(this))
+        return;
     if (!checkMember())
         return;
     const std::optional<qint64> typed = cardsTyped(TxtCardIssued);
@@ -496,6 +498,8 @@ void Frmcardret::onCmdIssueClicked()
 
 void Frmcardret::onCmdlostClicked()
 {
+    if (!SettleDateFields(this))
+        return;
     if (!checkMember())
         return;
     const std::optional<qint64> typed = cardsTyped(txtcardlost);
@@ -538,6 +542,8 @@ void Frmcardret::onCmdlostClicked()
 
 void Frmcardret::onCmdReturnClicked()
 {
+    if (!SettleDateFields(this))
+        return;
     if (!checkMember())
         return;
     const std::optional<qint64> typed = cardsTyped(txtcardreturn);

@@ -337,6 +337,8 @@ QVariant FrmMember::dobValue() const
 
 void FrmMember::onCmdsaveClicked()
 {
+    if (!SettleDateFields(this))
+        return;
     if (txtname->text().trimmed().isEmpty()) {
         ShowMessage(QStringLiteral("Enter Member Name"));
         txtname->setFocus();
@@ -427,6 +429,8 @@ bool FrmMember::saveNewMember(double deposit, qint64 cards)
     cmdquery->setEnabled(true);
     cmdsave->setEnabled(false);
     clearPhoto();
+    // An idle form shows nobody's date of birth.
+    clearDob();
     return true;
 }
 
@@ -501,6 +505,7 @@ void FrmMember::cancelEditing()
     CmbTitle->setEnabled(false);
     setQueryColours(false);
     clearPhoto();
+    clearDob();
     m_history->clear();
     m_browse = Recordset();
     m_browseStatement.clear();
@@ -680,6 +685,7 @@ void FrmMember::onFieldReturnPressed()
         ClearControls(this);
         m_pendingPhoto.clear();
         clearPhoto();
+        clearDob();
         m_duplicateFound = true;
         ShowMessage(QStringLiteral("Record Already Exists"));
         cmdsave->setEnabled(false);

@@ -140,7 +140,12 @@ void RepWindow::setupUi()
     outer->addLayout(body, 1);
     outer->addLayout(buttons);
 
-    connect(CmdPrint, &QPushButton::clicked, this, [this] { print(); });
+    // A period typed but not settled is settled first; one that is no date
+    // prints nothing.
+    connect(CmdPrint, &QPushButton::clicked, this, [this] {
+        if (SettleDateFields(this))
+            print();
+    });
     connect(CmdExit, &QPushButton::clicked, this, [this] { CloseChildWindow(this); });
 
     resize(TwipsToPixels(m_list ? 10500 : 6000), TwipsToPixels(m_list ? 6600 : 4200));

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "widgets/datefield.h"
+
 #include <QDate>
 #include <QString>
 
@@ -19,7 +21,8 @@ QLineEdit *MakeLineEdit(QWidget *parent, const char *name);
 QLabel *MakeHeading(QWidget *parent, const char *name, const QString &text);
 QPushButton *MakeButton(QWidget *parent, const char *name, const QString &caption);
 // Date pickers (DateField) take dates as people type them and show dd/mm/yyyy
-// whatever the machine's locale.
+// whatever the machine's locale. A window settles their typed text before it
+// reads them (SettleDateFields).
 QDateEdit *MakeDateEdit(QWidget *parent, const char *name, const QDate &date = QDate::currentDate());
 // A read-only list of rows over a model (no item objects per row).
 QTreeView *MakeListView(QWidget *parent, const char *name, QAbstractItemModel *model);

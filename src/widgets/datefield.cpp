@@ -2,6 +2,7 @@
 
 #include "widgets/message.h"
 
+#include <QCoreApplication>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QRegularExpression>
@@ -40,9 +41,13 @@ DateField::DateField(const QDate &date, QWidget *parent) : QDateEdit(date, paren
     setDisplayFormat(kShown);
     setCalendarPopup(true);
     setCorrectionMode(QAbstractSpinBox::CorrectToPreviousValue);
-    // The value follows the text on Enter or on leaving, so a half-typed
-    // "5/8/19" is not taken for 2019 and re-written under the cursor.
+    // The date follows the text when it is settled, not at every key: a
+    // half-typed "5/8/19" would be taken for 2019 and announced to the window.
     setKeyboardTracking(false);
+    // The stock editor moves the cursor section by section and, when the
+    // cursor crosses into another section, puts back the old date over a
+    // half-typed text. Here the text is edited as in a line edit.
+    disconnect(lineEdit(), &QLineEdit::cursorPositionChanged, this, nullptr);
     setToolTip(QStringLiteral("Type the date as dd/mm/yyyy (5/8/1975, 05081975 and 5-8-75 work too), "
                               "or pick it from the calendar"));
 }
@@ -106,12 +111,27 @@ QString DateField::problem() const
     if (!d.isValid())
         return QStringLiteral("\"%1\" is not a date. Type it as dd/mm/yyyy.").arg(text.trimmed());
     if (d < minimumDate() || d > maximumDate()) {
-        if (maximumDate() <= QDate::currentDate() && d > maximumDate())
+        if (maximumDate() <= Today() && d > maximumDate())
             return QStringLiteral("The date cannot lie in the future.");
         return QStringLiteral("The date must lie between %1 and %2.")
             .arg(minimumDate().toString(kShown), maximumDate().toString(kShown));
     }
     return {};
+}
+
+bool DateField::settle()
+{
+    const QString why = problem();
+    if (!why.isEmpty()) {
+        ShowMessage(why);
+        setFocus(Qt::OtherFocusReason);
+        lineEdit()->selectAll();
+        return false;
+    }
+    const QString text = lineEdit()->text();
+    // Also writes the text back as dd/mm/yyyy when the date is unchanged.
+    setDate(blankText(text) ? minimumDate() : parse(text));
+    return true;
 }
 
 QValidator::State DateField::validate(QString &input, int &pos) const
@@ -147,15 +167,57 @@ QString DateField::textFromDateTime(const QDateTime &dateTime) const
     return dateTime.date().toString(kShown);
 }
 
+QAbstractSpinBox::StepEnabled DateField::stepEnabled() const
+{
+    if (isReadOnly())
+        return StepNone;
+    return StepUpEnabled | StepDownEnabled;
+}
+
+// Up and Down (and the wheel) step the day, month or year under the cursor
+// of the text as typed, and leave that part selected for the next step.
+void DateField::stepBy(int steps)
+{
+    QLineEdit *edit = lineEdit();
+    const QString text = edit->text();
+    QDate from = blankText(text) ? Today() : parse(text);
+    if (!from.isValid() || from < minimumDate() || from > maximumDate())
+        from = isBlank() ? Today() : date();
+    const int at = edit->hasSelectedText() ? edit->selectionStart() : edit->cursorPosition();
+    int part = 0;
+    for (int i = 0; i < at && i < text.size(); ++i) {
+        if (!text.at(i).isDigit() && (i == 0 || text.at(i - 1).isDigit()))
+            ++part;
+    }
+    // ddmmyyyy typed without separators
+    if (part == 0 && !text.contains(QRegularExpression(QStringLiteral("\\D"))) && text.size() >= 6)
+        part = at < 2 ? 0 : at < 4 ? 1 : 2;
+    QDate to = part == 0 ? from.addDays(steps) : part == 1 ? from.addMonths(steps) : from.addYears(steps);
+    to = qBound(minimumDate(), to, maximumDate());
+    setDate(to);
+    static const int starts[] = {0, 3, 6};
+    static const int lengths[] = {2, 2, 4};
+    const int p = qMin(part, 2);
+    edit->setSelection(starts[p], lengths[p]);
+}
+
 void DateField::keyPressEvent(QKeyEvent *event)
 {
     const int key = event->key();
     if (key == Qt::Key_Return || key == Qt::Key_Enter) {
-        if (refuseIfWrong()) {
+        if (settle()) {
+            lineEdit()->selectAll();
+            // The window may act on Enter as well.
+            event->ignore();
+            emit editingFinished();
+        } else {
             event->accept();
-            return;
         }
-        QDateEdit::keyPressEvent(event);
+        return;
+    }
+    if (event->matches(QKeySequence::SelectAll)) {
+        lineEdit()->selectAll();
+        event->accept();
         return;
     }
     // Typed characters go straight into the text: the stock editor would
@@ -177,7 +239,7 @@ void DateField::keyPressEvent(QKeyEvent *event)
         event->accept();
         return;
     }
-    if (key == Qt::Key_Backspace || key == Qt::Key_Delete) {
+    if (plain && (key == Qt::Key_Backspace || key == Qt::Key_Delete)) {
         // Plain line editing, not the stock section clearing.
         QLineEdit *edit = lineEdit();
         QString next = edit->text();
@@ -198,28 +260,64 @@ void DateField::keyPressEvent(QKeyEvent *event)
     QDateEdit::keyPressEvent(event);
 }
 
-void DateField::focusOutEvent(QFocusEvent *event)
+void DateField::focusInEvent(QFocusEvent *event)
 {
-    if (refuseIfWrong())
-        return;
-    QDateEdit::focusOutEvent(event);
+    // The stock editor writes the old date over the text here; a text that
+    // was refused stays as typed, for the operator to correct.
+    const QString typed = lineEdit()->text();
+    const bool refused = !problem().isEmpty();
+    QDateEdit::focusInEvent(event);
+    if (refused && lineEdit()->text() != typed)
+        lineEdit()->setText(typed);
+    switch (event->reason()) {
+    case Qt::MouseFocusReason:
+    case Qt::PopupFocusReason:
+    case Qt::ActiveWindowFocusReason:
+        break;
+    default:
+        // Entered by Tab or a shortcut: the next digit replaces the whole date.
+        lineEdit()->selectAll();
+        break;
+    }
 }
 
-bool DateField::refuseIfWrong()
+void DateField::focusOutEvent(QFocusEvent *event)
 {
-    if (m_refusing)
-        return false;
-    const QString why = problem();
-    if (why.isEmpty()) {
-        const QDate d = blankText(lineEdit()->text()) ? minimumDate() : parse(lineEdit()->text());
-        if (d != date())
-            setDate(d);
-        return false;
+    if (problem().isEmpty()) {
+        QDateEdit::focusOutEvent(event);
+        return;
     }
-    m_refusing = true;
-    ShowMessage(why);
-    m_refusing = false;
-    setFocus();
-    lineEdit()->selectAll();
+    // Left by the mouse, for a message or another window: the stock editor
+    // would put the old date back, and a Save clicked next would store a date
+    // the operator no longer sees. The text stays; the window refuses it when
+    // it acts.
+    QCoreApplication::sendEvent(lineEdit(), event);
+    QWidget::focusOutEvent(event);
+}
+
+bool DateField::focusNextPrevChild(bool next)
+{
+    // Tab leaves the field (the stock editor steps day, month, year), once
+    // the text is a date. A field disabled while it has the focus passes it
+    // on without a word.
+    if (isEnabled() && !settle())
+        return true;
+    return QWidget::focusNextPrevChild(next);
+}
+
+bool SettleDateFields(QWidget *window)
+{
+    if (!window)
+        return true;
+    const auto fields = window->findChildren<DateField *>();
+    for (DateField *field : fields) {
+        if (!field->isEnabled()) {
+            // Not for the operator to correct, and not used: show its date.
+            field->setDate(field->date());
+            continue;
+        }
+        if (!field->settle())
+            return false;
+    }
     return true;
 }

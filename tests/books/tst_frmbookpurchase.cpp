@@ -5,6 +5,7 @@
 #include "shell/mdimain.h"
 #include "shell/sidebar.h"
 #include "support/libraries.h"
+#include "support/operatorkeys.h"
 #include "support/testhome.h"
 #include "widgets/flexgrid.h"
 #include "widgets/hinditext.h"
@@ -160,6 +161,10 @@ private slots:
     void saveCreatesNewAuthorOnce();
     void saveRefusesTakenAccessionAndKeepsIt();
     void saveFailedLineLeavesNothing();
+    void saveTakesTheTypedDate_data();
+    void saveTakesTheTypedDate();
+    void saveRefusesADateThenTakesTheCorrectedOne_data();
+    void saveRefusesADateThenTakesTheCorrectedOne();
 };
 
 void TestFrmBookPurchase::initTestCase()
@@ -679,8 +684,9 @@ void TestFrmBookPurchase::saveWritesBookRow()
     QVERIFY(exec("insert into almirah (almirahno,lasttagno) values ('A1',3)"));
     FrmBookPurchase form;
     Window w(&form);
+    QVERIFY(openShown(&form));
     w.setBill("ARYA BOOKS", "0042");
-    w.get<QDateEdit>("DtpDt")->setDate(QDate(2026, 3, 9));
+    QVERIFY(TypeDate(w.get<QDateEdit>("DtpDt"), "09/03/2026"));
     w.add({"0012", "GODAN", "A1", "125.50", false, "PREMCHAND", "RUPA", "FICTION", "2ND"});
     w.add({"13", "xksnku", "N1", "80", true, "PREMCHAND", "RUPA", "FICTION", ""});
     w.button("CmdSave")->click();
@@ -835,6 +841,78 @@ void TestFrmBookPurchase::saveFailedLineLeavesNothing()
     QCOMPARE(scalar("select lasttagno from almirah where almirahno = 'Q9'").toInt(), 1);
     QCOMPARE(w.accessionColumn(), QStringList{"13"});
     QCOMPARE(w.cell(1, FrmBookPurchase::ColAuthor), QStringLiteral("NEW AUTHOR"));
+}
+
+// The bill date as typed is the date saved, whether the operator tabs on or
+// presses Save while still in the date, by mouse or by Alt+S.
+void TestFrmBookPurchase::saveTakesTheTypedDate_data()
+{
+    QTest::addColumn<QString>("keys");
+    QTest::addColumn<bool>("tabOn");
+    QTest::addColumn<Press>("press");
+    QTest::addColumn<QDate>("date");
+    QTest::newRow("typed over today, tab, mouse") << "01/12/2026" << true << Press::Mouse << QDate(2026, 12, 1);
+    QTest::newRow("typed over today, tab, access key") << "01/12/2026" << true << Press::AccessKey
+                                                        << QDate(2026, 12, 1);
+    QTest::newRow("still in the field, access key") << "10/10/2022" << false << Press::AccessKey
+                                                     << QDate(2022, 10, 10);
+    QTest::newRow("still in the field, mouse") << "5-8-25" << false << Press::Mouse << QDate(2025, 8, 5);
+}
+
+void TestFrmBookPurchase::saveTakesTheTypedDate()
+{
+    QFETCH(QString, keys);
+    QFETCH(bool, tabOn);
+    QFETCH(Press, press);
+    QFETCH(QDate, date);
+    TestHome home;
+    QVERIFY(home.isValid());
+    FrmBookPurchase form;
+    Window w(&form);
+    QVERIFY(openShown(&form));
+    w.setBill("ARYA");
+    w.add({"7", "GODAN"});
+    QVERIFY(TypeDate(w.get<QDateEdit>("DtpDt"), keys, tabOn));
+    QVERIFY(PressButton(w.button("CmdSave"), press));
+    QVERIFY(home.messages.isEmpty());
+    QCOMPARE(scalar("select purchasedate from book where accessionno = 7").toDate(), date);
+    QCOMPARE(w.get<QDateEdit>("DtpDt")->date(), date);
+}
+
+// "Not a date" stops the save with nothing written; the date typed next is
+// the one saved, not the one the field held before.
+void TestFrmBookPurchase::saveRefusesADateThenTakesTheCorrectedOne_data()
+{
+    QTest::addColumn<Press>("press");
+    QTest::newRow("mouse") << Press::Mouse;
+    QTest::newRow("access key") << Press::AccessKey;
+}
+
+void TestFrmBookPurchase::saveRefusesADateThenTakesTheCorrectedOne()
+{
+    QFETCH(Press, press);
+    TestHome home;
+    QVERIFY(home.isValid());
+    FrmBookPurchase form;
+    Window w(&form);
+    QVERIFY(openShown(&form));
+    w.setBill("ARYA");
+    w.add({"7", "GODAN"});
+    auto *date = w.get<QDateEdit>("DtpDt");
+    QVERIFY(TypeDate(date, "30/02/2024", false));
+    QVERIFY(PressButton(w.button("CmdSave"), press));
+    QCOMPARE(home.messageTexts(), QStringList{"\"30/02/2024\" is not a date. Type it as dd/mm/yyyy."});
+    QCOMPARE(scalar("select count(*) from book").toInt(), 0);
+    QCOMPARE(form.lineCount(), 1);
+    QVERIFY(date->hasFocus());
+    QCOMPARE(DateText(date), QStringLiteral("30/02/2024"));
+
+    home.clearMessages();
+    QTest::keyClicks(date, "10/10/2022");
+    QVERIFY(PressButton(w.button("CmdSave"), press));
+    QVERIFY(home.messages.isEmpty());
+    QCOMPARE(scalar("select purchasedate from book where accessionno = 7").toDate(), QDate(2022, 10, 10));
+    QCOMPARE(DateText(date), QStringLiteral("10/10/2022"));
 }
 
 QTEST_MAIN(TestFrmBookPurchase)

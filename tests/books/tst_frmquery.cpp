@@ -2,6 +2,7 @@
 #include "books/frmquery.h"
 #include "books/queryfixture.h"
 #include "shell/mdimain.h"
+#include "support/operatorkeys.h"
 #include "support/testhome.h"
 #include "widgets/flexgrid.h"
 #include "widgets/hinditext.h"
@@ -13,6 +14,8 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTreeView>
+#include <QTabBar>
+#include <QTabWidget>
 #include <QtTest>
 
 namespace {
@@ -804,9 +807,17 @@ void TestFrmQuery::listBookingsOfADay()
                      {day.toString(Qt::ISODate), day.toString(Qt::ISODate), day.addDays(1).toString(Qt::ISODate)})
                 .ok);
     FrmQuery w;
+    w.show();
+    QApplication::setActiveWindow(&w);
+    QVERIFY(QTest::qWaitForWindowActive(&w));
+    QTabBar *tabs = child<QTabWidget>(&w, "SSTab1")->tabBar();
+    QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(1).center());
     auto *picker = child<QDateEdit>(&w, "DTPadvance");
     auto *list = child<QTreeView>(&w, "Lvwadvance");
-    picker->setDate(day);
+    // Typed and Enter: the day is read once, when settled, not at each key.
+    QVERIFY(TypeDate(picker, QStringLiteral("14/3/2026"), false));
+    QVERIFY(home.messages.isEmpty());
+    QTest::keyClick(picker, Qt::Key_Return);
     QVERIFY(home.messages.isEmpty());
     QAbstractItemModel *m = list->model();
     QCOMPARE(m->rowCount(), 2);
@@ -817,7 +828,7 @@ void TestFrmQuery::listBookingsOfADay()
     QCOMPARE(m->index(1, 3).data().toString(), QStringLiteral("RUPA"));
     QCOMPARE(m->index(1, 5).data().toString(), QStringLiteral("HISTORY"));
 
-    picker->setDate(day.addDays(2));
+    QVERIFY(TypeDate(picker, QStringLiteral("16/03/2026")));
     QCOMPARE(home.messageTexts(), QStringList{"No Advance Booking"});
     QCOMPARE(m->rowCount(), 0);
 }

@@ -1,5 +1,6 @@
 #include "circulation/circulationfixture.h"
 #include "circulation/frmissuebook.h"
+#include "data/clock.h"
 #include "data/statements.h"
 #include "hindi/devlys.h"
 #include "members/frmmember.h"
@@ -7,6 +8,7 @@
 #include "shell/childwindows.h"
 #include "shell/mdimain.h"
 #include "shell/sidebar.h"
+#include "support/operatorkeys.h"
 #include "support/testhome.h"
 #include "widgets/flexgrid.h"
 #include "widgets/hinditext.h"
@@ -26,7 +28,10 @@ using namespace fixture;
 
 namespace {
 
-const QDate kToday = QDate::currentDate();
+// The desk's day: the window asks the clock, and the tests set it, so none
+// depends on the day it runs or on passing midnight.
+const QDate kToday(2026, 3, 14);
+QDate g_today = kToday;
 
 // Stands in for the book detail window, remembering the copies it was
 // asked to show.
@@ -118,7 +123,14 @@ class TestFrmIssueBook : public QObject
     Q_OBJECT
 
 private slots:
-    void init() { setHindiLegacyFontMode(false); BookDetailStandIn::shown.clear(); }
+    void init()
+    {
+        setHindiLegacyFontMode(false);
+        BookDetailStandIn::shown.clear();
+        g_today = kToday;
+        SetTodaySource([] { return g_today; });
+    }
+    void cleanup() { SetTodaySource({}); }
 
     void openingState();
     void memberLookupOnEnter_data();
@@ -134,6 +146,10 @@ private slots:
     void issueRecheckedFromTheDatabase_data();
     void issueRecheckedFromTheDatabase();
     void issueWhoseWriteFailsShowsNothingDone();
+    void issueOnTheDayOfTheClick_data();
+    void issueOnTheDayOfTheClick();
+    void issueRefusesDates_data();
+    void issueRefusesDates();
     void cancelResets();
     void returnAndLateFee_data();
     void returnAndLateFee();
@@ -417,8 +433,8 @@ void TestFrmIssueBook::issueWritesOneLoanAndKeepsTheMember()
     QVERIFY(d.open());
     d.enter("TxtMemberId", "101");
     d.enter("TxtAccession", "1");
-    d.get<QDateEdit>("DTPDue")->setDate(kToday.addDays(10));
-    d.button("cmdIssueBook")->click();
+    QVERIFY(TypeDate(d.get<QDateEdit>("DTPDue"), dmy(kToday.addDays(10))));
+    QTest::mouseClick(d.button("cmdIssueBook"), Qt::LeftButton);
     QCOMPARE(home.messageTexts(), QStringList{"ISSUE DONE"});
     QCOMPARE(loans(), 2);
     QCOMPARE(openLoans(1), 1);
@@ -518,6 +534,118 @@ void TestFrmIssueBook::issueWhoseWriteFailsShowsNothingDone()
     // The operator still has the book in front of them to try again.
     QCOMPARE(d.edit("TxtAccession")->text(), QStringLiteral("1"));
     QCOMPARE(d.edit("txtTitle")->text(), QStringLiteral("GODAN"));
+}
+
+// A desk opened before midnight and used after it: the dates the window
+// offered follow the clock, the dates the operator typed are kept, and the
+// fields show what was written.
+void TestFrmIssueBook::issueOnTheDayOfTheClick_data()
+{
+    QTest::addColumn<QString>("issueTyped");
+    QTest::addColumn<QString>("dueTyped");
+    QTest::addColumn<QDate>("issued");
+    QTest::addColumn<QDate>("due");
+    QTest::addColumn<Press>("press");
+    const QDate next = kToday.addDays(1);
+    QTest::newRow("dates left alone, mouse") << "" << "" << next << next.addDays(7) << Press::Mouse;
+    QTest::newRow("dates left alone, access key") << "" << "" << next << next.addDays(7) << Press::AccessKey;
+    QTest::newRow("issue date typed: due a week after it")
+        << dmy(kToday.addDays(-2)) << "" << kToday.addDays(-2) << kToday.addDays(5) << Press::Mouse;
+    QTest::newRow("due date typed") << "" << dmy(kToday.addDays(10)) << next << kToday.addDays(10) << Press::AccessKey;
+    QTest::newRow("both typed") << dmy(kToday.addDays(-1)) << dmy(kToday.addDays(3)) << kToday.addDays(-1)
+                                << kToday.addDays(3) << Press::Mouse;
+}
+
+void TestFrmIssueBook::issueOnTheDayOfTheClick()
+{
+    QFETCH(QString, issueTyped);
+    QFETCH(QString, dueTyped);
+    QFETCH(QDate, issued);
+    QFETCH(QDate, due);
+    QFETCH(Press, press);
+    TestHome home;
+    QVERIFY(home.isValid());
+    QVERIFY(standardDesk());
+    Desk d;
+    QVERIFY(d.open());
+    d.enter("TxtMemberId", "101");
+    d.enter("TxtAccession", "1");
+    auto *issue = d.get<QDateEdit>("DTPIssue");
+    auto *dueField = d.get<QDateEdit>("DTPDue");
+    if (!issueTyped.isEmpty())
+        QVERIFY(TypeDate(issue, issueTyped));
+    if (!dueTyped.isEmpty())
+        QVERIFY(TypeDate(dueField, dueTyped));
+    g_today = kToday.addDays(1);
+    QVERIFY(PressButton(d.button("cmdIssueBook"), press));
+    QCOMPARE(home.messageTexts(), QStringList{"ISSUE DONE"});
+    QCOMPARE(value("select Issuedt from bookissue where accessionno = 1").toDate(), issued);
+    QCOMPARE(value("select Duedt from bookissue where accessionno = 1").toDate(), due);
+    QCOMPARE(issue->date(), issued);
+    QCOMPARE(dueField->date(), due);
+    QCOMPARE(DateText(issue), dmy(issued));
+    QCOMPARE(DateText(dueField), dmy(due));
+}
+
+// Dates that cannot be are refused with a message; nothing is written and
+// the operator is taken to the field. Corrected, the typed dates are issued.
+void TestFrmIssueBook::issueRefusesDates_data()
+{
+    QTest::addColumn<QString>("issueTyped");
+    QTest::addColumn<QString>("dueTyped");
+    QTest::addColumn<QString>("message");
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<Press>("press");
+    QTest::newRow("issue date after today")
+        << dmy(kToday.addDays(1)) << "" << "The issue date cannot be after today." << "DTPIssue" << Press::Mouse;
+    QTest::newRow("due date before the issue date") << "" << dmy(kToday.addDays(-1))
+                                                    << "The due date cannot be before the issue date." << "DTPDue"
+                                                    << Press::AccessKey;
+    QTest::newRow("no date") << "" << "30/02/2026" << "\"30/02/2026\" is not a date. Type it as dd/mm/yyyy."
+                             << "DTPDue" << Press::Mouse;
+    QTest::newRow("no date, access key") << "31/04/2026" << ""
+                                         << "\"31/04/2026\" is not a date. Type it as dd/mm/yyyy." << "DTPIssue"
+                                         << Press::AccessKey;
+}
+
+void TestFrmIssueBook::issueRefusesDates()
+{
+    QFETCH(QString, issueTyped);
+    QFETCH(QString, dueTyped);
+    QFETCH(QString, message);
+    QFETCH(QString, field);
+    QFETCH(Press, press);
+    TestHome home;
+    QVERIFY(home.isValid());
+    QVERIFY(standardDesk());
+    Desk d;
+    QVERIFY(d.open());
+    d.enter("TxtMemberId", "101");
+    d.enter("TxtAccession", "1");
+    // Typed, and the button pressed without leaving the field first.
+    if (!issueTyped.isEmpty())
+        QVERIFY(TypeDate(d.get<QDateEdit>("DTPIssue"), issueTyped, false));
+    if (!dueTyped.isEmpty())
+        QVERIFY(TypeDate(d.get<QDateEdit>("DTPDue"), dueTyped, false));
+    QVERIFY(PressButton(d.button("cmdIssueBook"), press));
+    QCOMPARE(home.messageTexts(), QStringList{message});
+    QCOMPARE(loans(), 1);
+    QCOMPARE(openLoans(1), 0);
+    QCOMPARE(cardsFree("101"), 2);
+    QCOMPARE(status(1), QStringLiteral("I"));
+    auto *wrong = d.w.findChild<QDateEdit *>(field);
+    QVERIFY(wrong->hasFocus());
+
+    // The operator corrects the field and issues again.
+    home.clearMessages();
+    const QDate corrected = field == QLatin1String("DTPIssue") ? kToday.addDays(-1) : kToday.addDays(9);
+    QTest::keyClick(wrong, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(wrong, dmy(corrected));
+    QVERIFY(PressButton(d.button("cmdIssueBook"), press));
+    QCOMPARE(home.messageTexts(), QStringList{"ISSUE DONE"});
+    QCOMPARE(openLoans(1), 1);
+    const QString column = field == QLatin1String("DTPIssue") ? "Issuedt" : "Duedt";
+    QCOMPARE(value("select " + column + " from bookissue where accessionno = 1").toDate(), corrected);
 }
 
 void TestFrmIssueBook::cancelResets()

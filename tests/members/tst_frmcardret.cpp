@@ -1,6 +1,7 @@
 #include "members/frmcardret.h"
 #include "members/memberfixture.h"
 #include "widgets/routines.h"
+#include "support/operatorkeys.h"
 #include "support/testhome.h"
 
 #include <QDateEdit>
@@ -105,6 +106,8 @@ private slots:
     void doneTransactionEmptiesTheCounts_data();
     void doneTransactionEmptiesTheCounts();
     void refusedCommitShowsNothingDone();
+    void issueRefusesADateThenTakesTheCorrectedOne_data();
+    void issueRefusesADateThenTakesTheCorrectedOne();
 };
 
 void TestFrmcardret::openingState()
@@ -283,8 +286,8 @@ void TestFrmcardret::issueMovesCountersAndWritesRow()
     w.option("ChkIssue")->setChecked(true);
     QTest::keyClicks(w.edit("TxtCardIssued"), QStringLiteral("2"));
     QTest::keyClicks(w.edit("txtDeposit"), QStringLiteral("150"));
-    w.findChild<QDateEdit *>("DTPreturn")->setDate(QDate(2004, 8, 15));
-    w.button("CmdIssue")->click();
+    QVERIFY(TypeDate(w.findChild<QDateEdit *>("DTPreturn"), QStringLiteral("15/08/2004")));
+    QVERIFY(PressButton(w.button("CmdIssue"), Press::Mouse));
     QCOMPARE(home.messageTexts(), QStringList{"Issue done"});
 
     const Counters c = counters("101");
@@ -712,6 +715,43 @@ void TestFrmcardret::refusedCommitShowsNothingDone()
     w.button("CmdIssue")->click();
     QCOMPARE(home.messageTexts(), QStringList{"Issue done"});
     QCOMPARE(counters("101").issued, 5);
+}
+
+// A date that is no date stops the issue with nothing written; the date
+// typed next is the one written, whether Issue is clicked or pressed by Alt+I.
+void TestFrmcardret::issueRefusesADateThenTakesTheCorrectedOne_data()
+{
+    QTest::addColumn<Press>("press");
+    QTest::newRow("mouse") << Press::Mouse;
+    QTest::newRow("access key") << Press::AccessKey;
+}
+
+void TestFrmcardret::issueRefusesADateThenTakesTheCorrectedOne()
+{
+    QFETCH(Press, press);
+    TestHome home;
+    QVERIFY(home.isValid());
+    QVERIFY(addMember({"101", "ARORA", QDate(2004, 6, 1), 100, 1, 0}));
+    CardWindow w;
+    QVERIFY(open(w));
+    w.lookUp("101");
+    w.option("ChkIssue")->setChecked(true);
+    QTest::keyClicks(w.edit("TxtCardIssued"), QStringLiteral("2"));
+    QTest::keyClicks(w.edit("txtDeposit"), QStringLiteral("150"));
+    auto *date = w.findChild<QDateEdit *>("DTPreturn");
+    QVERIFY(TypeDate(date, QStringLiteral("31/09/2004"), false));
+    QVERIFY(PressButton(w.button("CmdIssue"), press));
+    QCOMPARE(home.messageTexts(), QStringList{"\"31/09/2004\" is not a date. Type it as dd/mm/yyyy."});
+    QCOMPARE(countRows("cardsissued"), 0);
+    QCOMPARE(counters("101").issued, 1);
+    QVERIFY(date->hasFocus());
+
+    home.clearMessages();
+    QTest::keyClicks(date, QStringLiteral("30/09/2004"));
+    QVERIFY(PressButton(w.button("CmdIssue"), press));
+    QCOMPARE(home.messageTexts(), QStringList{"Issue done"});
+    QCOMPARE(OpenRecordset(QStringLiteral("select issuedt from cardsissued")).value(0).toDate(), QDate(2004, 9, 30));
+    QCOMPARE(counters("101").issued, 3);
 }
 
 QTEST_MAIN(TestFrmcardret)

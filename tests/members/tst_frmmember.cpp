@@ -5,6 +5,7 @@
 #include "data/globals.h"
 #include "shell/mdimain.h"
 #include "widgets/routines.h"
+#include "support/operatorkeys.h"
 #include "support/testhome.h"
 
 #include <QComboBox>
@@ -116,6 +117,9 @@ private slots:
     void saveKeepsNullDatesAndUnknownTitle();
     void idTakenMeanwhileProposesTheNext();
     void refusedCommitLeavesMemberOnScreen();
+    void saveRefusesADateThenTakesTheCorrectedOne_data();
+    void saveRefusesADateThenTakesTheCorrectedOne();
+    void idleFormShowsNoDateOfBirth();
 };
 
 void TestFrmMember::openingState()
@@ -232,9 +236,9 @@ void TestFrmMember::saveNewMember()
     QTest::keyClicks(w.edit("txtDeposit"), QStringLiteral("12abc"));
     QTest::keyClicks(w.edit("txtcardissue"), QStringLiteral("3"));
     w.get<QComboBox>("CmbTitle")->setCurrentText(QStringLiteral("DR."));
-    w.get<QDateEdit>("MemDt")->setDate(QDate(2004, 7, 30));
-    w.get<QDateEdit>("dtpDOB")->setDate(QDate(1980, 1, 15));
-    w.button("cmdsave")->click();
+    QVERIFY(TypeDate(w.get<QDateEdit>("MemDt"), QStringLiteral("30/07/2004")));
+    QVERIFY(TypeDate(w.get<QDateEdit>("dtpDOB"), QStringLiteral("15/1/1980"), false));
+    QVERIFY(PressButton(w.button("cmdsave"), Press::AccessKey));
 
     QVERIFY2(home.messages.isEmpty(), qPrintable(home.messageTexts().join('|')));
     QCOMPARE(countRows("libmember"), 1);
@@ -313,8 +317,8 @@ void TestFrmMember::collectionListAfterSave()
     w.edit("txtname")->setText(QStringLiteral("CHAUHAN"));
     w.edit("txtcardissue")->setText(QStringLiteral("1"));
     w.edit("txtDeposit")->setText(QStringLiteral("75"));
-    w.get<QDateEdit>("MemDt")->setDate(day2);
-    w.button("cmdsave")->click();
+    QVERIFY(TypeDate(w.get<QDateEdit>("MemDt"), QStringLiteral("02/06/2004")));
+    QVERIFY(PressButton(w.button("cmdsave"), Press::Mouse));
     QVERIFY(home.messages.isEmpty());
 
     const QList<QStringList> expected{
@@ -433,8 +437,8 @@ void TestFrmMember::collectionDayAfterChange()
         w.button("CmdDel")->click();
     } else {
         w.edit("txtDeposit")->setText(deposit);
-        w.get<QDateEdit>("MemDt")->setDate(day);
-        w.button("cmdsave")->click();
+        QVERIFY(TypeDate(w.get<QDateEdit>("MemDt"), day.toString(QStringLiteral("dd/MM/yyyy"))));
+        QVERIFY(PressButton(w.button("cmdsave"), Press::Mouse));
     }
     QVERIFY2(home.messages.size() == (remove ? 1 : 0), qPrintable(home.messageTexts().join(QLatin1Char('|'))));
     QCOMPARE(lines(w.list("lvwMember")), expected);
@@ -901,8 +905,8 @@ void TestFrmMember::saveKeepsNullDatesAndUnknownTitle()
     QVERIFY(memberValue("102", "issuedt").isNull());
     QCOMPARE(memberValue("102", "title").toString(), QStringLiteral("PROF."));
     // A date chosen here is written.
-    w.findChild<QDateEdit *>(QStringLiteral("dtpDOB"))->setDate(QDate(1980, 5, 6));
-    w.button("cmdsave")->click();
+    QVERIFY(TypeDate(w.findChild<QDateEdit *>(QStringLiteral("dtpDOB")), QStringLiteral("6/5/1980"), false));
+    QVERIFY(PressButton(w.button("cmdsave"), Press::AccessKey));
     QCOMPARE(memberValue("102", "dob").toString(), QStringLiteral("1980-05-06"));
     QVERIFY(memberValue("102", "issuedt").isNull());
     QCOMPARE(w.get<QLabel>("LblStatus")->text(), QStringLiteral("Member 102 updated."));
@@ -973,6 +977,83 @@ void TestFrmMember::refusedCommitLeavesMemberOnScreen()
     QCOMPARE(countRows("libmember"), 0);
     QCOMPARE(w.edit("txtname")->text(), QStringLiteral("VERMA"));
     QVERIFY(w.button("cmdsave")->isEnabled());
+}
+
+// A date that is no date, or a birth in the future, stops the save with
+// nothing written; the date typed next is the one saved.
+void TestFrmMember::saveRefusesADateThenTakesTheCorrectedOne_data()
+{
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<QString>("wrong");
+    QTest::addColumn<QString>("message");
+    QTest::addColumn<QString>("column");
+    QTest::addColumn<Press>("press");
+    QTest::newRow("date of birth, mouse")
+        << "dtpDOB" << "30/02/1980" << "\"30/02/1980\" is not a date. Type it as dd/mm/yyyy." << "dob"
+        << Press::Mouse;
+    QTest::newRow("date of birth in the future, access key")
+        << "dtpDOB" << QDate::currentDate().addDays(1).toString(QStringLiteral("dd/MM/yyyy"))
+        << "The date cannot lie in the future." << "dob" << Press::AccessKey;
+    QTest::newRow("membership date, access key")
+        << "MemDt" << "31/04/2004" << "\"31/04/2004\" is not a date. Type it as dd/mm/yyyy." << "issuedt"
+        << Press::AccessKey;
+}
+
+void TestFrmMember::saveRefusesADateThenTakesTheCorrectedOne()
+{
+    QFETCH(QString, field);
+    QFETCH(QString, wrong);
+    QFETCH(QString, message);
+    QFETCH(QString, column);
+    QFETCH(Press, press);
+    TestHome home;
+    QVERIFY(home.isValid());
+    MemberWindow w;
+    QVERIFY(open(w));
+    QVERIFY(PressButton(w.button("cmdadd"), press));
+    QTest::keyClicks(w.edit("txtname"), QStringLiteral("RAVI"));
+    QTest::keyClicks(w.edit("txtcardissue"), QStringLiteral("1"));
+    auto *date = w.findChild<QDateEdit *>(field);
+    QVERIFY(TypeDate(date, wrong, false));
+    QVERIFY(PressButton(w.button("cmdsave"), press));
+    QCOMPARE(home.messageTexts(), QStringList{message});
+    QCOMPARE(countRows("libmember"), 0);
+    QVERIFY(date->hasFocus());
+
+    home.clearMessages();
+    QTest::keyClicks(date, QStringLiteral("10/10/1982"));
+    QVERIFY(PressButton(w.button("cmdsave"), press));
+    QVERIFY2(home.messages.isEmpty(), qPrintable(home.messageTexts().join('|')));
+    QCOMPARE(memberValue("101", column).toString(), QStringLiteral("1982-10-10"));
+}
+
+// The form at rest shows nobody's date of birth: not after Cancel, not
+// after a save.
+void TestFrmMember::idleFormShowsNoDateOfBirth()
+{
+    TestHome home;
+    QVERIFY(home.isValid());
+    QVERIFY(addMember({"101", "ARORA"})); // born 01/01/1970
+    MemberWindow w;
+    QVERIFY(open(w));
+    auto *dob = w.findChild<QDateEdit *>(QStringLiteral("dtpDOB"));
+    QVERIFY(PressButton(w.button("cmdquery"), Press::Mouse));
+    QTest::keyClicks(w.edit("txtMemid"), QStringLiteral("101"));
+    enter(w.edit("txtMemid"));
+    QCOMPARE(DateText(dob), QStringLiteral("01/01/1970"));
+    QVERIFY(PressButton(w.button("cmdexit"), Press::AccessKey));
+    QCOMPARE(w.button("cmdexit")->text(), QStringLiteral("&Exit"));
+    QCOMPARE(DateText(dob).trimmed(), QString());
+
+    QVERIFY(PressButton(w.button("cmdadd"), Press::Mouse));
+    QTest::keyClicks(w.edit("txtname"), QStringLiteral("BATRA"));
+    QTest::keyClicks(w.edit("txtcardissue"), QStringLiteral("1"));
+    QVERIFY(TypeDate(dob, QStringLiteral("5/8/1975")));
+    QVERIFY(PressButton(w.button("cmdsave"), Press::Mouse));
+    QVERIFY2(home.messages.isEmpty(), qPrintable(home.messageTexts().join('|')));
+    QCOMPARE(memberValue("102", "dob").toString(), QStringLiteral("1975-08-05"));
+    QCOMPARE(w.button("cmdexit")->text(), QStringLiteral("&Exit"));
+    QCOMPARE(DateText(dob).trimmed(), QString());
 }
 
 QTEST_MAIN(TestFrmMember)

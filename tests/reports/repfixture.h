@@ -10,6 +10,7 @@
 #include "reports/report.h"
 #include "reports/reportengine.h"
 #include "reports/reportpreview.h"
+#include "support/operatorkeys.h"
 #include "support/testhome.h"
 
 #include <QAbstractItemModel>
@@ -196,11 +197,48 @@ inline void Click(QWidget *window, const char *button)
     b->click();
 }
 
+// Shows the window and makes it active, so that the operator's keys reach it.
+inline void ShowActive(QWidget *window)
+{
+    if (window->isActiveWindow())
+        return;
+    window->show();
+    QApplication::setActiveWindow(window);
+    QVERIFY(QTest::qWaitForWindowActive(window));
+}
+
+// "Between Dates" clicked and the two dates typed, tabbing on.
 inline void SetPeriod(QWidget *window, const QDate &from, const QDate &to)
 {
-    Control<QRadioButton>(window, "OptRange")->setChecked(true);
-    Control<QDateEdit>(window, "DtpFdt")->setDate(from);
-    Control<QDateEdit>(window, "DtpTdt")->setDate(to);
+    ShowActive(window);
+    auto *range = Control<QRadioButton>(window, "OptRange");
+    QTest::mouseClick(range, Qt::LeftButton);
+    QVERIFY(range->isChecked());
+    QVERIFY(TypeDate(Control<QDateEdit>(window, "DtpFdt"), from.toString(QStringLiteral("dd/MM/yyyy"))));
+    QVERIFY(TypeDate(Control<QDateEdit>(window, "DtpTdt"), to.toString(QStringLiteral("dd/MM/yyyy"))));
+}
+
+// A From Date that is no date, and Print pressed while still in the field:
+// the message, nothing printed, the operator back in the field. Corrected,
+// the report is for the dates typed.
+inline void WrongFromDateThenCorrected(QWidget *window, Press press, TestHome *home, ReportRecorder *rec)
+{
+    SetPeriod(window, QDate(2004, 1, 1), QDate(2005, 12, 31));
+    auto *from = Control<QDateEdit>(window, "DtpFdt");
+    auto *print = Control<QPushButton>(window, "CmdPrint");
+    home->clearMessages();
+    QVERIFY(TypeDate(from, QStringLiteral("31/02/2005"), false));
+    QVERIFY(PressButton(print, press));
+    QCOMPARE(home->messageTexts(), QStringList{"\"31/02/2005\" is not a date. Type it as dd/mm/yyyy."});
+    QCOMPARE(rec->printed.size(), 0);
+    QVERIFY(from->hasFocus());
+
+    home->clearMessages();
+    QTest::keyClicks(from, QStringLiteral("01/02/2005"));
+    QVERIFY(PressButton(print, press));
+    QVERIFY2(home->messages.isEmpty(), qPrintable(home->messageTexts().join('\n')));
+    QCOMPARE(rec->printed.size(), 1);
+    QCOMPARE(rec->last().formula1, QStringLiteral("period = 'From Date :01/02/2005    To Date :31/12/2005'"));
 }
 
 // Works a window through a list of steps, the way an operator would:

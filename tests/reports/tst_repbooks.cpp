@@ -36,6 +36,8 @@ private slots:
     void issuedBooksPrints();
     void bookHistoryPrints_data();
     void bookHistoryPrints();
+    void wrongFromDatePrintsNothing_data();
+    void wrongFromDatePrintsNothing();
 
 private:
     // Prints and checks what every book window has in common; the report
@@ -404,6 +406,27 @@ void TestRepBooks::bookHistoryPrints()
     checkText(p, shown, notShown);
     Report *r = Report::main();
     QVERIFY(r->Formulas[0].isEmpty() && r->Formulas[1].isEmpty() && r->SelectionFormula.isEmpty());
+}
+
+// A From Date that is no date prints nothing, whether Print is clicked or
+// pressed by Alt+P; the corrected dates are the ones printed.
+void TestRepBooks::wrongFromDatePrintsNothing_data()
+{
+    QTest::addColumn<QString>("window");
+    QTest::addColumn<Press>("press");
+    QTest::newRow("RepBookDtl, mouse") << "RepBookDtl" << Press::Mouse;
+    QTest::newRow("RepBookDtl, access key") << "RepBookDtl" << Press::AccessKey;
+    QTest::newRow("RepBookHistory, mouse") << "RepBookHistory" << Press::Mouse;
+    QTest::newRow("RepBookHistory, access key") << "RepBookHistory" << Press::AccessKey;
+}
+
+void TestRepBooks::wrongFromDatePrintsNothing()
+{
+    QFETCH(QString, window);
+    QFETCH(Press, press);
+    std::unique_ptr<QWidget> w(createChildWindow(window));
+    QVERIFY(w);
+    WrongFromDateThenCorrected(w.get(), press, m_home, m_rec);
 }
 
 QTEST_MAIN(TestRepBooks)

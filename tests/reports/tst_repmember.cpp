@@ -23,6 +23,8 @@ private slots:
     void historyPrints_data();
     void historyPrints();
     void historyEmptiesItsSettings();
+    void wrongFromDatePrintsNothing_data();
+    void wrongFromDatePrintsNothing();
 
 private:
     TestHome *m_home = nullptr;
@@ -342,6 +344,25 @@ void TestRepMember::historyEmptiesItsSettings()
     Click(&w, "CmdPrint");
     QCOMPARE(m_rec->last().formula1, QString());
     QCOMPARE(m_rec->last().selection, QStringLiteral("( {libmember.memberid} = '101')"));
+}
+
+// A From Date that is no date prints nothing, whether Print is clicked or
+// pressed by Alt+P; the corrected dates are the ones printed.
+void TestRepMember::wrongFromDatePrintsNothing_data()
+{
+    QTest::addColumn<QString>("window");
+    QTest::addColumn<Press>("press");
+    QTest::newRow("RepMemberHistory, mouse") << "RepMemberHistory" << Press::Mouse;
+    QTest::newRow("RepMemberHistory, access key") << "RepMemberHistory" << Press::AccessKey;
+}
+
+void TestRepMember::wrongFromDatePrintsNothing()
+{
+    QFETCH(QString, window);
+    QFETCH(Press, press);
+    std::unique_ptr<QWidget> w(createChildWindow(window));
+    QVERIFY(w);
+    WrongFromDateThenCorrected(w.get(), press, m_home, m_rec);
 }
 
 QTEST_MAIN(TestRepMember)

@@ -22,6 +22,8 @@ private slots:
     void manyVendorsPicked();
     void menuItemsOpenTheirWindows_data();
     void menuItemsOpenTheirWindows();
+    void wrongFromDatePrintsNothing_data();
+    void wrongFromDatePrintsNothing();
 
 private:
     TestHome *m_home = nullptr;
@@ -240,6 +242,25 @@ void TestRepPurchase::menuItemsOpenTheirWindows()
     Click(w, "CmdExit");
     QTRY_VERIFY(!main.childWindow(window));
     QVERIFY(m_home->messages.isEmpty());
+}
+
+// A From Date that is no date prints nothing, whether Print is clicked or
+// pressed by Alt+P; the corrected dates are the ones printed.
+void TestRepPurchase::wrongFromDatePrintsNothing_data()
+{
+    QTest::addColumn<QString>("window");
+    QTest::addColumn<Press>("press");
+    QTest::newRow("RepPurchase, mouse") << "RepPurchase" << Press::Mouse;
+    QTest::newRow("RepPurchase, access key") << "RepPurchase" << Press::AccessKey;
+}
+
+void TestRepPurchase::wrongFromDatePrintsNothing()
+{
+    QFETCH(QString, window);
+    QFETCH(Press, press);
+    std::unique_ptr<QWidget> w(createChildWindow(window));
+    QVERIFY(w);
+    WrongFromDateThenCorrected(w.get(), press, m_home, m_rec);
 }
 
 QTEST_MAIN(TestRepPurchase)

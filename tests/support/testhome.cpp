@@ -1,6 +1,7 @@
 #include "support/testhome.h"
 
 #include "shell/apphome.h"
+#include "data/clock.h"
 #include "data/database.h"
 #include "data/globals.h"
 
@@ -29,6 +30,8 @@ TestHome::~TestHome()
     Db::close(QLatin1String(Db::LibraryConnection));
     DataSourceRegistry::instance().clear();
     globals() = AppGlobals{};
+    // A test that moved the desk's day gives the clock back.
+    SetTodaySource({});
 }
 
 QStringList TestHome::messageTexts() const
