@@ -68,7 +68,7 @@ std::optional<qint64> cardsTyped(QLineEdit *box)
         return 0;
     const std::optional<qint64> n = WholeCardCount(box->text());
     if (!n) {
-        ShowMessage(kWholeCardsMessage);
+        ShowMessage(CardCountMessage(box->text()));
         box->setFocus();
         box->selectAll();
     }
@@ -361,7 +361,7 @@ void Frmcardret::onTxtcardreturnTextChanged(const QString &text)
     const std::optional<qint64> whole = WholeCardCount(text);
     if (!whole) {
         txtrefund->clear();
-        ShowMessage(kWholeCardsMessage);
+        ShowMessage(CardCountMessage(text));
         txtcardreturn->setText(QStringLiteral("0"));
         txtcardreturn->selectAll();
         return;
@@ -382,7 +382,7 @@ void Frmcardret::onTxtcardlostTextChanged(const QString &text)
     if (text.isEmpty() || m_member.isEmpty())
         return;
     if (!WholeCardCount(text)) {
-        ShowMessage(kWholeCardsMessage);
+        ShowMessage(CardCountMessage(text));
         txtcardlost->setText(QStringLiteral("0"));
         return;
     }
@@ -470,8 +470,9 @@ void Frmcardret::onCmdIssueClicked()
         TxtCardIssued->setFocus();
         return;
     }
-    const double deposit = NumericValue(txtDeposit->text());
-    if (deposit < 0) {
+    // Whole rupees as typed: "1,500" or "12abc" are refused, never read as 1 or 12.
+    const std::optional<qint64> typedDeposit = DepositTyped(txtDeposit->text());
+    if (!typedDeposit) {
         ShowMessage(QStringLiteral("enter valid deposit"));
         txtDeposit->setFocus();
         txtDeposit->selectAll();
@@ -483,10 +484,10 @@ void Frmcardret::onCmdIssueClicked()
     const bool ok =
         ExecuteStatement(QStringLiteral("update libmember set cardsissued=cardsissued+?,cardsavailable=cardsavailable+?,"
                                         "deposit=deposit+? where memberid='?'"),
-                         {cards, cards, deposit, id})
+                         {cards, cards, *typedDeposit, id})
         && ExecuteStatement(
             QStringLiteral("insert into cardsissued (memberid,cardsissued,issuedt,deposit) values('?',?,'?',?)"),
-            {id, cards, DTPreturn->date(), deposit})
+            {id, cards, DTPreturn->date(), *typedDeposit})
         && tx.commit();
     if (!ok) {
         tx.rollback();
