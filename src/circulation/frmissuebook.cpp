@@ -28,6 +28,7 @@
 #include <QPushButton>
 #include <QScopedValueRollback>
 #include <QTabWidget>
+#include <QTimer>
 #include <QTreeView>
 #include <QVBoxLayout>
 
@@ -208,6 +209,16 @@ void FrmIssueBook::setupUi()
     MSFMember->verticalHeader()->setDefaultSectionSize(TwipsToPixels(350));
     MSFMember->setAlternatingRowColors(false);
     loansLayout->addWidget(MSFMember);
+    // The fee of the loan chosen for return, seen before it is taken.
+    lblFee = new QLabel(loansBox);
+    lblFee->setObjectName(QStringLiteral("lblFee"));
+    loansLayout->addWidget(lblFee);
+    MSFMember->gridModel()->setRowForeground(
+        [](const QVariantList &row) {
+            const QVariant due = row.value(2); // the grid's column 3
+            return due.typeId() == QMetaType::QDate && due.toDate() < Today();
+        },
+        QColor(Qt::red));
     memberLayout->addWidget(loansBox, 0, 1, 5, 1);
     memberLayout->setColumnStretch(1, 1);
 
@@ -485,7 +496,8 @@ bool FrmIssueBook::lookUpMember(Trigger how)
         }
         showOpenLoans(loans);
 
-        TxtAccession->setEnabled(m_cardsFree > 0);
+        // A member with no free card may still hand a book back by scan.
+        TxtAccession->setEnabled(true);
         if (m_cardsFree > 0) {
             TxtAccession->setFocus();
             // A book handed over before the member came is looked up now.
@@ -521,6 +533,7 @@ void FrmIssueBook::resetMemberPanel()
     ClearControls(this);
     lblFree->clear();
     lblavail->clear();
+    lblFee->clear();
     MSFMember->gridModel()->setRows({});
     MSFMember->setRows(kGridRows + 1);
     DisableControls(this);
@@ -638,6 +651,8 @@ void FrmIssueBook::lookUpBook(Trigger how)
         return;
     }
     const QString status = book.text(QStringLiteral("statusid")).trimmed().toUpper();
+    if (status == QLatin1String("O") && offerReturnOf(*accession))
+        return;
     if (status == QLatin1String("L") || status == QLatin1String("O")) {
         ShowMessage(status == QLatin1String("L") ? QStringLiteral("Book Lost") : QStringLiteral("Book is already Issued"));
         cmdIssueBook->setEnabled(false);
@@ -797,12 +812,44 @@ void FrmIssueBook::onCmdIssueBookClicked()
 
 void FrmIssueBook::onMSFMemberClicked()
 {
-    const int r = MSFMember->currentRowNumber();
+    chooseLoanRow(MSFMember->currentRowNumber());
+}
+
+void FrmIssueBook::chooseLoanRow(int r)
+{
     cmdIssueBook->setEnabled(false);
     m_selectedAccession = MSFMember->valueMatrix(r, 1).toLongLong();
     const QVariant due = MSFMember->valueMatrix(r, 3);
     m_selectedDue = due.typeId() == QMetaType::QDate ? due.toDate() : QDate();
     cmdreturn->setEnabled(m_selectedDue.isValid());
+    if (!m_selectedDue.isValid()) {
+        lblFee->clear();
+        return;
+    }
+    const int fee = LateFee(m_selectedDue, Today());
+    lblFee->setText(fee > 0 ? QStringLiteral("Accession %1: late fee Rs %2").arg(m_selectedAccession).arg(fee)
+                            : QStringLiteral("Accession %1: no late fee").arg(m_selectedAccession));
+}
+
+bool FrmIssueBook::offerReturnOf(qlonglong accession)
+{
+    if (m_memberId.isEmpty())
+        return false;
+    for (int r = 1; r < MSFMember->rows(); ++r) {
+        if (MSFMember->valueMatrix(r, 1).toLongLong() != accession)
+            continue;
+        MSFMember->selectRow(r - 1);
+        chooseLoanRow(r);
+        clearBookFields();
+        // A book the member at the desk holds has come back: a scan returns it.
+        if (AskYesNo(QStringLiteral("Return accession %1? %2").arg(accession).arg(lblFee->text()),
+                     QStringLiteral("Return")))
+            QTimer::singleShot(0, this, &FrmIssueBook::onCmdreturnClicked);
+        else
+            TxtAccession->selectAll();
+        return true;
+    }
+    return false;
 }
 
 void FrmIssueBook::onCmdreturnClicked()
@@ -837,6 +884,7 @@ void FrmIssueBook::onCmdreturnClicked()
         ShowMessage(QStringLiteral("This book is booked in advance by member id ") + result.bookedBy.join(QStringLiteral(", ")));
     m_selectedDue = QDate();
     m_selectedAccession = 0;
+    lblFee->clear();
     focusMemberId();
 }
 

@@ -54,6 +54,8 @@ private:
 
     // Return
     void onMSFMemberClicked();
+    void chooseLoanRow(int row);
+    bool offerReturnOf(qlonglong accession);
     void onCmdreturnClicked();
 
     void onCmdExitClicked();
@@ -77,6 +79,7 @@ private:
     QLineEdit *TxtPhone = nullptr;
     QLabel *lblFree = nullptr;
     QLabel *lblavail = nullptr;
+    QLabel *lblFee = nullptr;
     FlexGrid *MSFMember = nullptr;
     QLineEdit *TxtAccession = nullptr;
     QLineEdit *txtTitle = nullptr;

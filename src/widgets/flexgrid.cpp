@@ -72,9 +72,19 @@ QVariant GridModel::data(const QModelIndex &index, int role) const
     }
     case Qt::TextAlignmentRole:
         return int(Qt::AlignLeft | Qt::AlignVCenter);
+    case Qt::ForegroundRole:
+        return m_foregroundRule && m_foregroundRule(rowValues(index.row())) ? QVariant(m_foreground) : QVariant();
     default:
         return {};
     }
+}
+
+void GridModel::setRowForeground(RowRule rule, const QColor &colour)
+{
+    m_foregroundRule = std::move(rule);
+    m_foreground = colour;
+    if (rowCount() > 0)
+        emit dataChanged(index(0, 0), index(rowCount() - 1, columnCount() - 1), {Qt::ForegroundRole});
 }
 
 QVariant GridModel::headerData(int section, Qt::Orientation orientation, int role) const

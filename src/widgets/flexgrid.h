@@ -3,6 +3,7 @@
 #include "data/recordset.h"
 
 #include <QAbstractTableModel>
+#include <QColor>
 #include <QFont>
 #include <QHash>
 #include <QStringList>
@@ -48,6 +49,8 @@ public:
     // column whose rows are English or Hindi by their medium).
     using RowRule = std::function<bool(const QVariantList &row)>;
     void setColumnDisplay(int column, TextTransform transform, const QFont &font, RowRule rule = {});
+    // Rows the rule accepts show their text in colour (overdue loans in red).
+    void setRowForeground(RowRule rule, const QColor &colour);
 
 private:
     bool ruleAccepts(int row, int column) const;
@@ -63,6 +66,8 @@ private:
     QHash<int, TextTransform> m_transforms;
     QHash<int, QFont> m_fonts;
     QHash<int, RowRule> m_rules;
+    RowRule m_foregroundRule;
+    QColor m_foreground;
 };
 
 // The flexible grid: row 0 is the heading row and column 0 the narrow fixed

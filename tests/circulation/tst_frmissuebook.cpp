@@ -154,6 +154,8 @@ private slots:
     void returnAndLateFee_data();
     void returnAndLateFee();
     void returnNeedsASelectedLoan();
+    void returnByScanningTheBook_data();
+    void returnByScanningTheBook();
     void returnOfABookReturnedAtAnotherDesk();
     void returnTellsWhoBookedTheBook();
     void memberHistory();
@@ -247,7 +249,8 @@ void TestFrmIssueBook::memberLookupOnEnter()
     QVERIFY(!d.edit("TxtMemberId")->isEnabled());
     QCOMPARE(d.button("CmdExit")->text(), QStringLiteral("&Cancel"));
     QVERIFY(d.button("cmdreturn")->isEnabled());
-    QCOMPARE(d.edit("TxtAccession")->isEnabled(), canIssue);
+    // Open for a book handed back even with no free card.
+    QVERIFY(d.edit("TxtAccession")->isEnabled());
     QCOMPARE(d.edit("TxtAccession")->hasFocus(), canIssue);
     // The member's history follows on tab 1.
     QCOMPARE(d.edit("txtmemid")->text(), QStringLiteral("105"));
@@ -456,7 +459,7 @@ void TestFrmIssueBook::issueWritesOneLoanAndKeepsTheMember()
     QVERIFY(!d.button("cmdIssueBook")->isEnabled());
     QCOMPARE(d.button("CmdExit")->text(), QStringLiteral("&Cancel"));
 
-    // The second book takes the last card; then the box closes.
+    // The second book takes the last card; the box stays open for returns.
     home.clearMessages();
     QTest::keyClicks(d.edit("TxtAccession"), "12");
     QTest::keyClick(d.edit("TxtAccession"), Qt::Key_Return);
@@ -464,7 +467,8 @@ void TestFrmIssueBook::issueWritesOneLoanAndKeepsTheMember()
     QCOMPARE(home.messageTexts(), QStringList{"ISSUE DONE"});
     QCOMPARE(cardsFree("101"), 0);
     QCOMPARE(d.label("lblFree"), QStringLiteral("0"));
-    QVERIFY(!d.edit("TxtAccession")->isEnabled());
+    QVERIFY(d.edit("TxtAccession")->isEnabled());
+    QVERIFY(!d.button("cmdIssueBook")->isEnabled());
     QCOMPARE(d.grid()->textMatrix(2, 1), QStringLiteral("12"));
 }
 
@@ -747,6 +751,51 @@ void TestFrmIssueBook::returnAndLateFee()
     home.clearMessages();
     d.button("cmdreturn")->click();
     QCOMPARE(home.messageTexts(), QStringList{"Select the issued book to return"});
+    QCOMPARE(openLoans(2), 1);
+}
+
+void TestFrmIssueBook::returnByScanningTheBook_data()
+{
+    QTest::addColumn<bool>("yes");
+    QTest::newRow("returned") << true;
+    QTest::newRow("kept") << false;
+}
+
+// A member with no free card hands a late book back: scanning it offers the
+// return with its fee, and the loan row shows red before.
+void TestFrmIssueBook::returnByScanningTheBook()
+{
+    QFETCH(bool, yes);
+    TestHome home;
+    QVERIFY(home.isValid());
+    QVERIFY(addMember({"101", "ARORA", 2, 0}));
+    QVERIFY(addBook({1, "GODAN", true, "O"}) && addBook({2, "GABAN", true, "O"}));
+    QVERIFY(addLoan(1, "101", kToday.addDays(-10), kToday.addDays(-3)));
+    QVERIFY(addLoan(2, "101", kToday.addDays(-2), kToday.addDays(5)));
+    home.answer = [yes](const MessageRecord &m) {
+        return m.buttons == MsgButtons::YesNo ? (yes ? MsgAnswer::Yes : MsgAnswer::No) : MsgAnswer::Ok;
+    };
+    Desk d;
+    QVERIFY(d.open());
+    d.enter("TxtMemberId", "101");
+    QVERIFY(isRed(d.grid()->model(), 0, 1));
+    QVERIFY(!isRed(d.grid()->model(), 1, 1));
+    QVERIFY(d.edit("TxtAccession")->isEnabled());
+    d.enter("TxtAccession", "1");
+    QCOMPARE(home.messageTexts().value(0), QStringLiteral("Return accession 1? Accession 1: late fee Rs 3"));
+    QCOMPARE(home.messages.first().buttons, MsgButtons::YesNo);
+    if (yes) {
+        QTRY_COMPARE(openLoans(1), 0);
+        QCOMPARE(value("select latefee from bookissue where accessionno = 1").toInt(), 3);
+        QCOMPARE(status(1), QStringLiteral("I"));
+        QCOMPARE(cardsFree("101"), 1);
+        QVERIFY(home.messageTexts().contains(QStringLiteral("Return Done")));
+    } else {
+        QCoreApplication::processEvents();
+        QCOMPARE(openLoans(1), 1);
+        QCOMPARE(status(1), QStringLiteral("O"));
+        QCOMPARE(home.messages.size(), 1);
+    }
     QCOMPARE(openLoans(2), 1);
 }
 
