@@ -848,8 +848,12 @@ void FrmBookPurchase::onCmdSaveClicked()
 
     // Lines refused or not taken stay in the list for correction.
     QList<QVariantList> kept;
+    QList<qint64> saved;
     for (int r = 1; r < m_nextRow; ++r) {
-        if (SavePurchaseLine(bill, lineAt(r), this) != LineSave::Saved)
+        const PurchaseLine line = lineAt(r);
+        if (SavePurchaseLine(bill, line, this) == LineSave::Saved)
+            saved << line.accNo.toLongLong();
+        else
             kept.append(rowValues(r));
     }
     const int keptLines = int(kept.size());
@@ -860,6 +864,8 @@ void FrmBookPurchase::onCmdSaveClicked()
     m_undoCount = 0;
     CmdUndo->setEnabled(false);
     updateTotal();
+    if (!saved.isEmpty())
+        ShowDone(PurchaseSavedMessage(saved), this);
     focusTitle();
 }
 

@@ -155,3 +155,22 @@ QString LineNotSavedMessage(const QString &accNo, const QString &reason)
     return QStringLiteral("Book with Accession No ") + accNo + QStringLiteral(" was not saved: ") + reason
         + QChar(13) + QStringLiteral("It stays in the list for correction, Press Ok to save rest Entries");
 }
+
+QString PurchaseSavedMessage(const QList<qint64> &accessions)
+{
+    if (accessions.isEmpty())
+        return {};
+    QList<qint64> sorted = accessions;
+    std::sort(sorted.begin(), sorted.end());
+    const qsizetype n = sorted.size();
+    const QString books = n == 1 ? QStringLiteral("1 book saved") : QStringLiteral("%1 books saved").arg(n);
+    const bool runsOn = sorted.last() - sorted.first() == n - 1;
+    if (n == 1)
+        return QStringLiteral("%1, accession %2").arg(books).arg(sorted.first());
+    if (runsOn)
+        return QStringLiteral("%1, accession %2\u2013%3").arg(books).arg(sorted.first()).arg(sorted.last());
+    QStringList numbers;
+    for (qint64 a : sorted)
+        numbers << QString::number(a);
+    return QStringLiteral("%1, accession %2").arg(books, numbers.join(QStringLiteral(", ")));
+}

@@ -83,3 +83,7 @@ double TotalPrice(const QStringList &prices);
 QString AccessionTakenAtSaveMessage(const QString &accNo);
 // A line the database did not take: named, with the engine's reason.
 QString LineNotSavedMessage(const QString &accNo, const QString &reason);
+
+// What a save tells the operator it wrote: "3 books saved, accession
+// 3001–3003", or the numbers one by one when they do not run on.
+QString PurchaseSavedMessage(const QList<qint64> &accessions);

@@ -72,7 +72,7 @@ MsgAnswer ShowMessage(const QString &text, const QString &title, MsgButtons butt
 void ShowDone(const QString &text, QWidget *window)
 {
     if (handlerSlot()) {
-        handlerSlot()(MessageRecord{text, kAppTitle, MsgButtons::Ok, MsgIcon::Information});
+        handlerSlot()(MessageRecord{text, kAppTitle, MsgButtons::Ok, MsgIcon::Information, true});
         return;
     }
     if (!window)

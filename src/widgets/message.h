@@ -18,6 +18,7 @@ struct MessageRecord
     QString title;
     MsgButtons buttons = MsgButtons::Ok;
     MsgIcon icon = MsgIcon::None;
+    bool status = false; // a status line (ShowDone), not a box
 };
 
 inline const QString kAppTitle = QStringLiteral("Quillmere");

@@ -713,6 +713,7 @@ void TestFrmBookPurchase::saveWritesBookRow()
     w.add({"13", "xksnku", "N1", "80", true, "PREMCHAND", "RUPA", "FICTION", ""});
     w.button("CmdSave")->click();
     QVERIFY(home.messages.isEmpty());
+    QCOMPARE(home.statusLines, QStringList{QStringLiteral("2 books saved, accession 12\u201313")});
 
     const Recordset rs = Db::query(
         "select b.accessionno, t.name, a.name, p.name, b.subject, b.edition, b.price, b.inenglish, b.vendor,"
@@ -808,6 +809,7 @@ void TestFrmBookPurchase::saveRefusesTakenAccessionAndKeepsIt()
                             "rest Entries"));
     QCOMPARE(home.messages.first().icon, MsgIcon::Information);
     QCOMPARE(scalar("select count(*) from book where accessionno in (10,12)").toInt(), 2);
+    QCOMPARE(home.statusLines, QStringList{"2 books saved, accession 10, 12"});
     QCOMPARE(scalar("select tagno from book where accessionno = 12").toInt(), 2);
     // The refused line left nothing behind and waits in the list.
     QCOMPARE(scalar("select count(*) from booktitle where name = 'NEW TITLE'").toInt(), 0);

@@ -7,6 +7,8 @@ class TestPurchaseRules : public QObject
     Q_OBJECT
 
 private slots:
+    void savedMessage_data();
+    void savedMessage();
     void entryChecksInOrder_data();
     void entryChecksInOrder();
     void accessionNumbers();
@@ -154,6 +156,25 @@ void TestPurchaseRules::saveMessages()
     const QString failed = LineNotSavedMessage(QStringLiteral("13"), QStringLiteral("disk full"));
     QVERIFY(failed.startsWith(QStringLiteral("Book with Accession No 13 ")));
     QVERIFY(failed.contains(QStringLiteral("disk full")));
+}
+
+void TestPurchaseRules::savedMessage_data()
+{
+    QTest::addColumn<QList<qint64>>("accessions");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("one") << QList<qint64>{3001} << QStringLiteral("1 book saved, accession 3001");
+    QTest::newRow("a run, in any order") << QList<qint64>{3003, 3001, 3002}
+                                          << QStringLiteral("3 books saved, accession 3001\u20133003");
+    QTest::newRow("with a gap") << QList<qint64>{3001, 3005, 12}
+                                << QStringLiteral("3 books saved, accession 12, 3001, 3005");
+    QTest::newRow("none") << QList<qint64>{} << QString();
+}
+
+void TestPurchaseRules::savedMessage()
+{
+    QFETCH(QList<qint64>, accessions);
+    QFETCH(QString, message);
+    QCOMPARE(PurchaseSavedMessage(accessions), message);
 }
 
 QTEST_GUILESS_MAIN(TestPurchaseRules)

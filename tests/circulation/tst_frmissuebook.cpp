@@ -438,7 +438,8 @@ void TestFrmIssueBook::issueWritesOneLoanAndKeepsTheMember()
     d.enter("TxtAccession", "1");
     QVERIFY(TypeDate(d.get<QDateEdit>("DTPDue"), dmy(kToday.addDays(10))));
     QTest::mouseClick(d.button("cmdIssueBook"), Qt::LeftButton);
-    QCOMPARE(home.messageTexts(), QStringList{"ISSUE DONE"});
+    QVERIFY(home.messages.isEmpty());
+    QCOMPARE(home.statusLines, QStringList{"ISSUE DONE"});
     QCOMPARE(loans(), 2);
     QCOMPARE(openLoans(1), 1);
     QCOMPARE(value("select Issuedt from bookissue where accessionno = 1").toDate(), kToday);
@@ -464,7 +465,8 @@ void TestFrmIssueBook::issueWritesOneLoanAndKeepsTheMember()
     QTest::keyClicks(d.edit("TxtAccession"), "12");
     QTest::keyClick(d.edit("TxtAccession"), Qt::Key_Return);
     d.button("cmdIssueBook")->click();
-    QCOMPARE(home.messageTexts(), QStringList{"ISSUE DONE"});
+    QVERIFY(home.messages.isEmpty());
+    QCOMPARE(home.statusLines, QStringList{"ISSUE DONE"});
     QCOMPARE(cardsFree("101"), 0);
     QCOMPARE(d.label("lblFree"), QStringLiteral("0"));
     QVERIFY(d.edit("TxtAccession")->isEnabled());
@@ -582,7 +584,8 @@ void TestFrmIssueBook::issueOnTheDayOfTheClick()
         QVERIFY(TypeDate(dueField, dueTyped));
     g_today = kToday.addDays(1);
     QVERIFY(PressButton(d.button("cmdIssueBook"), press));
-    QCOMPARE(home.messageTexts(), QStringList{"ISSUE DONE"});
+    QVERIFY(home.messages.isEmpty());
+    QCOMPARE(home.statusLines, QStringList{"ISSUE DONE"});
     QCOMPARE(value("select Issuedt from bookissue where accessionno = 1").toDate(), issued);
     QCOMPARE(value("select Duedt from bookissue where accessionno = 1").toDate(), due);
     QCOMPARE(issue->date(), issued);
@@ -646,7 +649,8 @@ void TestFrmIssueBook::issueRefusesDates()
     QTest::keyClick(wrong, Qt::Key_A, Qt::ControlModifier);
     QTest::keyClicks(wrong, dmy(corrected));
     QVERIFY(PressButton(d.button("cmdIssueBook"), press));
-    QCOMPARE(home.messageTexts(), QStringList{"ISSUE DONE"});
+    QVERIFY(home.messages.isEmpty());
+    QCOMPARE(home.statusLines, QStringList{"ISSUE DONE"});
     QCOMPARE(openLoans(1), 1);
     const QString column = field == QLatin1String("DTPIssue") ? "Issuedt" : "Duedt";
     QCOMPARE(value("select " + column + " from bookissue where accessionno = 1").toDate(), corrected);
@@ -714,8 +718,8 @@ void TestFrmIssueBook::returnAndLateFee()
     QStringList expected;
     if (fee > 0)
         expected << QStringLiteral("Pay Fine =Rs %1").arg(fee);
-    expected << QStringLiteral("Return Done");
     QCOMPARE(home.messageTexts(), expected);
+    QCOMPARE(home.statusLines, QStringList{"Return Done"});
     QCOMPARE(value("select latefee from bookissue where accessionno = 1 and issuedt = ?",
                    {due.addDays(-7).toString(Qt::ISODate)}).toInt(), fee);
     QCOMPARE(value("select returndt from bookissue where accessionno = 1 and issuedt = ?",
@@ -789,7 +793,7 @@ void TestFrmIssueBook::returnByScanningTheBook()
         QCOMPARE(value("select latefee from bookissue where accessionno = 1").toInt(), 3);
         QCOMPARE(status(1), QStringLiteral("I"));
         QCOMPARE(cardsFree("101"), 1);
-        QVERIFY(home.messageTexts().contains(QStringLiteral("Return Done")));
+        QCOMPARE(home.statusLines, QStringList{"Return Done"});
     } else {
         QCoreApplication::processEvents();
         QCOMPARE(openLoans(1), 1);
@@ -853,7 +857,8 @@ void TestFrmIssueBook::returnTellsWhoBookedTheBook()
     d.enter("TxtMemberId", "102");
     d.clickGridRow(1);
     d.button("cmdreturn")->click();
-    QCOMPARE(home.messageTexts(), (QStringList{"Return Done", "This book is booked in advance by member id 103, 101"}));
+    QCOMPARE(home.statusLines, QStringList{"Return Done"});
+    QCOMPARE(home.messageTexts(), QStringList{"This book is booked in advance by member id 103, 101"});
     QVERIFY(!value("select returndate from advancedbooking where bookingid = 1").isNull());
     QVERIFY(value("select returndate from advancedbooking where bookingid = 2").isNull());
     QVERIFY(!value("select returndate from advancedbooking where bookingid = 3").isNull());
@@ -1073,7 +1078,8 @@ void TestFrmIssueBook::bookHandedOverBeforeTheMember()
     d.enter("TxtMemberId", "101");
     QVERIFY(d.button("cmdIssueBook")->isEnabled());
     d.button("cmdIssueBook")->click();
-    QCOMPARE(home.messageTexts(), QStringList{"ISSUE DONE"});
+    QVERIFY(home.messages.isEmpty());
+    QCOMPARE(home.statusLines, QStringList{"ISSUE DONE"});
     QCOMPARE(status(12), QStringLiteral("O"));
     QCOMPARE(value("select memberid from bookissue where accessionno = 12").toString(), QStringLiteral("101"));
 }

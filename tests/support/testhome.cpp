@@ -17,6 +17,10 @@ TestHome::TestHome()
     globals().DbFileName = kRegistryFileName;
     m_valid = OpenLibraryDatabase();
     setMessageHandler([this](const MessageRecord &m) {
+        if (m.status) {
+            statusLines.append(m.text);
+            return MsgAnswer::Ok;
+        }
         messages.append(m);
         if (answer)
             return answer(m);

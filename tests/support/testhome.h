@@ -23,9 +23,15 @@ public:
 
     // Messages shown so far; answers come from answer() (Yes by default).
     QList<MessageRecord> messages;
+    // Successes told in a window's status line instead of a box.
+    QStringList statusLines;
     std::function<MsgAnswer(const MessageRecord &)> answer;
     QStringList messageTexts() const;
-    void clearMessages() { messages.clear(); }
+    void clearMessages()
+    {
+        messages.clear();
+        statusLines.clear();
+    }
 
 private:
     QTemporaryDir m_dir;

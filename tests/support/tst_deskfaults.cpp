@@ -563,7 +563,7 @@ bool isDoneMessage(const QString &text)
 {
     static const QStringList done{"Issue done", "return done", "Lost card entry done", "ISSUE DONE", "Return Done",
                                   "Book Detail Updated", "Book Lost"};
-    return done.contains(text);
+    return done.contains(text) || text.contains(QLatin1String(" saved, accession "));
 }
 
 } // namespace
@@ -626,7 +626,7 @@ void TestDeskFaults::actionUnderFault()
     if (!maker.how().isEmpty())
         qInfo("read-only through the %s", qPrintable(maker.how()));
     desk.button->click();
-    const QStringList told = home.messageTexts();
+    const QStringList told = home.messageTexts() + home.statusLines;
     QVERIFY2(!told.isEmpty(), "nothing was said");
     bool explained = false;
     for (const QString &text : told) {
@@ -647,7 +647,8 @@ void TestDeskFaults::actionUnderFault()
     for (const QString &text : home.messageTexts())
         QVERIFY2(!text.startsWith(QLatin1String("Error")), qPrintable(text));
     if (!desk.doneMessage.isEmpty())
-        QVERIFY2(home.messageTexts().contains(desk.doneMessage), qPrintable(home.messageTexts().join(QLatin1Char('\n'))));
+        QVERIFY2((home.messageTexts() + home.statusLines).contains(desk.doneMessage),
+                 qPrintable(home.messageTexts().join(QLatin1Char('\n'))));
     QVERIFY(desk.showsDone());
     QCOMPARE(countOnFile(file, desk.written), 1);
 }
@@ -683,7 +684,7 @@ void TestDeskFaults::diskFillsPartWay()
         maker.setFreePages(pages);
         QVERIFY2(maker.apply(&why, &impossible), qPrintable(why));
         desk.button->click();
-        const QStringList told = home.messageTexts();
+        const QStringList told = home.messageTexts() + home.statusLines;
         QVERIFY2(maker.remove(&why), qPrintable(why));
         const bool failed = std::any_of(told.cbegin(), told.cend(), [&maker](const QString &t) {
             return t.startsWith(QLatin1String("Error :")) || t.contains(maker.engineText());
