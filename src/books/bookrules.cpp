@@ -43,7 +43,20 @@ BookSearch BookSearchStatements(const BookCriteria &c)
         where += QLatin1String(condition);
         s.values << value;
     };
-    add(c.title, " and bk.titleid in (select titleid from booktitle where name = ?)");
+    // A title is looked for within its language. English names compare as
+    // the column does (without regard to case); legacy Hindi text changes
+    // letter with case, so it must match exactly: name || '' is no longer
+    // the column and compares by character.
+    if (!c.title.isEmpty()) {
+        if (c.titleHindi) {
+            where += QLatin1String(" and bk.titleid in (select titleid from booktitle where name = ?"
+                                   " and inenglish = ? and name || '' = ?)");
+            s.values << c.title << false << c.title;
+        } else {
+            where += QLatin1String(" and bk.titleid in (select titleid from booktitle where name = ? and inenglish = ?)");
+            s.values << c.title << true;
+        }
+    }
     add(c.author, " and bk.authorid in (select authorid from author where name = ?)");
     add(c.publisher, " and bk.publisherid in (select publisherid from publisher where name = ?)");
     add(c.subject, " and bk.subject = ?");
@@ -85,11 +98,7 @@ bool OldAlmirahStepsBack(std::optional<qint64> oldLastTag, qint64 storedTag)
 
 std::optional<qint64> AccessionNumber(const QString &text)
 {
-    bool ok = false;
-    const qint64 n = text.trimmed().toLongLong(&ok);
-    if (!ok)
-        return std::nullopt;
-    return n;
+    return AccessionNumberOf(text);
 }
 
 QString BookingNumberMessage(qint64 bookingNo)

@@ -31,6 +31,7 @@ struct BookCriteria
     QString publisher;
     QString subject;
     QString status;
+    bool titleHindi = false; // the title is a Hindi one (legacy text)
 
     bool isEmpty() const;
 };
@@ -61,8 +62,8 @@ QString DetailStatusText(const QString &statusId);
 // tag given out there.
 bool OldAlmirahStepsBack(std::optional<qint64> oldLastTag, qint64 storedTag);
 
-// The accession number typed into a text box: a whole number, or none when
-// the text is not one.
+// The accession number typed into a text box: a whole number from 1 to the
+// column's largest, or none when the text is not one.
 std::optional<qint64> AccessionNumber(const QString &text);
 
 // "Booking Number is :" with the number right after it.

@@ -3,6 +3,7 @@
 #include "books/purchaserules.h"
 #include "data/database.h"
 #include "data/statements.h"
+#include "data/typednumbers.h"
 #include "shell/childwindows.h"
 #include "shell/mdimain.h"
 #include "widgets/combolistmodel.h"
@@ -76,14 +77,24 @@ std::optional<qint64> firstId(const Recordset &rs, QString *error)
 std::optional<qint64> nameId(const QString &findStatement, const QString &insertStatement, const QString &name,
                              QString *error)
 {
-    const Recordset found = OpenRecordset(findStatement, {name});
-    if (found.failed()) {
-        *error = found.error();
+    const Recordset found = OpenRecordset(findStatement, {name}, error);
+    if (found.failed())
         return std::nullopt;
-    }
     if (!found.isEmpty())
         return found.valueAt(0, 0).toLongLong();
-    return firstId(OpenRecordset(insertStatement, {name}), error);
+    return firstId(OpenRecordset(insertStatement, {name}, error), error);
+}
+
+// A read of the window's own: a failure is shown once, naming what was read,
+// and the caller ends its action.
+Recordset readOrSay(const QString &statement, const QVariantList &values, const QString &what, QWidget *parent)
+{
+    QString error;
+    Recordset rs = OpenRecordset(statement, values, &error);
+    if (rs.failed())
+        ShowMessage(what + QStringLiteral(" could not be read: ") + error, kAppTitle, MsgButtons::Ok, MsgIcon::None,
+                    parent);
+    return rs;
 }
 
 QWidget *labelled(QWidget *parent, const QString &caption, QWidget *field, QLabel **label = nullptr)
@@ -133,9 +144,10 @@ struct ComboItem
 bool readComboItems(const QString &statement, bool withIds, QList<ComboItem> *items,
                     QString (*shownAs)(const QString &) = nullptr)
 {
-    const Recordset rs = OpenRecordset(statement);
+    QString error;
+    const Recordset rs = OpenRecordset(statement, {}, &error);
     if (rs.failed()) {
-        ShowMessage(QStringLiteral("Error :") + rs.error());
+        ShowMessage(QStringLiteral("Error :") + error);
         return false;
     }
     items->clear();
@@ -166,6 +178,8 @@ void fillSortedCombo(QComboBox *combo, const QString &statement, bool withIds)
     }
     const QString kept = combo->currentText();
     ComboListModel::install(combo)->reset(std::move(texts), std::move(ids));
+    // No item is current, so Down reaches the first one.
+    combo->setCurrentIndex(-1);
     combo->setEditText(kept);
 }
 
@@ -180,18 +194,16 @@ std::optional<qint64> GetTitleId(const QString &name, bool hindi, QString *error
     // English names compare without regard to case (the column's rule);
     // legacy Hindi text changes letter with case, so Hindi is matched exactly.
     const Recordset found = OpenRecordset(
-        QStringLiteral("select titleid,name from booktitle where name = '?' and inenglish = ?"), {name, !hindi});
-    if (found.failed()) {
-        *error = found.error();
+        QStringLiteral("select titleid,name from booktitle where name = '?' and inenglish = ?"), {name, !hindi}, error);
+    if (found.failed())
         return std::nullopt;
-    }
     for (int r = 0; r < found.recordCount(); ++r) {
         if (!hindi || displayText(found.valueAt(r, 1)) == name)
             return found.valueAt(r, 0).toLongLong();
     }
     return firstId(OpenRecordset(QStringLiteral("insert into booktitle (name,inenglish) values ('?',?)"
                                                 " returning titleid"),
-                                 {name, !hindi}),
+                                 {name, !hindi}, error),
                    error);
 }
 
@@ -211,6 +223,7 @@ LineSave SavePurchaseLine(const PurchaseBill &bill, const PurchaseLine &line, QW
 {
     QString error;
     const QVariant accessionNo = AccessionValue(line.accNo);
+    const std::optional<qint64> pricePaise = PricePaise(line.price);
 
     DbTransaction tx;
     auto failed = [&](const QString &reason) {
@@ -220,12 +233,17 @@ LineSave SavePurchaseLine(const PurchaseBill &bill, const PurchaseLine &line, QW
     };
     if (!tx.isActive())
         return failed(Db::connection().lastError().text());
+    // The add checked both; a line is never saved as something else.
+    if (accessionNo.isNull())
+        return failed(QStringLiteral("Provide valid Accession No"));
+    if (!pricePaise)
+        return failed(QString::fromLatin1(kPriceFormMessage));
 
     // Checked first, so that a refused line creates no title or author.
     const Recordset taken = OpenRecordset(QStringLiteral("select count(*) from book where accessionno = ?"),
-                                          {accessionNo});
+                                          {accessionNo}, &error);
     if (taken.failed())
-        return failed(taken.error());
+        return failed(error);
     if (taken.valueAt(0, 0).toLongLong() != 0) {
         tx.rollback();
         ShowMessage(AccessionTakenAtSaveMessage(line.accNo), kAppTitle, MsgButtons::Ok, MsgIcon::Information,
@@ -247,9 +265,9 @@ LineSave SavePurchaseLine(const PurchaseBill &bill, const PurchaseLine &line, QW
     // two desks) never get the same tag.
     const Recordset stepped = OpenRecordset(
         QStringLiteral("update almirah set lasttagno = lasttagno + 1 where almirahno = '?' returning lasttagno"),
-        {line.almirahNo});
+        {line.almirahNo}, &error);
     if (stepped.failed())
-        return failed(stepped.error());
+        return failed(error);
     qint64 tagNo = 0;
     if (stepped.isEmpty()) {
         tagNo = NextTagNo(std::nullopt);
@@ -263,7 +281,7 @@ LineSave SavePurchaseLine(const PurchaseBill &bill, const PurchaseLine &line, QW
     if (!run(QStringLiteral("insert into book (accessionno,titleid,publisherid,authorid,subject,edition,price,"
                             "inenglish,vendor,purchasedate,billno,almirahno,tagno)"
                             " values (?,?,?,?,'?','?',?,?,'?','?','?','?',?)"),
-             {accessionNo, *titleId, *publisherId, *authorId, line.subject, line.edition, NumericValue(line.price),
+             {accessionNo, *titleId, *publisherId, *authorId, line.subject, line.edition, PaiseToRupees(*pricePaise),
               !line.hindi, bill.vendor, bill.date, bill.billNo, line.almirahNo, tagNo},
              &error))
         return failed(error);
@@ -399,7 +417,7 @@ void FrmBookPurchase::setupUi()
     small->addWidget(labelled(book, QStringLiteral("&Edition"), TxtEdition));
     small->addWidget(labelled(book, QStringLiteral("P&rice"), TxtPrice));
     small->addWidget(labelled(book, QStringLiteral("Rac&k No."), TxtAlmirahNo));
-    small->addWidget(labelled(book, QStringLiteral("&Tag No."), TxtTag));
+    small->addWidget(labelled(book, QStringLiteral("Ta&g No."), TxtTag));
     bookLayout->addLayout(small, 3, 0, 1, 3);
     bookLayout->setColumnStretch(1, 2);
     bookLayout->setColumnStretch(2, 1);
@@ -607,11 +625,9 @@ void FrmBookPurchase::nextAccessionNo()
 {
     if (!ChkAutoAc->isChecked())
         return;
-    const Recordset rs = OpenRecordset(kLargestAccession);
-    if (rs.failed()) {
-        ShowMessage(QStringLiteral("Error :") + rs.error(), kAppTitle, MsgButtons::Ok, MsgIcon::None, this);
+    const Recordset rs = readOrSay(kLargestAccession, {}, QStringLiteral("The largest accession number"), this);
+    if (rs.failed())
         return;
-    }
     TxtAccNo->setText(NextAccessionText(rs.isEmpty() ? QVariant() : rs.valueAt(0, 0)));
 }
 
@@ -628,12 +644,10 @@ void FrmBookPurchase::onTxtAlmirahNoTextChanged(const QString &text)
         TxtAlmirahNo->setCursorPosition(cursor - blanksBefore);
         m_settingAlmirah = false;
     }
-    const Recordset rs = OpenRecordset(QStringLiteral("select lasttagno from almirah where almirahno = '?'"),
-                                       {almirahNo});
-    if (rs.failed()) {
-        ShowMessage(QStringLiteral("Error :") + rs.error(), kAppTitle, MsgButtons::Ok, MsgIcon::None, this);
+    const Recordset rs = readOrSay(QStringLiteral("select lasttagno from almirah where almirahno = '?'"), {almirahNo},
+                                   QStringLiteral("The last tag number of almirah ") + almirahNo, this);
+    if (rs.failed())
         return;
-    }
     const std::optional<qint64> last = rs.isEmpty() ? std::nullopt : std::optional<qint64>(rs.valueAt(0, 0).toLongLong());
     TxtTag->setText(QString::number(NextTagNo(last)));
 }
@@ -708,12 +722,13 @@ void FrmBookPurchase::Move2List()
                               TxtAlmirahNo->text()};
     PurchaseRefusal refusal = CheckPurchaseEntry(entry);
     if (!refusal.refused()) {
-        const Recordset rs = OpenRecordset(QStringLiteral("select count(*) from book where accessionno = ?"),
-                                           {AccessionValue(entry.accNo)});
-        if (rs.failed()) {
-            ShowMessage(QStringLiteral("Error :") + rs.error(), kAppTitle, MsgButtons::Ok, MsgIcon::None, this);
+        const Recordset rs = readOrSay(QStringLiteral("select count(*) from book where accessionno = ?"),
+                                       {AccessionValue(entry.accNo)},
+                                       QStringLiteral("Whether Accession No ") + entry.accNo.trimmed()
+                                           + QStringLiteral(" is taken"),
+                                       this);
+        if (rs.failed())
             return;
-        }
         if (rs.valueAt(0, 0).toLongLong() != 0)
             refusal = AccessionInBookRefusal();
     }
@@ -738,7 +753,8 @@ void FrmBookPurchase::Move2List()
     MSFDtl->setTextMatrix(r, ColPublisher, CmbPublisher->currentText());
     MSFDtl->setTextMatrix(r, ColSubject, CmbSubject->currentText());
     MSFDtl->setTextMatrix(r, ColEdition, TxtEdition->text());
-    MSFDtl->setTextMatrix(r, ColPrice, TxtPrice->text());
+    // The price as it will be saved: "1,250" is listed as 1250.
+    MSFDtl->setTextMatrix(r, ColPrice, RupeesText(*PricePaise(TxtPrice->text())));
     MSFDtl->setTextMatrix(r, ColAlmirah, TxtAlmirahNo->text());
     MSFDtl->setTextMatrix(r, ColTag, TxtTag->text());
     m_nextRow = r + 1;
@@ -788,11 +804,9 @@ void FrmBookPurchase::MoveFromList()
 
 void FrmBookPurchase::RefreshSno()
 {
-    const Recordset rs = OpenRecordset(kLargestAccession);
-    if (rs.failed()) {
-        ShowMessage(QStringLiteral("Error :") + rs.error(), kAppTitle, MsgButtons::Ok, MsgIcon::None, this);
+    const Recordset rs = readOrSay(kLargestAccession, {}, QStringLiteral("The largest accession number"), this);
+    if (rs.failed())
         return;
-    }
     const QStringList numbers = RenumberedAccessions(rs.isEmpty() ? QVariant() : rs.valueAt(0, 0), lineCount());
     for (int i = 1; i < m_nextRow; ++i)
         MSFDtl->setTextMatrix(i, ColAccNo, numbers.at(i - 1));
@@ -800,6 +814,10 @@ void FrmBookPurchase::RefreshSno()
 
 void FrmBookPurchase::onCmdUndoClicked()
 {
+    // The number the undone line took is offered again, so no gap is left.
+    const int first = m_nextRow - m_undoCount;
+    if (m_undoCount > 0 && first >= 1)
+        TxtAccNo->setText(MSFDtl->textMatrix(first, ColAccNo));
     for (int r = m_nextRow - 1; r >= m_nextRow - m_undoCount && r >= 1; --r)
         removeGridRow(r);
     m_nextRow -= m_undoCount;
@@ -926,17 +944,14 @@ bool FrmBookPurchase::eventFilter(QObject *watched, QEvent *event)
             return true;
         }
     } else if (event->type() == QEvent::KeyRelease) {
-        const int key = static_cast<QKeyEvent *>(event)->key();
         auto *combo = qobject_cast<QComboBox *>(watched);
         if (combo && combo != CmbTitleEng && combo != CmbTitleHnd && combo != CmbAuthor && combo != CmbPublisher
             && combo != CmbSubject)
             combo = nullptr;
-        // Keys that type (Delete excepted) complete the name; the release of
-        // a key that moved the focus here must not fill an empty box.
-        static const QList<int> moves{Qt::Key_Delete, Qt::Key_Return, Qt::Key_Enter, Qt::Key_Tab, Qt::Key_Backtab,
-                                      Qt::Key_Escape};
-        if (combo && !moves.contains(key) && !static_cast<QKeyEvent *>(event)->text().isEmpty()
-            && !combo->currentText().isEmpty())
+        // Only keys that type complete the name: Backspace and Delete take
+        // a completion back, and the release of a key that moved the focus
+        // here must not fill an empty box.
+        if (combo && KeyTypesText(static_cast<QKeyEvent *>(event)) && !combo->currentText().isEmpty())
             AutoCompleteCombo(combo);
     } else if (event->type() == QEvent::FocusIn
                && (watched == TxtAlmirahNo || watched == TxtEdition || watched == TxtPrice)) {

@@ -3,6 +3,7 @@
 #include "data/database.h"
 #include "data/keyedpages.h"
 #include "data/statements.h"
+#include "data/typednumbers.h"
 #include "shell/childwindows.h"
 #include "shell/mdimain.h"
 #include "widgets/combolistmodel.h"
@@ -35,6 +36,7 @@
 #include <QTreeView>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <cmath>
 
 QUILLMERE_CHILD_WINDOW(FrmQuery)
@@ -78,12 +80,10 @@ int entryOf(const QComboBox *combo)
     return combo->findText(combo->currentText(), Qt::MatchFixedString);
 }
 
+// A failed read has been shown by OpenRecordset, once; the caller ends.
 bool readFailed(const Recordset &rs)
 {
-    if (!rs.failed())
-        return false;
-    ShowMessage(QStringLiteral("Error :") + rs.error());
-    return true;
+    return rs.failed();
 }
 
 std::optional<qint64> optionalNumber(const QVariant &v)
@@ -237,11 +237,15 @@ void FrmQuery::setupUi()
 
     for (QComboBox *c : {CmbTitle, CmbAuthor, CmbPublisher, CmbSubject, CmbStatus}) {
         connect(c, &QComboBox::activated, this, [this, c] { onCriteriaActivated(c); });
+        // Keys reach the combo (its box's focus proxy), which hands them to
+        // the box past the box's filters; keys sent to the box come there.
+        c->installEventFilter(this);
         c->lineEdit()->installEventFilter(this);
     }
     for (QRadioButton *o : OptTitle)
         connect(o, &QRadioButton::toggled, this, &FrmQuery::onOptTitleToggled);
     connect(TxtAccession, &QLineEdit::returnPressed, this, &FrmQuery::onTxtAccessionReturnPressed);
+    connect(TxtAccession, &QLineEdit::textEdited, this, &FrmQuery::onTxtAccessionEdited);
     TxtAccession->installEventFilter(this);
     connect(TxtAlmirah, &QLineEdit::textChanged, this, &FrmQuery::onTxtAlmirahTextChanged);
     connect(CmdSave, &QPushButton::clicked, this, &FrmQuery::onCmdSaveClicked);
@@ -263,6 +267,7 @@ void FrmQuery::buildHindiTitleCombo()
     CmbTitleHnd->setCompleter(nullptr);
     m_titleRow->addWidget(CmbTitleHnd, 1);
     connect(CmbTitleHnd, &QComboBox::activated, this, [this] { onCriteriaActivated(CmbTitleHnd); });
+    CmbTitleHnd->installEventFilter(this);
     CmbTitleHnd->lineEdit()->installEventFilter(this);
 }
 
@@ -273,12 +278,42 @@ void FrmQuery::fillLists()
     FillComboWithIds(CmbPublisher, QStringLiteral("select name,publisherid from publisher order by name"));
     FillComboWithIds(CmbTitle,
                      QStringLiteral("select name,titleid from booktitle where inenglish = ? order by name"), {true});
-    FillComboWithIds(CmbTitleHnd,
-                     QStringLiteral("select name,titleid from booktitle where inenglish = ? order by name"), {false});
+    fillHindiTitles();
     FillCombo(CmbStatus, QStringLiteral("select status from Bookstatus order by status"));
     for (QComboBox *c : {CmbTitle, CmbTitleHnd, CmbAuthor, CmbPublisher, CmbSubject, CmbStatus})
         addAnyEntry(c);
+    m_hindiTitles.prepend(QString());
     showHindiComboItems(CmbTitleHnd);
+}
+
+void FrmQuery::fillHindiTitles()
+{
+    // Ordered by the text shown (Devanagari, by character code), since the
+    // completion searches the list by halves comparing the shown texts.
+    struct Title
+    {
+        QString legacy;
+        QString shown;
+        QVariant id;
+    };
+    QList<Title> titles;
+    const Recordset rs = OpenRecordset(QStringLiteral("select name,titleid from booktitle where inenglish = ?"), {false});
+    for (int r = 0; r < rs.recordCount(); ++r) {
+        const QString legacy = displayText(rs.valueAt(r, 0));
+        titles.append({legacy, hindiDisplayText(legacy), QVariant(int(rs.valueAt(r, 1).toLongLong()))});
+    }
+    std::stable_sort(titles.begin(), titles.end(),
+                     [](const Title &a, const Title &b) { return a.shown.compare(b.shown, Qt::CaseSensitive) < 0; });
+    QStringList texts;
+    QVariantList ids;
+    m_hindiTitles.clear();
+    for (const Title &t : std::as_const(titles)) {
+        texts << t.legacy;
+        ids << t.id;
+        m_hindiTitles << t.legacy;
+    }
+    ComboListModel::install(CmbTitleHnd)->reset(std::move(texts), std::move(ids));
+    CmbTitleHnd->setCurrentIndex(-1);
 }
 
 void FrmQuery::layoutGrid()
@@ -340,8 +375,9 @@ BookCriteria FrmQuery::criteria() const
     };
     BookCriteria c;
     if (OptTitle[HindiTitle]->isChecked()) {
+        c.titleHindi = true;
         if (!chosen(CmbTitleHnd).isEmpty())
-            c.title = hindiComboLegacyText(CmbTitleHnd);
+            c.title = m_hindiTitles.value(CmbTitleHnd->currentIndex());
     } else {
         c.title = chosen(CmbTitle);
     }
@@ -401,7 +437,9 @@ bool FrmQuery::eventFilter(QObject *watched, QEvent *event)
         return true;
     } else if (event->type() == QEvent::KeyRelease) {
         for (QComboBox *c : {CmbTitle, CmbTitleHnd, CmbAuthor, CmbPublisher, CmbSubject, CmbStatus}) {
-            if (watched == c->lineEdit() && static_cast<QKeyEvent *>(event)->key() != Qt::Key_Delete) {
+            // Only keys that type complete: Backspace and Delete take a
+            // completion back.
+            if ((watched == c || watched == c->lineEdit()) && KeyTypesText(static_cast<QKeyEvent *>(event))) {
                 AutoCompleteCombo(c);
                 break;
             }
@@ -436,6 +474,7 @@ void FrmQuery::onTxtAccessionReturnPressed()
     m_search = false;
     m_settingFields = true;
     rs.moveFirst();
+    m_loadedAccession = rs.value(BlAccessionNo).toLongLong();
     const QString title = rs.text(BlTitle);
     if (rs.text(BlMedium).toLower() == QLatin1String("hindi")) {
         OptTitle[HindiTitle]->setChecked(true);
@@ -448,8 +487,10 @@ void FrmQuery::onTxtAccessionReturnPressed()
     // The title is shown only: the update never changes it.
     CmbTitle->setEnabled(false);
     CmbTitleHnd->setEnabled(false);
-    CmbAuthor->setEditText(rs.text(BlAuthor));
-    CmbPublisher->setEditText(rs.text(BlPublisher));
+    m_storedAuthor = rs.text(BlAuthor);
+    m_storedPublisher = rs.text(BlPublisher);
+    CmbAuthor->setEditText(m_storedAuthor);
+    CmbPublisher->setEditText(m_storedPublisher);
     CmbSubject->setEditText(rs.text(BlSubject));
     CmbStatus->setEditText(rs.text(BlStatus));
     for (QWidget *w : std::initializer_list<QWidget *>{CmbAuthor, CmbPublisher, CmbSubject, CmdSave})
@@ -486,8 +527,23 @@ void FrmQuery::onTxtAccessionReturnPressed()
     LblTot->setText(QStringLiteral("1"));
 }
 
+void FrmQuery::onTxtAccessionEdited()
+{
+    // Another number typed: the copy shown is no longer the one in the box,
+    // so nothing acts on it until the new number is looked up.
+    if (!m_loadedAccession)
+        return;
+    const QString typed = TxtAccession->text();
+    const int cursor = TxtAccession->cursorPosition();
+    cancelEditing();
+    TxtAccession->setText(typed);
+    TxtAccession->setCursorPosition(cursor);
+    LblTot->clear();
+}
+
 void FrmQuery::onTxtAccessionClicked()
 {
+    m_loadedAccession.reset();
     m_settingFields = true;
     ClearControls(this);
     m_settingFields = false;
@@ -509,7 +565,11 @@ void FrmQuery::onTxtAlmirahTextChanged(const QString &text)
         TxtAlmirah->setCursorPosition(std::min<int>(cursor, int(almirah.size())));
         return;
     }
-    if (almirah.compare(m_storedAlmirah, Qt::CaseInsensitive) == 0) {
+    // While the book moves the tag shown is a preview: the save takes the
+    // new almirah's next tag as it stands then.
+    const bool moves = almirah.compare(m_storedAlmirah, Qt::CaseInsensitive) != 0;
+    TxtTagNo->setReadOnly(moves);
+    if (!moves) {
         TxtTagNo->setText(m_storedTag);
         return;
     }
@@ -523,38 +583,84 @@ void FrmQuery::onCmdSaveClicked()
 {
     if (!SettleDateFields(this))
         return;
-    if (!saveBook())
+    QString message;
+    if (!saveBook(&message))
         return;
-    ShowMessage(QStringLiteral("Book Detail Updated"));
+    ShowMessage(message);
     cancelEditing();
 }
 
-bool FrmQuery::saveBook()
+bool FrmQuery::saveBook(QString *message)
 {
-    // Ids come from the lists: a name typed that is no entry has none.
-    const int author = entryOf(CmbAuthor);
-    if (author < 1) {
+    if (!m_loadedAccession) {
+        ShowMessage(QStringLiteral("Enter Valid Accession No."));
+        TxtAccession->setFocus();
+        return false;
+    }
+    const qint64 accession = *m_loadedAccession;
+
+    // Ids come from the lists: a name typed that is no entry has none. A
+    // name left as it was keeps the copy's own (Null below), even the empty
+    // name of a copy bought without an author or publisher.
+    auto idOf = [](QComboBox *combo, const QString &stored, QVariant *id) {
+        if (combo->currentText().compare(stored, Qt::CaseInsensitive) == 0)
+            return true;
+        const int entry = entryOf(combo);
+        if (entry < 1)
+            return false;
+        *id = combo->itemData(entry);
+        return true;
+    };
+    QVariant authorId;
+    if (!idOf(CmbAuthor, m_storedAuthor, &authorId)) {
         ShowMessage(QStringLiteral("Select an Author from the list"));
         CmbAuthor->setFocus();
         return false;
     }
-    const int publisher = entryOf(CmbPublisher);
-    if (publisher < 1) {
+    QVariant publisherId;
+    if (!idOf(CmbPublisher, m_storedPublisher, &publisherId)) {
         ShowMessage(QStringLiteral("Select a Publisher from the list"));
         CmbPublisher->setFocus();
         return false;
     }
-    const qint64 accession = AccessionNumber(TxtAccession->text()).value_or(0);
-    const QString almirah = TxtAlmirah->text();
+    QVariant price;
+    if (!TxtPrice->text().trimmed().isEmpty()) {
+        const std::optional<qint64> paise = ParseRupees(TxtPrice->text());
+        if (!paise) {
+            ShowMessage(QString::fromLatin1(kPriceFormMessage));
+            TxtPrice->setFocus();
+            TxtPrice->selectAll();
+            return false;
+        }
+        price = PaiseToRupees(*paise);
+    }
+    const QString almirah = AlmirahNoFromTyped(TxtAlmirah->text());
+    if (almirah.isEmpty()) {
+        ShowMessage(QStringLiteral("Enter Almirah No."));
+        TxtAlmirah->setFocus();
+        return false;
+    }
+    const bool moves = almirah.compare(m_storedAlmirah, Qt::CaseInsensitive) != 0;
+    QVariant tag;
+    if (!moves && !TxtTagNo->text().trimmed().isEmpty()) {
+        const std::optional<qint64> typed = ParseWholeNumber(TxtTagNo->text(), 1, kLargestColumnNumber);
+        if (!typed) {
+            ShowMessage(QStringLiteral("Enter valid Tag No."));
+            TxtTagNo->setFocus();
+            TxtTagNo->selectAll();
+            return false;
+        }
+        tag = *typed;
+    }
 
     // The move of a book and its almirah counters stand or fall together.
     DbTransaction tx;
-    if (almirah.compare(m_storedAlmirah, Qt::CaseInsensitive) != 0) {
+    if (moves) {
         const Recordset old = OpenRecordset(QStringLiteral("select lasttagno from almirah where almirahno = '?'"),
                                             {m_storedAlmirah});
         if (readFailed(old))
             return false;
-        const qint64 storedTag = qint64(std::floor(NumericValue(m_storedTag)));
+        const qint64 storedTag = ParseWholeNumber(m_storedTag, 0, kLargestColumnNumber).value_or(0);
         if (!old.isEmpty() && OldAlmirahStepsBack(optionalNumber(old.value(0)), storedTag)) {
             // Only while the tag is still the last given out there.
             if (!ExecuteStatement(QStringLiteral("update almirah set lasttagno = lasttagno - 1"
@@ -562,25 +668,31 @@ bool FrmQuery::saveBook()
                                   {m_storedAlmirah, storedTag}))
                 return false;
         }
-        const Recordset target = OpenRecordset(QStringLiteral("select lasttagno from almirah where almirahno = '?'"),
-                                               {almirah});
-        if (readFailed(target))
+        // The tag is taken from the counter in the statement that steps it,
+        // as the purchase does: the tag shown while typing was a preview,
+        // and another desk may have taken it since.
+        const Recordset stepped = OpenRecordset(
+            QStringLiteral("update almirah set lasttagno = lasttagno + 1 where almirahno = '?' returning lasttagno"),
+            {almirah});
+        if (readFailed(stepped))
             return false;
-        const bool ok = target.isEmpty()
-            ? ExecuteStatement(QStringLiteral("INSERT INTO ALMIRAH (ALMIRAHNO,lasttagno) values ('?',?)"),
-                               {almirah, TxtTagNo->text()})
-            : ExecuteStatement(QStringLiteral("update almirah set lasttagno = lasttagno + 1 where almirahno = '?'"),
-                               {almirah});
-        if (!ok)
-            return false;
+        if (stepped.isEmpty()) {
+            tag = NextTagNo(std::nullopt);
+            if (!ExecuteStatement(QStringLiteral("INSERT INTO ALMIRAH (ALMIRAHNO,lasttagno) values ('?',?)"),
+                                  {almirah, tag}))
+                return false;
+        } else {
+            tag = stepped.value(0).toLongLong();
+        }
     }
     qint64 changed = 0;
     // A lost book is no longer corrected, even when another desk marked it
     // lost after it was called up here.
-    if (!ExecuteStatement(QStringLiteral("update book set subject='?',authorid=?,publisherid=?,edition ='?',price=?,"
+    if (!ExecuteStatement(QStringLiteral("update book set subject='?',authorid=coalesce(?,authorid),"
+                                         "publisherid=coalesce(?,publisherid),edition ='?',price=?,"
                                          "Almirahno='?',TagNo=? where accessionno =? and statusid <> 'L'"),
-                          {CmbSubject->currentText(), CmbAuthor->itemData(author), CmbPublisher->itemData(publisher),
-                           TxtEdition->text(), TxtPrice->text(), almirah, TxtTagNo->text(), accession},
+                          {CmbSubject->currentText(), authorId, publisherId, TxtEdition->text(), price, almirah, tag,
+                           accession},
                           &changed))
         return false;
     if (changed == 0) {
@@ -590,7 +702,13 @@ bool FrmQuery::saveBook()
         ShowMessage(status.isNull() ? QStringLiteral("Invalid Accession No.") : QStringLiteral("Book is Lost"));
         return false;
     }
-    return tx.commit();
+    if (!tx.commit())
+        return false;
+    *message = QStringLiteral("Book Detail Updated");
+    // The tag shown was taken meanwhile: say which one the book got.
+    if (moves && tag.toString() != TxtTagNo->text().trimmed())
+        *message += QStringLiteral("\rTag No. ") + tag.toString();
+    return true;
 }
 
 void FrmQuery::onCmdexitClicked()
@@ -620,8 +738,12 @@ void FrmQuery::cancelEditing()
     CmdSave->setEnabled(false);
     CmdLost->setEnabled(false);
     CmdDelete->setEnabled(false);
+    m_loadedAccession.reset();
+    TxtTagNo->setReadOnly(false);
     m_storedAlmirah.clear();
     m_storedTag.clear();
+    m_storedAuthor.clear();
+    m_storedPublisher.clear();
     m_search = true;
 }
 
@@ -643,7 +765,9 @@ void FrmQuery::onGridClicked(const QModelIndex &index)
 
 std::optional<qint64> FrmQuery::bookInLibrary(const QString &notInLibraryMessage)
 {
-    const qint64 accession = qint64(std::floor(NumericValue(TxtAccession->text())));
+    // The copy looked up; a number typed since discarded it (the buttons
+    // went off), so the box is read only when no copy is loaded.
+    const qint64 accession = m_loadedAccession ? *m_loadedAccession : AccessionNumber(TxtAccession->text()).value_or(0);
     if (accession == 0) {
         ShowMessage(QStringLiteral("Enter Valid Accession No."));
         TxtAccession->setFocus();
@@ -674,7 +798,7 @@ void FrmQuery::onCmdDeleteClicked()
     const auto accession = bookInLibrary(notInLibrary);
     if (!accession)
         return;
-    if (!AskYesNo(QStringLiteral("Are you sure about deleting book of Accession No. ") + TxtAccession->text()
+    if (!AskYesNo(QStringLiteral("Are you sure about deleting book of Accession No. ") + QString::number(*accession)
                       + QLatin1Char('?'),
                   kAppTitle, this))
         return;
@@ -699,7 +823,7 @@ void FrmQuery::onCmdLostClicked()
     const auto accession = bookInLibrary(notInLibrary);
     if (!accession)
         return;
-    if (!AskYesNo(QStringLiteral("Are you sure about marking lost book of Accession No. ") + TxtAccession->text()
+    if (!AskYesNo(QStringLiteral("Are you sure about marking lost book of Accession No. ") + QString::number(*accession)
                       + QLatin1Char('?'),
                   kAppTitle, this))
         return;
@@ -735,11 +859,17 @@ void FrmQuery::onTxtmemberidReturnPressed()
 {
     if (!SettleDateFields(this))
         return;
-    if (entryOf(CmbTitle) < 0) {
+    // The title of the chosen language; a Hindi one is booked by its stored
+    // text, which is what the return compares.
+    const bool hindi = OptTitle[HindiTitle]->isChecked();
+    QComboBox *titleCombo = hindi ? CmbTitleHnd : CmbTitle;
+    const int titleEntry = entryOf(titleCombo);
+    if (titleEntry < 0) {
         ShowMessage(QStringLiteral("Enter Title"));
-        CmbTitle->setFocus();
+        titleCombo->setFocus();
         return;
     }
+    const QString title = hindi ? m_hindiTitles.value(titleEntry) : titleCombo->itemText(titleEntry);
     const QString memberId = txtmemberid->text().trimmed();
     if (memberId.isEmpty()) {
         ShowMessage(QStringLiteral("Member id cannot be null"));
@@ -755,13 +885,20 @@ void FrmQuery::onTxtmemberidReturnPressed()
         txtmemberid->setFocus();
         return;
     }
+    // A booking for any book at all would never be told to the member.
+    if (title.isEmpty() && CmbAuthor->currentText().trimmed().isEmpty()
+        && CmbPublisher->currentText().trimmed().isEmpty() && CmbSubject->currentText().trimmed().isEmpty()) {
+        ShowMessage(QStringLiteral("Choose the Title, Author, Publisher or Subject to book"));
+        titleCombo->setFocus();
+        return;
+    }
     // The number is taken and the booking written in one statement, so two
     // desks never get the same number.
     const Recordset booked = OpenRecordset(
         QStringLiteral("insert into advancedbooking (bookingid,bookingdate,memberid,title,publisher,author,subject)"
                        " select coalesce(max(bookingid),0)+1,?,'?','?','?','?','?' from advancedbooking"
                        " returning bookingid"),
-        {QDate::currentDate(), memberId, CmbTitle->currentText(), CmbPublisher->currentText(),
+        {QDate::currentDate(), memberId, title, CmbPublisher->currentText(),
          CmbAuthor->currentText(), CmbSubject->currentText()});
     if (readFailed(booked) || booked.isEmpty())
         return;

@@ -56,6 +56,8 @@ private:
     void onOptTitleToggled();
     void onTxtAccessionReturnPressed();
     void onTxtAccessionClicked();
+    void onTxtAccessionEdited();
+    void fillHindiTitles();
     void onTxtAlmirahTextChanged(const QString &text);
     void onCmdSaveClicked();
     void onCmdDeleteClicked();
@@ -68,7 +70,7 @@ private:
     void cancelEditing();
     std::optional<qint64> bookInLibrary(const QString &notInLibraryMessage);
     void afterBookRemoved(const QString &message);
-    bool saveBook();
+    bool saveBook(QString *message);
 
     // Criteria and the book's fields
     QRadioButton *OptTitle[2] = {};
@@ -103,7 +105,14 @@ private:
     // Set while the window itself changes the almirah, so the tag number
     // is proposed only for what the operator types.
     bool m_settingFields = false;
-    // Almirah and tag of the book being edited as the database holds them.
+    // The copy being edited, as looked up: Save, Delete and Lost act on it
+    // alone, whatever the accession box shows meanwhile.
+    std::optional<qint64> m_loadedAccession;
+    // Almirah, tag, author and publisher of that copy as the database holds them.
     QString m_storedAlmirah;
     QString m_storedTag;
+    QString m_storedAuthor;
+    QString m_storedPublisher;
+    // Stored texts of the Hindi titles, in the order of CmbTitleHnd's items.
+    QStringList m_hindiTitles;
 };

@@ -1,9 +1,11 @@
 #include "books/purchaserules.h"
 
 #include "data/statements.h"
+#include "data/typednumbers.h"
 
 #include <QRegularExpression>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -29,15 +31,40 @@ PurchaseRefusal CheckPurchaseEntry(const PurchaseEntry &entry)
 {
     if (entry.vendor.isEmpty())
         return refusal(PurchaseField::Vendor, "select Vendor name");
-    if (NumericValue(entry.accNo) == 0)
+    if (!AccessionNumberOf(entry.accNo))
         return refusal(PurchaseField::AccNo, "Provide valid Accession No");
     if (entry.title.isEmpty())
         return refusal(PurchaseField::Title, "select title");
-    if (NumericValue(entry.price) == 0)
-        return refusal(PurchaseField::Price, "Enter Price");
+    if (const PurchaseRefusal price = PriceRefusal(entry.price); price.refused())
+        return price;
     if (entry.almirahNo.isEmpty())
         return refusal(PurchaseField::Almirah, "Enter Almirah No.");
     return {};
+}
+
+std::optional<qint64> AccessionNumberOf(const QString &typed)
+{
+    return ParseWholeNumber(typed, 1, kLargestColumnNumber);
+}
+
+std::optional<qint64> PricePaise(const QString &typed)
+{
+    const std::optional<qint64> paise = ParseRupees(typed);
+    if (!paise || *paise == 0)
+        return std::nullopt;
+    return paise;
+}
+
+PurchaseRefusal PriceRefusal(const QString &typed)
+{
+    if (PricePaise(typed))
+        return {};
+    // Nothing that reads as an amount: the plain request; a malformed
+    // amount: what the field takes.
+    const bool anyDigit = std::any_of(typed.cbegin(), typed.cend(), [](QChar c) { return c.isDigit(); });
+    if (!anyDigit || ParseRupees(typed) == std::optional<qint64>(0))
+        return refusal(PurchaseField::Price, "Enter Price");
+    return refusal(PurchaseField::Price, kPriceFormMessage);
 }
 
 PurchaseRefusal AccessionInBookRefusal()
@@ -52,10 +79,8 @@ PurchaseRefusal AccessionInListRefusal()
 
 QVariant AccessionValue(const QString &text)
 {
-    const double v = NumericValue(text);
-    if (std::floor(v) == v && std::fabs(v) < 9.0e15)
-        return qint64(v);
-    return v;
+    const std::optional<qint64> n = AccessionNumberOf(text);
+    return n ? QVariant(*n) : QVariant();
 }
 
 QString PurchaseNumberText(double value)
@@ -115,7 +140,7 @@ double TotalPrice(const QStringList &prices)
 {
     double total = 0;
     for (const QString &p : prices)
-        total += NumericValue(p);
+        total += PaiseToRupees(ParseRupees(p).value_or(0));
     return total;
 }
 

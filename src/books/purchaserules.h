@@ -36,9 +36,20 @@ PurchaseRefusal CheckPurchaseEntry(const PurchaseEntry &entry);
 PurchaseRefusal AccessionInBookRefusal();
 PurchaseRefusal AccessionInListRefusal();
 
-// Value of a typed accession number for look-ups and the insert: its
-// numeric value, as a whole number when it is one.
+// A typed accession number: a whole number from 1 to the column's largest,
+// digits only; none for anything else ("-7", "1.5", "12abc", "1e5").
+std::optional<qint64> AccessionNumberOf(const QString &typed);
+
+// Value of a typed accession number for look-ups and the insert; Null when
+// the text is no accession number.
 QVariant AccessionValue(const QString &text);
+
+// A typed price in paise: rupees with at most two decimals, above 0.
+std::optional<qint64> PricePaise(const QString &typed);
+// The refusal of a typed price, naming the field; none for a valid one.
+PurchaseRefusal PriceRefusal(const QString &typed);
+inline const char *const kPriceFormMessage =
+    "Enter Price in rupees with at most two decimals, such as 1250 or 125.50";
 
 // Text of a whole or fractional number without trailing zeros ("121", "12.5").
 QString PurchaseNumberText(double value);
@@ -65,7 +76,7 @@ QString AlmirahNoFromTyped(const QString &typed);
 // last tag number), else the last one plus 1.
 qint64 NextTagNo(std::optional<qint64> lastTagNo);
 
-// Total price of the lines, each price by its numeric value.
+// Total price of the lines, each price as the save reads it.
 double TotalPrice(const QStringList &prices);
 
 // Refusal of a line at save time whose accession number has been taken.

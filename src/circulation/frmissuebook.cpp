@@ -787,7 +787,7 @@ void FrmIssueBook::onCmdIssueBookClicked()
     clearBookFields();
     m_bookLookedUp.clear();
     lookUpMember(Trigger::Refresh);
-    ShowMessage(QStringLiteral("ISSUE DONE"));
+    ShowDone(QStringLiteral("ISSUE DONE"), this);
     if (TxtAccession->isEnabled())
         TxtAccession->setFocus();
 }
@@ -829,7 +829,7 @@ void FrmIssueBook::onCmdreturnClicked()
     if (fee > 0)
         ShowMessage(QStringLiteral("Pay Fine =Rs ") + QString::number(fee));
     lookUpMember(Trigger::Refresh);
-    ShowMessage(QStringLiteral("Return Done"));
+    ShowDone(QStringLiteral("Return Done"), this);
     CmdExit->setText(kExit);
     MSFMember->clearSelection();
     MSFMember->setCurrentIndex(QModelIndex());

@@ -15,3 +15,9 @@ QString withTrailingSeparator(const QString &folder)
         return folder + QLatin1Char('\\');
     return folder + QLatin1Char('/');
 }
+
+QString HomeSettingsFile()
+{
+    const QString home = globals().AppFolder;
+    return home.isEmpty() ? QString() : withTrailingSeparator(home) + QStringLiteral("quillmere.ini");
+}

@@ -17,3 +17,7 @@ AppGlobals &globals();
 
 // Appends a separator unless the folder already ends in one ('/' or '\').
 QString withTrailingSeparator(const QString &folder);
+
+// The one settings file of the data home ("quillmere.ini"), so two data homes
+// never share remembered choices. Empty while no home is set.
+QString HomeSettingsFile();

@@ -68,7 +68,7 @@ std::optional<qint64> cardsTyped(QLineEdit *box)
         return 0;
     const std::optional<qint64> n = WholeCardCount(box->text());
     if (!n) {
-        ShowMessage(kWholeCardsMessage);
+        ShowMessage(CardCountMessage(box->text()));
         box->setFocus();
         box->selectAll();
     }
@@ -90,6 +90,8 @@ Frmcardret::Frmcardret(QWidget *parent) : QWidget(parent)
     readMembers();
     fillList();
     Cmdlost->setEnabled(false);
+    // The first thing typed is a member id.
+    txtmemberid->setFocus();
 }
 
 void Frmcardret::setupUi()
@@ -109,6 +111,11 @@ void Frmcardret::setupUi()
     txtmemberid = MakeLineEdit(ret, "txtmemberid");
     DTPreturn = MakeDateEdit(ret, "DTPreturn");
     top->addWidget(labelled(ret, QStringLiteral("Member Id :"), txtmemberid));
+    // The name tells the operator the right member was found.
+    lblMemberName = new QLabel(ret);
+    lblMemberName->setObjectName(QStringLiteral("lblMemberName"));
+    lblMemberName->setMinimumWidth(200);
+    top->addWidget(lblMemberName, 1);
     top->addWidget(labelled(ret, QStringLiteral("Date "), DTPreturn));
     retLayout->addLayout(top);
 
@@ -212,8 +219,8 @@ bool Frmcardret::eventFilter(QObject *watched, QEvent *event)
         const QString text = box->text().trimmed();
         if (!away && !m_lookingUp && !text.isEmpty()) {
             if (watched == txtmemberid) {
-                // Enter has looked this member up already.
-                if (m_member.isEmpty() || m_member.text(QStringLiteral("memberid")).compare(text, Qt::CaseInsensitive))
+                // Enter has looked this id up already, found or not.
+                if (m_lookedUpId.compare(text, Qt::CaseInsensitive) != 0)
                     lookUpMember();
             } else {
                 lookUpLostMember();
@@ -260,10 +267,13 @@ void Frmcardret::lookUpMember()
 {
     m_lookingUp = true;
     Cmdexit->setText(QStringLiteral("&Cancel"));
-    m_member = OpenRecordset(kMemberById, {txtmemberid->text().trimmed()});
+    m_lookedUpId = txtmemberid->text().trimmed();
+    m_member = OpenRecordset(kMemberById, {m_lookedUpId});
+    lblMemberName->clear();
     if (m_member.failed()) {
         m_member = Recordset();
     } else if (!m_member.isEmpty()) {
+        lblMemberName->setText(m_member.text(QStringLiteral("name")));
         CmdReturn->setEnabled(true);
         Lvwreturn->setFocus();
     } else {
@@ -297,8 +307,9 @@ void Frmcardret::onLvwreturnClicked(const QModelIndex &index)
         return;
     const QString id = m_list->text(index.row(), 0);
     txtmemberid->setText(id);
-    openMemberDetail(id);
+    // The look-up takes the focus; the detail window opened after it stays in front.
     lookUpMember();
+    openMemberDetail(id);
 }
 
 void Frmcardret::openMemberDetail(const QString &memberId)
@@ -350,7 +361,7 @@ void Frmcardret::onTxtcardreturnTextChanged(const QString &text)
     const std::optional<qint64> whole = WholeCardCount(text);
     if (!whole) {
         txtrefund->clear();
-        ShowMessage(kWholeCardsMessage);
+        ShowMessage(CardCountMessage(text));
         txtcardreturn->setText(QStringLiteral("0"));
         txtcardreturn->selectAll();
         return;
@@ -371,7 +382,7 @@ void Frmcardret::onTxtcardlostTextChanged(const QString &text)
     if (text.isEmpty() || m_member.isEmpty())
         return;
     if (!WholeCardCount(text)) {
-        ShowMessage(kWholeCardsMessage);
+        ShowMessage(CardCountMessage(text));
         txtcardlost->setText(QStringLiteral("0"));
         return;
     }
@@ -459,8 +470,9 @@ void Frmcardret::onCmdIssueClicked()
         TxtCardIssued->setFocus();
         return;
     }
-    const double deposit = NumericValue(txtDeposit->text());
-    if (deposit < 0) {
+    // Whole rupees as typed: "1,500" or "12abc" are refused, never read as 1 or 12.
+    const std::optional<qint64> typedDeposit = DepositTyped(txtDeposit->text());
+    if (!typedDeposit) {
         ShowMessage(QStringLiteral("enter valid deposit"));
         txtDeposit->setFocus();
         txtDeposit->selectAll();
@@ -472,10 +484,10 @@ void Frmcardret::onCmdIssueClicked()
     const bool ok =
         ExecuteStatement(QStringLiteral("update libmember set cardsissued=cardsissued+?,cardsavailable=cardsavailable+?,"
                                         "deposit=deposit+? where memberid='?'"),
-                         {cards, cards, deposit, id})
+                         {cards, cards, *typedDeposit, id})
         && ExecuteStatement(
             QStringLiteral("insert into cardsissued (memberid,cardsissued,issuedt,deposit) values('?',?,'?',?)"),
-            {id, cards, DTPreturn->date(), deposit})
+            {id, cards, DTPreturn->date(), *typedDeposit})
         && tx.commit();
     if (!ok) {
         tx.rollback();
@@ -588,6 +600,7 @@ void Frmcardret::onCmdexitClicked()
     if (Cmdexit->text() == QLatin1String("&Cancel")) {
         ClearControls(this);
         m_member = Recordset();
+        m_lookedUpId.clear();
         if (SSTab1->currentIndex() == 1) {
             txtmemid->setFocus();
             Cmdlost->setEnabled(false);

@@ -7,6 +7,7 @@
 class ListViewModel;
 class QDateEdit;
 class QGroupBox;
+class QLabel;
 class QLineEdit;
 class QModelIndex;
 class QPushButton;
@@ -50,6 +51,8 @@ private:
     void refreshMember();
     void transactionDone(const QString &message);
 
+    QLabel *lblMemberName = nullptr;
+    QString m_lookedUpId;
     QTabWidget *SSTab1 = nullptr;
     QLineEdit *txtmemberid = nullptr;
     QDateEdit *DTPreturn = nullptr;

@@ -1,5 +1,7 @@
 #include "members/frmmember.h"
 
+#include "data/typednumbers.h"
+
 #include "members/collectionmodel.h"
 #include "members/listviewmodel.h"
 #include "members/memberrules.h"
@@ -344,21 +346,30 @@ void FrmMember::onCmdsaveClicked()
         txtname->setFocus();
         return;
     }
-    const qint64 cards = qint64(std::floor(NumericValue(txtcardissue->text())));
-    if (cards <= 0) {
+    // Cards and deposit are saved as typed or refused: "1.5" cards, "12abc"
+    // or "1,500" rupees are never read as 1, 12 or 1.
+    const std::optional<qint64> typedCards = ParseWholeNumber(txtcardissue->text(), 1, kMostCards);
+    if (!typedCards) {
         ShowMessage(QStringLiteral("Enter No. of Cards Issued"));
         txtcardissue->setFocus();
         txtcardissue->selectAll();
         return;
     }
-    const double deposit = NumericValue(txtDeposit->text());
-    txtDeposit->setText(NumberText(deposit));
-    if (deposit < 0) {
+    const qint64 cards = *typedCards;
+    std::optional<qint64> typedDeposit = DepositTyped(txtDeposit->text());
+    double deposit = typedDeposit ? double(*typedDeposit) : 0;
+    // A member's stored deposit in rupees and paise stays as it is when left alone.
+    if (!typedDeposit && m_mode && txtDeposit->text().trimmed() == NumberText(m_shownDeposit)) {
+        typedDeposit = 0;
+        deposit = m_shownDeposit;
+    }
+    if (!typedDeposit) {
         ShowMessage(QStringLiteral("enter valid deposit"));
         txtDeposit->setFocus();
         txtDeposit->selectAll();
         return;
     }
+    txtDeposit->setText(NumberText(deposit));
 
     // Only the days the save touched are read again for the collection list.
     if (m_mode) {

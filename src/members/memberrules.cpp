@@ -1,6 +1,7 @@
 #include "members/memberrules.h"
 
 #include "data/globals.h"
+#include "data/typednumbers.h"
 #include "widgets/routines.h"
 
 #include <QFileInfo>
@@ -42,14 +43,21 @@ QString ProposeMemberId()
 
 std::optional<qint64> WholeCardCount(const QString &text)
 {
-    const QString t = text.trimmed();
-    if (t.isEmpty() || t.size() > 9)
-        return std::nullopt;
-    for (const QChar c : t) {
-        if (c < QLatin1Char('0') || c > QLatin1Char('9'))
-            return std::nullopt;
-    }
-    return t.toLongLong();
+    return ParseWholeNumber(text, 0, kMostCards);
+}
+
+QString CardCountMessage(const QString &text)
+{
+    if (ParseWholeNumber(text, 0, kLargestColumnNumber))
+        return QStringLiteral("No more than %1 cards at a time").arg(kMostCards);
+    return kWholeCardsMessage;
+}
+
+std::optional<qint64> DepositTyped(const QString &text)
+{
+    if (text.trimmed().isEmpty())
+        return 0;
+    return ParseWholeNumber(text, 0, kLargestRupees);
 }
 
 double RoundHalfEven(double value)

@@ -19,9 +19,16 @@ QString NextMemberId(const QVariant &largestId);
 // failed (the error has been shown).
 QString ProposeMemberId();
 
-// A count of cards as typed: only plain digits make one (no "1.5", no "-1").
+// A count of cards as typed: only plain digits make one (no "1.5", no "-1"),
+// and no more than a desk ever hands over at once (kMostCards).
 std::optional<qint64> WholeCardCount(const QString &text);
 inline const QString kWholeCardsMessage = QStringLiteral("Enter a whole number of cards");
+// The refusal of a typed count that is no card count.
+QString CardCountMessage(const QString &text);
+
+// A deposit as typed: whole rupees from 0 to kLargestRupees, digits only; an
+// empty box is no deposit (0).
+std::optional<qint64> DepositTyped(const QString &text);
 
 // Rounds to a whole number, halves to the even neighbour (0.5 -> 0, 1.5 -> 2).
 double RoundHalfEven(double value);

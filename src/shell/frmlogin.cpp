@@ -70,6 +70,11 @@ void FrmLogin::setupUi()
     form->addRow(QStringLiteral("User Name"), m_txtUserName);
     form->addRow(QStringLiteral("Password"), m_txtPassword);
     layout->addWidget(m_frame2);
+    m_hint = new QLabel(this);
+    m_hint->setObjectName(QStringLiteral("lblHint"));
+    m_hint->setWordWrap(true);
+    m_hint->hide();
+    layout->addWidget(m_hint);
 
     auto *buttons = new QHBoxLayout;
     buttons->addStretch(1);
@@ -124,6 +129,13 @@ void FrmLogin::load()
             m_cmbLib->setEditText(m_companies.text(QStringLiteral("companyname")));
             m_txtUserName->setText(m_companies.text(QStringLiteral("lastuser")));
         }
+    }
+    // With one library there is nothing to choose.
+    if (m_cmbLib->currentText().isEmpty() && m_cmbLib->count() == 1)
+        m_cmbLib->setCurrentIndex(0);
+    if (m_cmbLib->count() == 0) {
+        m_hint->setText(QStringLiteral("No library yet: log in with any user name and add one."));
+        m_hint->show();
     }
 }
 

@@ -6,6 +6,7 @@
 
 class QComboBox;
 class QGroupBox;
+class QLabel;
 class QLineEdit;
 class QPushButton;
 
@@ -45,6 +46,7 @@ private:
     QComboBox *m_cmbLib;
     QLineEdit *m_txtUserName;
     QLineEdit *m_txtPassword;
+    QLabel *m_hint = nullptr;
     QGroupBox *m_frame2;
     QPushButton *m_cmdOK;
     QPushButton *m_cmdCancel;

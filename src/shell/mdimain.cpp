@@ -7,6 +7,7 @@
 #include "shell/childwindows.h"
 #include "shell/frmabout.h"
 #include "shell/frmbkground.h"
+#include "widgets/accesskeys.h"
 #include "widgets/message.h"
 #include "widgets/routines.h"
 #include "shell/sidebar.h"
@@ -73,6 +74,8 @@ MDIMain::MDIMain(QWidget *parent) : QMainWindow(parent)
     m_sideBar = new SideBar(central);
     m_mdi = new QMdiArea(central);
     m_mdi->setObjectName(QStringLiteral("MDIArea"));
+    // A maximised report preview must not make every window opened after it maximised.
+    m_mdi->setOption(QMdiArea::DontMaximizeSubWindowOnActivation);
     m_mdi->setBackground(QColor(0xf2, 0xee, 0xe3));
     m_mdi->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     m_mdi->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
@@ -288,6 +291,7 @@ QWidget *MDIMain::showChild(const QString &className)
         m_mdi->setActiveSubWindow(sub);
         sub->raise();
         w->activateWindow();
+        keepInFront(sub);
         return w;
     }
     QWidget *w = createChildWindow(className);
@@ -302,8 +306,22 @@ QWidget *MDIMain::showChild(const QString &className)
     sub->show();
     m_mdi->setActiveSubWindow(sub);
     sub->raise();
+    keepInFront(sub);
     emit childOpened(className, w);
     return w;
+}
+
+void MDIMain::keepInFront(QMdiSubWindow *sub)
+{
+    // A window opened from another (Member Detail from a click in the card
+    // list) stays in front when the opener's click or look-up ends with the
+    // focus back in the opener.
+    QTimer::singleShot(0, sub, [this, guarded = QPointer<QMdiSubWindow>(sub)] {
+        if (guarded && guarded->isVisible() && m_mdi->activeSubWindow() != guarded) {
+            m_mdi->setActiveSubWindow(guarded);
+            guarded->raise();
+        }
+    });
 }
 
 void MDIMain::placeChild(QMdiSubWindow *sub)
@@ -550,6 +568,13 @@ bool MDIMain::eventFilter(QObject *watched, QEvent *event)
         event->accept();
         return true;
     }
+    // An Alt+letter that no control, menu or shortcut took reaches the field
+    // as a plain letter: it must do nothing, not type.
+    if (event->type() == QEvent::KeyPress) {
+        auto *key = static_cast<QKeyEvent *>(event);
+        if (altKeyWindow(watched, key) && !key->text().isEmpty() && key->text().at(0).isPrint())
+            return true;
+    }
     if (event->type() == QEvent::Close) {
         // A task window that closes itself takes its frame along.
         auto *w = qobject_cast<QWidget *>(watched);
@@ -572,22 +597,19 @@ bool MDIMain::eventFilter(QObject *watched, QEvent *event)
 
 bool MDIMain::childButtonTakesKey(QObject *target, QKeyEvent *key)
 {
+    QWidget *window = altKeyWindow(target, key);
+    return window && ActivateAccessKey(window, key);
+}
+
+QWidget *MDIMain::altKeyWindow(QObject *target, const QKeyEvent *key) const
+{
     if (!(key->modifiers() & Qt::AltModifier) || (key->modifiers() & (Qt::ControlModifier | Qt::MetaModifier)))
-        return false;
+        return nullptr;
     QMdiSubWindow *sub = m_mdi->activeSubWindow();
     auto *focus = qobject_cast<QWidget *>(target);
     if (!sub || !sub->widget() || !focus || !sub->isAncestorOf(focus))
-        return false;
-    const QKeySequence pressed(QKeyCombination(Qt::AltModifier, Qt::Key(key->key())));
-    const auto buttons = sub->widget()->findChildren<QAbstractButton *>();
-    for (QAbstractButton *b : buttons) {
-        if (!b->isVisible() || !b->isEnabled() || QKeySequence::mnemonic(b->text()) != pressed)
-            continue;
-        b->setFocus(Qt::ShortcutFocusReason);
-        b->animateClick();
-        return true;
-    }
-    return false;
+        return nullptr;
+    return sub->widget();
 }
 
 void MDIMain::updateAutoHide(int xFromLeftEdge)

@@ -86,7 +86,10 @@ private:
     void fillWindowMenu();
     void openFirstLibraryWindow();
     void placeChild(QMdiSubWindow *sub);
+    void keepInFront(QMdiSubWindow *sub);
     bool childButtonTakesKey(QObject *target, QKeyEvent *key);
+    // The task window an Alt+letter press inside it belongs to, or nullptr.
+    QWidget *altKeyWindow(QObject *target, const QKeyEvent *key) const;
     bool isAvailable(QAction *action) const;
     QString targetOf(QAction *action) const;
 

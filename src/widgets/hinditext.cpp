@@ -141,10 +141,13 @@ void HindiLineEdit::setInputMode(InputMode mode, bool remember)
     if (remember) {
         m_modeLoaded = true;
         const QString value = phonetic ? QStringLiteral("phonetic") : QStringLiteral("legacy");
-        QSettings settings;
-        settings.setValue(settingsKey(false), value);
-        if (!settingsKey(true).isEmpty())
-            settings.setValue(settingsKey(true), value);
+        const QString file = HomeSettingsFile();
+        if (!file.isEmpty()) {
+            QSettings settings(file, QSettings::IniFormat);
+            settings.setValue(settingsKey(false), value);
+            if (!settingsKey(true).isEmpty())
+                settings.setValue(settingsKey(true), value);
+        }
     }
     if (changed)
         emit inputModeChanged(mode);
@@ -204,7 +207,12 @@ void HindiLineEdit::showEvent(QShowEvent *event)
         return;
     // Read once shown, when the window and the field have their names.
     m_modeLoaded = true;
-    const QSettings settings;
+    const QString file = HomeSettingsFile();
+    if (file.isEmpty()) {
+        setInputMode(InputMode::LegacyKeys);
+        return;
+    }
+    const QSettings settings(file, QSettings::IniFormat);
     const QString fieldKey = settingsKey(true);
     QString value = fieldKey.isEmpty() ? QString() : settings.value(fieldKey).toString();
     if (value.isEmpty())

@@ -71,6 +71,9 @@ public:
     void setLegacyText(const QString &legacy);
 
     InputMode inputMode() const { return m_mode; }
+    // True while a word typed phonetically is still being composed at the
+    // cursor (the next letter changes it as a whole).
+    bool isComposing() const { return composingAtCursor(); }
     // Switches the way in; remember = store it as the user's choice.
     void setInputMode(InputMode mode, bool remember = false);
 

@@ -5,6 +5,9 @@
 #include "data/database.h"
 
 #include <QApplication>
+#include <QBoxLayout>
+#include <QLabel>
+#include <QTime>
 #include <QMessageBox>
 #include <QTimer>
 
@@ -64,6 +67,30 @@ MsgAnswer ShowMessage(const QString &text, const QString &title, MsgButtons butt
     box.setStandardButtons(QMessageBox::Ok);
     box.exec();
     return MsgAnswer::Ok;
+}
+
+void ShowDone(const QString &text, QWidget *window)
+{
+    if (handlerSlot()) {
+        handlerSlot()(MessageRecord{text, kAppTitle, MsgButtons::Ok, MsgIcon::Information});
+        return;
+    }
+    if (!window)
+        return;
+    auto *line = window->findChild<QLabel *>(QStringLiteral("LblStatus"));
+    if (!line) {
+        auto *box = qobject_cast<QBoxLayout *>(window->layout());
+        if (!box) {
+            ShowMessage(text, kAppTitle, MsgButtons::Ok, MsgIcon::None, window);
+            return;
+        }
+        line = new QLabel(window);
+        line->setObjectName(QStringLiteral("LblStatus"));
+        line->setStyleSheet(QStringLiteral("QLabel { color: #1b5e20; font-weight: bold; padding: 2px 4px; }"));
+        box->addWidget(line);
+    }
+    line->setText(QStringLiteral("%1   (%2)").arg(text, QTime::currentTime().toString(QStringLiteral("HH:mm:ss"))));
+    line->show();
 }
 
 bool AskYesNo(const QString &text, const QString &title, QWidget *parent)

@@ -37,3 +37,8 @@ using MessageHandler = std::function<MsgAnswer(const MessageRecord &)>;
 
 // Replaces the dialog by a handler (tests); an empty handler restores it.
 void setMessageHandler(MessageHandler handler);
+
+// A success the operator need not dismiss ("ISSUE DONE" between two scans):
+// shown in a status line at the foot of window, not in a box. Tests read it
+// through the message handler like any other message.
+void ShowDone(const QString &text, QWidget *window);

@@ -2,6 +2,7 @@
 
 #include "widgets/combolistmodel.h"
 #include "data/database.h"
+#include "widgets/hinditext.h"
 #include "widgets/message.h"
 
 #include <QAbstractSpinBox>
@@ -15,6 +16,7 @@
 #include <QPlainTextEdit>
 #include <QTextEdit>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -103,10 +105,11 @@ static bool fillComboFrom(QComboBox *combo, const QString &statement, const QVar
     }
     const QString kept = combo->isEditable() ? combo->currentText() : QString();
     ComboListModel::install(combo)->reset(std::move(texts), std::move(data));
+    // No item is current (the model's reset made the first one so), so the
+    // Down key reaches the first item.
+    combo->setCurrentIndex(-1);
     if (combo->isEditable())
         combo->setEditText(kept);
-    else
-        combo->setCurrentIndex(-1);
     return !rs.failed();
 }
 
@@ -211,7 +214,23 @@ void AutoCompleteCombo(QComboBox *combo)
 {
     if (!combo->isEditable())
         return;
-    const QString t = combo->currentText();
+    QString t = combo->currentText();
+    if (QLineEdit *e = combo->lineEdit()) {
+        // A Hindi word typed phonetically is completed once it is composed:
+        // replacing its text now would cut the word being spelt in two.
+        if (auto *hindi = qobject_cast<HindiLineEdit *>(e); hindi && hindi->isComposing())
+            return;
+        // What was typed is the text up to a completed tail still selected.
+        // Text after the cursor that is no such tail means the operator is
+        // editing inside the name, which completion leaves alone.
+        if (e->hasSelectedText()) {
+            if (e->selectionEnd() != int(t.size()))
+                return;
+            t = t.left(e->selectionStart());
+        } else if (e->cursorPosition() != int(t.size())) {
+            return;
+        }
+    }
     const int n = int(t.size());
     int lo = 0, hi = combo->count() - 1;
     while (lo <= hi) {
@@ -229,6 +248,17 @@ void AutoCompleteCombo(QComboBox *combo)
             return;
         }
     }
+}
+
+bool KeyTypesText(const QKeyEvent *event)
+{
+    if (event->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier))
+        return false;
+    const QString text = event->text();
+    // Backspace, Delete, Return, Tab and Escape carry control characters.
+    return !text.isEmpty() && std::none_of(text.cbegin(), text.cend(), [](QChar c) {
+        return c.unicode() < 0x20 || c.unicode() == 0x7F;
+    });
 }
 
 int UpperCaseKey(int code)

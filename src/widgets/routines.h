@@ -8,6 +8,7 @@
 #include <QVariantList>
 
 class QComboBox;
+class QKeyEvent;
 class QObject;
 class QWidget;
 
@@ -28,7 +29,14 @@ void EnableControls(QWidget *window);
 void DisableControls(QWidget *window);
 
 int ComboIndexOf(const QComboBox *combo);
+// Completes the typed part of the combo's text (the text up to a completed
+// tail still selected) from its sorted list; does nothing while the cursor
+// is inside the text or a Hindi word is being composed.
 void AutoCompleteCombo(QComboBox *combo);
+// Whether a key typed text (a letter, digit, blank or sign): the keys whose
+// release completes a name. Backspace, Delete, Return, Tab, Escape, arrows
+// and shortcuts type none.
+bool KeyTypesText(const QKeyEvent *event);
 
 int UpperCaseKey(int code);
 

@@ -85,6 +85,10 @@ void TestBookRules::accessionNumber_data()
     QTest::addColumn<QVariant>("number");
     QTest::newRow("number") << " 101 " << QVariant(qint64(101));
     QTest::newRow("letters") << "12AB" << QVariant();
+    QTest::newRow("negative") << "-7" << QVariant();
+    QTest::newRow("zero") << "0" << QVariant();
+    QTest::newRow("fraction") << "3001.9" << QVariant();
+    QTest::newRow("beyond the column") << "2147483648" << QVariant();
     QTest::newRow("quote") << "1'" << QVariant();
     QTest::newRow("empty") << "" << QVariant();
 }
@@ -106,14 +110,20 @@ void TestBookRules::bookSearch_data()
     QTest::addColumn<QString>("subject");
     QTest::addColumn<QString>("status");
     QTest::addColumn<QList<qint64>>("books");
-    QTest::newRow("no criteria") << "" << "" << "" << "" << QList<qint64>{101, 102, 103, 104, 105};
-    QTest::newRow("author, any case") << "" << "o'neil" << "" << "" << QList<qint64>{102};
-    QTest::newRow("author and subject") << "" << "TAGORE" << "SCIENCE" << "" << QList<qint64>{104, 105};
-    QTest::newRow("other subject") << "" << "O'NEIL" << "HISTORY" << "" << QList<qint64>{};
-    QTest::newRow("status") << "" << "" << "" << "lost" << QList<qint64>{103, 104};
-    QTest::newRow("title and status") << "GITANJALI" << "" << "" << "Inside Library" << QList<qint64>{101};
-    QTest::newRow("Hindi title") << kHindiTitle << "" << "" << "" << QList<qint64>{103};
-    QTest::newRow("unknown name") << "" << "NOBODY" << "" << "" << QList<qint64>{};
+    QTest::addColumn<bool>("hindi");
+    QTest::newRow("no criteria") << "" << "" << "" << "" << QList<qint64>{101, 102, 103, 104, 105} << false;
+    QTest::newRow("author, any case") << "" << "o'neil" << "" << "" << QList<qint64>{102} << false;
+    QTest::newRow("author and subject") << "" << "TAGORE" << "SCIENCE" << "" << QList<qint64>{104, 105} << false;
+    QTest::newRow("other subject") << "" << "O'NEIL" << "HISTORY" << "" << QList<qint64>{} << false;
+    QTest::newRow("status") << "" << "" << "" << "lost" << QList<qint64>{103, 104} << false;
+    QTest::newRow("title and status") << "GITANJALI" << "" << "" << "Inside Library" << QList<qint64>{101} << false;
+    QTest::newRow("Hindi title") << kHindiTitle << "" << "" << "" << QList<qint64>{103} << true;
+    // A title is looked for within its language; Hindi exactly.
+    QTest::newRow("English title, any case") << "gitanjali" << "" << "" << "" << QList<qint64>{101, 102} << false;
+    QTest::newRow("Hindi text sought as English") << kHindiTitle << "" << "" << "" << QList<qint64>{} << false;
+    QTest::newRow("English text sought as Hindi") << "GITANJALI" << "" << "" << "" << QList<qint64>{} << true;
+    QTest::newRow("Hindi title, other case") << kHindiTitle.toUpper() << "" << "" << "" << QList<qint64>{} << true;
+    QTest::newRow("unknown name") << "" << "NOBODY" << "" << "" << QList<qint64>{} << false;
 }
 
 void TestBookRules::bookSearch()
@@ -123,11 +133,13 @@ void TestBookRules::bookSearch()
     QFETCH(QString, subject);
     QFETCH(QString, status);
     QFETCH(QList<qint64>, books);
+    QFETCH(bool, hindi);
     TestHome home;
     QVERIFY(home.isValid());
     QVERIFY(addCatalogue());
     BookCriteria c;
     c.title = title;
+    c.titleHindi = hindi;
     c.author = author;
     c.subject = subject;
     c.status = status;

@@ -1,4 +1,5 @@
 #include "books/frmbookpurchase.h"
+#include "books/purchaserules.h"
 #include "data/database.h"
 #include "hindi/devlys.h"
 #include "shell/childwindows.h"
@@ -126,6 +127,15 @@ bool openShown(QWidget *w)
     return QTest::qWaitForWindowActive(w);
 }
 
+// Into a field as the operator does: the focus there, its text selected (as
+// Ctrl+A does), then the keys.
+void typeInto(QWidget *field, const QString &text)
+{
+    field->setFocus();
+    QTest::keyClick(field, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(field, text);
+}
+
 } // namespace
 
 class TestFrmBookPurchase : public QObject
@@ -152,6 +162,10 @@ private slots:
     void keyboard();
     void returnFromMasterWindowRefills();
 
+    void saveTakesTheTypedDate_data();
+    void saveTakesTheTypedDate();
+    void saveRefusesADateThenTakesTheCorrectedOne_data();
+    void saveRefusesADateThenTakesTheCorrectedOne();
     void saveChecksVendorAndBill_data();
     void saveChecksVendorAndBill();
     void saveEmptyListWritesNothing();
@@ -161,10 +175,18 @@ private slots:
     void saveCreatesNewAuthorOnce();
     void saveRefusesTakenAccessionAndKeepsIt();
     void saveFailedLineLeavesNothing();
-    void saveTakesTheTypedDate_data();
-    void saveTakesTheTypedDate();
-    void saveRefusesADateThenTakesTheCorrectedOne_data();
-    void saveRefusesADateThenTakesTheCorrectedOne();
+
+    void typedAccessionRefused_data();
+    void typedAccessionRefused();
+    void typedPrice_data();
+    void typedPrice();
+    void undoGivesBackAccessionNumber();
+    void combosOpenWithNoCurrentItem();
+    void failedLookUpShowsOneMessage_data();
+    void failedLookUpShowsOneMessage();
+    void backspaceTakesCompletionBack();
+    void fastTypingNeverDoublesLetters();
+    void phoneticHindiTitleComposesWhole();
 };
 
 void TestFrmBookPurchase::initTestCase()
@@ -841,6 +863,257 @@ void TestFrmBookPurchase::saveFailedLineLeavesNothing()
     QCOMPARE(scalar("select lasttagno from almirah where almirahno = 'Q9'").toInt(), 1);
     QCOMPARE(w.accessionColumn(), QStringList{"13"});
     QCOMPARE(w.cell(1, FrmBookPurchase::ColAuthor), QStringLiteral("NEW AUTHOR"));
+}
+
+// ---------------------------------------------------------------------------
+// What is typed is what is saved
+
+void TestFrmBookPurchase::typedAccessionRefused_data()
+{
+    QTest::addColumn<QString>("typed");
+    for (const char *typed : {"-7", "0", "1.5", "3001.9", "12abc", "1e5", "2147483648"})
+        QTest::newRow(typed) << QString::fromLatin1(typed);
+}
+
+void TestFrmBookPurchase::typedAccessionRefused()
+{
+    QFETCH(QString, typed);
+    TestHome home;
+    QVERIFY(home.isValid());
+    FrmBookPurchase form;
+    Window w(&form);
+    QVERIFY(openShown(&form));
+    w.setBill("ARYA");
+    w.fill({QString(), "GODAN"});
+    typeInto(w.edit("TxtAccNo"), typed);
+    QTest::mouseClick(w.button("CmdToList"), Qt::LeftButton);
+    QCOMPARE(home.messageTexts(), QStringList{"Provide valid Accession No"});
+    QCOMPARE(QApplication::focusWidget(), w.edit("TxtAccNo"));
+    QCOMPARE(form.lineCount(), 0);
+    QTest::mouseClick(w.button("CmdSave"), Qt::LeftButton);
+    QCOMPARE(scalar("select count(*) from book").toInt(), 0);
+}
+
+void TestFrmBookPurchase::typedPrice_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("message"); // empty: taken
+    QTest::addColumn<QString>("listed");
+    QTest::addColumn<double>("saved");
+    QTest::newRow("grouped thousands") << "1,250" << "" << "1250" << 1250.0;
+    QTest::newRow("indian grouping") << "1,25,000" << "" << "125000" << 125000.0;
+    QTest::newRow("paise") << "99.5" << "" << "99.50" << 99.5;
+    QTest::newRow("misplaced comma") << "12,50" << kPriceFormMessage << "" << 0.0;
+    QTest::newRow("exponent") << "1e5" << kPriceFormMessage << "" << 0.0;
+    QTest::newRow("negative") << "-20" << kPriceFormMessage << "" << 0.0;
+    QTest::newRow("three decimals") << "10.505" << kPriceFormMessage << "" << 0.0;
+    QTest::newRow("letters") << "abc" << "Enter Price" << "" << 0.0;
+}
+
+void TestFrmBookPurchase::typedPrice()
+{
+    QFETCH(QString, typed);
+    QFETCH(QString, message);
+    QFETCH(QString, listed);
+    QFETCH(double, saved);
+    TestHome home;
+    QVERIFY(home.isValid());
+    FrmBookPurchase form;
+    Window w(&form);
+    QVERIFY(openShown(&form));
+    w.setBill("ARYA");
+    w.fill({"7", "GODAN"});
+    typeInto(w.edit("TxtPrice"), typed);
+    QTest::mouseClick(w.button("CmdToList"), Qt::LeftButton);
+    if (!message.isEmpty()) {
+        QCOMPARE(home.messageTexts(), QStringList{message});
+        QCOMPARE(QApplication::focusWidget(), w.edit("TxtPrice"));
+        QCOMPARE(form.lineCount(), 0);
+        QTest::mouseClick(w.button("CmdSave"), Qt::LeftButton);
+        QCOMPARE(scalar("select count(*) from book").toInt(), 0);
+        return;
+    }
+    QVERIFY(home.messages.isEmpty());
+    // Listed as it will be saved.
+    QCOMPARE(w.cell(1, FrmBookPurchase::ColPrice), listed);
+    QCOMPARE(w.edit("TxtTotal")->text(), QString::number(saved));
+    QTest::mouseClick(w.button("CmdSave"), Qt::LeftButton);
+    QVERIFY(home.messages.isEmpty());
+    QCOMPARE(scalar("select price from book where accessionno = 7").toDouble(), saved);
+}
+
+void TestFrmBookPurchase::undoGivesBackAccessionNumber()
+{
+    TestHome home;
+    QVERIFY(home.isValid());
+    QVERIFY(addBooks(3000, 3000));
+    FrmBookPurchase form;
+    Window w(&form);
+    QVERIFY(openShown(&form));
+    w.setBill("ARYA");
+    QTest::mouseClick(w.get<QCheckBox>("ChkAutoAc"), Qt::LeftButton);
+    QCOMPARE(w.edit("TxtAccNo")->text(), QStringLiteral("3001"));
+    w.fill({"3001", "GODAN"});
+    QTest::mouseClick(w.button("CmdToList"), Qt::LeftButton);
+    QTest::mouseClick(w.button("CmdToList"), Qt::LeftButton);
+    QCOMPARE(w.edit("TxtAccNo")->text(), QStringLiteral("3003"));
+    QTest::mouseClick(w.button("CmdUndo"), Qt::LeftButton);
+    // The number the undone line took is offered again.
+    QCOMPARE(w.edit("TxtAccNo")->text(), QStringLiteral("3002"));
+    QTest::mouseClick(w.button("CmdToList"), Qt::LeftButton);
+    QTest::mouseClick(w.button("CmdSave"), Qt::LeftButton);
+    QVERIFY(home.messages.isEmpty());
+    const Recordset rs = Db::query("select accessionno from book where accessionno > 3000 order by 1");
+    QCOMPARE(rs.recordCount(), 2);
+    QCOMPARE(rs.valueAt(0, 0).toInt(), 3001);
+    QCOMPARE(rs.valueAt(1, 0).toInt(), 3002);
+}
+
+void TestFrmBookPurchase::combosOpenWithNoCurrentItem()
+{
+    TestHome home;
+    QVERIFY(home.isValid());
+    QVERIFY(exec("insert into vendors (libname) values ('ARYA'),('ZED BOOKS')"));
+    QVERIFY(exec("insert into booktitle (titleid,name,inenglish) values (1,'GODAN',1),(2,'NIRMALA',1),"
+                 "(3,'xksnku',0),(4,'dey',0)"));
+    QVERIFY(exec("insert into author (authorid,name) values (1,'AGYEYA'),(2,'PREMCHAND')"));
+    QVERIFY(exec("insert into publisher (publisherid,name) values (1,'PENGUIN'),(2,'RUPA')"));
+    QVERIFY(exec("insert into subjects (subid,subname) values (1,'FICTION'),(2,'HISTORY')"));
+    FrmBookPurchase form;
+    Window w(&form);
+    QVERIFY(openShown(&form));
+    w.get<QRadioButton>("OptTitle0")->setChecked(true);
+    for (const char *name : {"CmbVendor", "CmbTitleHnd", "CmbAuthor", "CmbPublisher", "CmbSubject"}) {
+        QComboBox *c = w.combo(name);
+        QCOMPARE(c->currentIndex(), -1);
+        QCOMPARE(c->currentText(), QString());
+        // Down from the empty box reaches the first item.
+        c->setFocus();
+        QTest::keyClick(c, Qt::Key_Down);
+        QVERIFY2(c->currentIndex() == 0, name);
+        QCOMPARE(c->currentText(), c->itemText(0));
+    }
+    w.get<QRadioButton>("OptTitle1")->setChecked(true);
+    QComboBox *english = w.combo("CmbTitleEng");
+    QCOMPARE(english->currentIndex(), -1);
+    english->setFocus();
+    QTest::keyClick(english, Qt::Key_Down);
+    QCOMPARE(english->currentText(), QStringLiteral("GODAN"));
+}
+
+void TestFrmBookPurchase::failedLookUpShowsOneMessage_data()
+{
+    QTest::addColumn<QString>("table");    // taken away before the action
+    QTest::addColumn<bool>("save");        // the action: save, or add to the list
+    QTest::addColumn<QString>("startsWith");
+    QTest::newRow("add: is the number taken") << "book" << false << "Whether Accession No 5 is taken";
+    QTest::newRow("save: the title's id") << "booktitle" << true << "Book with Accession No 5 was not saved";
+}
+
+void TestFrmBookPurchase::failedLookUpShowsOneMessage()
+{
+    QFETCH(QString, table);
+    QFETCH(bool, save);
+    QFETCH(QString, startsWith);
+    TestHome home;
+    QVERIFY(home.isValid());
+    FrmBookPurchase form;
+    Window w(&form);
+    QVERIFY(openShown(&form));
+    w.setBill("ARYA");
+    w.fill({"5", "GODAN"});
+    if (save)
+        QTest::mouseClick(w.button("CmdToList"), Qt::LeftButton);
+    QVERIFY(exec(QStringLiteral("alter table %1 rename to %1_away").arg(table)));
+    QTest::mouseClick(w.button(save ? "CmdSave" : "CmdToList"), Qt::LeftButton);
+    QVERIFY(exec(QStringLiteral("alter table %1_away rename to %1").arg(table)));
+    // One failure, one message, naming what failed and why.
+    QCOMPARE(home.messages.size(), 1);
+    QVERIFY2(home.messages.first().text.startsWith(startsWith), qPrintable(home.messages.first().text));
+    QVERIFY2(home.messages.first().text.contains(table), qPrintable(home.messages.first().text));
+    QCOMPARE(form.lineCount(), save ? 1 : 0);
+    QCOMPARE(scalar("select count(*) from book").toInt(), 0);
+}
+
+void TestFrmBookPurchase::backspaceTakesCompletionBack()
+{
+    TestHome home;
+    QVERIFY(home.isValid());
+    QVERIFY(exec("insert into subjects (subid,subname) values (1,'FICTION'),(2,'HISTORY'),(3,'POETRY')"));
+    FrmBookPurchase form;
+    Window w(&form);
+    QVERIFY(openShown(&form));
+    QComboBox *subject = w.combo("CmbSubject");
+    subject->setFocus();
+    QTest::keyClicks(subject, "fictio");
+    QCOMPARE(subject->currentText(), QStringLiteral("FICTION"));
+    QCOMPARE(subject->lineEdit()->selectedText(), QStringLiteral("N"));
+    // Each Backspace takes one step back; the completion never returns.
+    const QStringList steps{"FICTIO", "FICTI", "FICT", "FIC", "FI", "F", ""};
+    for (const QString &step : steps) {
+        QTest::keyClick(subject, Qt::Key_Backspace);
+        QCOMPARE(subject->currentText(), step);
+    }
+    // Typing again completes again.
+    QTest::keyClicks(subject, "h");
+    QCOMPARE(subject->currentText(), QStringLiteral("HISTORY"));
+}
+
+void TestFrmBookPurchase::fastTypingNeverDoublesLetters()
+{
+    TestHome home;
+    QVERIFY(home.isValid());
+    QVERIFY(exec("insert into subjects (subid,subname) values (1,'SCIENCE'),(2,'SCHOOL'),(3,'SPORT')"));
+    FrmBookPurchase form;
+    Window w(&form);
+    QVERIFY(openShown(&form));
+    QComboBox *subject = w.combo("CmbSubject");
+    subject->setFocus();
+    // A fast typist presses the next key before letting go of the last, so
+    // keys come up while a completion is already selected.
+    const QString word = QStringLiteral("SCIENCE");
+    for (int i = 0; i < word.size(); i += 2) {
+        const QString pair = word.mid(i, 2);
+        for (QChar c : pair)
+            QTest::keyPress(subject, c.toLatin1());
+        for (QChar c : pair)
+            QTest::keyRelease(subject, c.toLatin1());
+    }
+    QCOMPARE(subject->currentText(), word);
+    // And a slow one, Tab at the end: the name stays whole.
+    typeInto(subject, "scie");
+    QCOMPARE(subject->currentText(), word);
+    QTest::keyClicks(subject, "nce");
+    QCOMPARE(subject->currentText(), word);
+}
+
+void TestFrmBookPurchase::phoneticHindiTitleComposesWhole()
+{
+    TestHome home;
+    QVERIFY(home.isValid());
+    // The list holds titles that start as the typed word does at every step.
+    QVERIFY(exec("insert into booktitle (titleid,name,inenglish) values (1,'xksnku',0),(2,'xxu',0),(3,'xhr',0)"));
+    FrmBookPurchase form;
+    Window w(&form);
+    QVERIFY(openShown(&form));
+    QTest::mouseClick(w.get<QRadioButton>("OptTitle0"), Qt::LeftButton);
+    QComboBox *hindi = w.combo("CmbTitleHnd");
+    auto *edit = w.get<HindiLineEdit>("TxtTitleHnd");
+    QCOMPARE(QApplication::focusWidget(), hindi);
+    // Phonetic typing (the operator's choice is not stored by a test).
+    edit->setInputMode(HindiLineEdit::InputMode::Phonetic);
+    const QString godaan = QStringLiteral("\u0917\u094B\u0926\u093E\u0928"); // गोदान
+    QTest::keyClicks(hindi, "godaan");
+    QCOMPARE(hindi->currentText(), godaan);
+    QCOMPARE(edit->legacyText(), Devlys::inputToLegacy(godaan));
+    // Added, the line carries the title as the Titles window would store it.
+    w.setBill("ARYA");
+    w.edit("TxtAccNo")->setText("1");
+    w.edit("TxtPrice")->setText("100");
+    w.edit("TxtAlmirahNo")->setText("A1");
+    QTest::mouseClick(w.button("CmdToList"), Qt::LeftButton);
+    QVERIFY(home.messages.isEmpty());
+    QCOMPARE(w.cell(1, FrmBookPurchase::ColTitle), QStringLiteral("xksnku"));
 }
 
 // The bill date as typed is the date saved, whether the operator tabs on or

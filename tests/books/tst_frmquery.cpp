@@ -1,6 +1,7 @@
 #include "books/frmbookdtl.h"
 #include "books/frmquery.h"
 #include "books/queryfixture.h"
+#include "data/globals.h"
 #include "shell/mdimain.h"
 #include "support/operatorkeys.h"
 #include "support/testhome.h"
@@ -66,6 +67,22 @@ void callUp(QWidget *w, const QString &accession)
     QTest::keyClick(e, Qt::Key_Return);
 }
 
+// Into a field as the operator does: the focus there, its text selected (as
+// Ctrl+A does), then the keys.
+void typeInto(QWidget *field, const QString &text)
+{
+    field->setFocus();
+    QTest::keyClick(field, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(field, text);
+}
+
+// A book called up from the keyboard: typed, then Enter.
+void callUpByKeys(QWidget *w, const QString &accession)
+{
+    typeInto(edit(w, "TxtAccession"), accession);
+    QTest::keyClick(edit(w, "TxtAccession"), Qt::Key_Return);
+}
+
 void typeAlmirah(QWidget *w, const QString &text)
 {
     QLineEdit *e = edit(w, "TxtAlmirah");
@@ -120,6 +137,17 @@ private slots:
     void bookingRefused();
     void bookingsNumberedFromOne();
     void listBookingsOfADay();
+
+    void otherNumberTypedDiscardsTheCopy_data();
+    void otherNumberTypedDiscardsTheCopy();
+    void moveTakesTagFromCounterAtSave();
+    void saveRefusesWhatIsNoNumber_data();
+    void saveRefusesWhatIsNoNumber();
+    void copyWithoutAuthorOrPublisherSaves();
+    void hindiTitleMatchedExactly();
+    void hindiCompletionComparesShownTexts();
+    void hindiBookingStoresItsTitle();
+    void bookingWithNoCriterionRefused();
 };
 
 void TestFrmQuery::initTestCase()
@@ -423,12 +451,18 @@ void TestFrmQuery::move_data()
     QTest::addColumn<int>("bookTag");
     QTest::addColumn<int>("lastA");
     QTest::addColumn<QVariant>("lastNew");
-    QTest::newRow("last tag of A to B") << qint64(101) << "B" << "5" << "" << "B" << 5 << 11 << QVariant(5);
+    QTest::addColumn<QString>("message");
+    const QString updated = QStringLiteral("Book Detail Updated");
+    QTest::newRow("last tag of A to B") << qint64(101) << "B" << "5" << "" << "B" << 5 << 11 << QVariant(5) << updated;
     // Issued books can still be corrected.
-    QTest::newRow("earlier tag of A to B") << qint64(102) << "B" << "5" << "" << "B" << 5 << 12 << QVariant(5);
+    QTest::newRow("earlier tag of A to B") << qint64(102) << "B" << "5" << "" << "B" << 5 << 12 << QVariant(5)
+                                           << updated;
     QTest::newRow("new almirah, blanks dropped") << qint64(101) << "C 9" << "1" << "" << "C9" << 1 << 11
-                                                 << QVariant(1);
-    QTest::newRow("new almirah, tag edited") << qint64(102) << "D" << "1" << "6" << "D" << 6 << 12 << QVariant(6);
+                                                 << QVariant(1) << updated;
+    // The tag of a move comes from the almirah's counter; a tag written over
+    // the preview is not taken, and the message says which tag the book got.
+    QTest::newRow("new almirah, tag edited") << qint64(102) << "D" << "1" << "6" << "D" << 1 << 12 << QVariant(1)
+                                             << updated + QStringLiteral("\rTag No. 1");
 }
 
 void TestFrmQuery::move()
@@ -441,6 +475,7 @@ void TestFrmQuery::move()
     QFETCH(int, bookTag);
     QFETCH(int, lastA);
     QFETCH(QVariant, lastNew);
+    QFETCH(QString, message);
     TestHome home;
     QVERIFY(home.isValid());
     QVERIFY(addCatalogue());
@@ -453,7 +488,7 @@ void TestFrmQuery::move()
     if (!editedTag.isEmpty())
         edit(&w, "TxtTagNo")->setText(editedTag);
     button(&w, "CmdSave")->click();
-    QCOMPARE(home.messageTexts(), QStringList{"Book Detail Updated"});
+    QCOMPARE(home.messageTexts(), QStringList{message});
     QCOMPARE(bookValue(book, "almirahno").toString(), almirah);
     QCOMPARE(bookValue(book, "tagno").toInt(), bookTag);
     QCOMPARE(lastTag("A").toInt(), lastA);
@@ -542,10 +577,13 @@ void TestFrmQuery::failedSaveLeavesAlmirahsAlone()
     TestHome home;
     QVERIFY(home.isValid());
     QVERIFY(addCatalogue());
+    // The engine refuses the book's row after the almirahs were written.
+    QVERIFY(Db::exec("create trigger refuse_101 before update on book when new.accessionno = 101"
+                     " begin select raise(abort, 'shelf register locked'); end")
+                .ok);
     FrmQuery w;
     callUp(&w, "101");
     typeAlmirah(&w, "E");
-    edit(&w, "TxtPrice")->setText("TWO HUNDRED");
     button(&w, "CmdSave")->click();
     QCOMPARE(home.messages.size(), 1);
     QVERIFY(home.messages.first().text.startsWith("Error :"));
@@ -831,6 +869,259 @@ void TestFrmQuery::listBookingsOfADay()
     QVERIFY(TypeDate(picker, QStringLiteral("16/03/2026")));
     QCOMPARE(home.messageTexts(), QStringList{"No Advance Booking"});
     QCOMPARE(m->rowCount(), 0);
+}
+
+// ---------------------------------------------------------------------------
+// Save, Delete and Lost act on the book shown
+
+void TestFrmQuery::otherNumberTypedDiscardsTheCopy_data()
+{
+    QTest::addColumn<QString>("buttonName");
+    QTest::newRow("save") << "CmdSave";
+    QTest::newRow("delete") << "CmdDelete";
+    QTest::newRow("lost") << "CmdLost";
+}
+
+void TestFrmQuery::otherNumberTypedDiscardsTheCopy()
+{
+    QFETCH(QString, buttonName);
+    TestHome home;
+    QVERIFY(home.isValid());
+    QVERIFY(addCatalogue());
+    FrmQuery w;
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    callUpByKeys(&w, "101");
+    QVERIFY(button(&w, buttonName)->isEnabled());
+    typeInto(edit(&w, "TxtAlmirah"), "B");
+    // Another number typed without Enter: the copy shown is gone.
+    typeInto(edit(&w, "TxtAccession"), "105");
+    QCOMPARE(edit(&w, "TxtAccession")->text(), QStringLiteral("105"));
+    for (const char *b : {"CmdSave", "CmdDelete", "CmdLost"})
+        QVERIFY(!button(&w, b)->isEnabled());
+    QCOMPARE(edit(&w, "TxtAlmirah")->text(), QString());
+    QTest::mouseClick(button(&w, buttonName), Qt::LeftButton);
+    QVERIFY2(home.messages.isEmpty(), qPrintable(home.messageTexts().join('|')));
+    // Neither book changed, nor the almirahs.
+    QCOMPARE(countRows("book"), 5);
+    QCOMPARE(countRows("booklost"), 0);
+    QCOMPARE(bookValue(101, "almirahno").toString(), QStringLiteral("A"));
+    QCOMPARE(bookValue(105, "almirahno").toString(), QStringLiteral("B"));
+    QCOMPARE(bookValue(105, "tagno").toInt(), 2);
+    QCOMPARE(bookValue(105, "statusid").toString(), QStringLiteral("I"));
+    QCOMPARE(lastTag("A").toInt(), 12);
+    QCOMPARE(lastTag("B").toInt(), 4);
+
+    // Looked up, the new number is the one the buttons act on.
+    QTest::keyClick(edit(&w, "TxtAccession"), Qt::Key_Return);
+    QCOMPARE(edit(&w, "TxtAlmirah")->text(), QStringLiteral("B"));
+    typeInto(edit(&w, "TxtEdition"), "SECOND");
+    QTest::mouseClick(button(&w, "CmdSave"), Qt::LeftButton);
+    QCOMPARE(home.messageTexts(), QStringList{"Book Detail Updated"});
+    QCOMPARE(bookValue(105, "edition").toString(), QStringLiteral("SECOND"));
+    QCOMPARE(bookValue(101, "edition").toString(), QStringLiteral("FIRST"));
+}
+
+void TestFrmQuery::moveTakesTagFromCounterAtSave()
+{
+    TestHome home;
+    QVERIFY(home.isValid());
+    QVERIFY(addCatalogue());
+    const QString otherDesk = QStringLiteral("other-desk");
+    QVERIFY(Db::open(otherDesk, withTrailingSeparator(globals().DbFolder) + globals().DbFileName));
+    FrmQuery w;
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    callUpByKeys(&w, "101");
+    typeInto(edit(&w, "TxtAlmirah"), "B");
+    QCOMPARE(edit(&w, "TxtTagNo")->text(), QStringLiteral("5")); // a preview
+    QVERIFY(edit(&w, "TxtTagNo")->isReadOnly());
+    // Another desk buys a book into B and takes tag 5 meanwhile.
+    QVERIFY(Db::exec("update almirah set lasttagno = lasttagno + 1 where almirahno = 'B'", {}, otherDesk).ok);
+    QVERIFY(Db::exec("insert into book (accessionno,titleid,authorid,publisherid,almirahno,tagno) values"
+                     " (106,2,1,1,'B',5)",
+                     {}, otherDesk)
+                .ok);
+    Db::close(otherDesk);
+    QTest::mouseClick(button(&w, "CmdSave"), Qt::LeftButton);
+    QCOMPARE(home.messageTexts(), QStringList{"Book Detail Updated\rTag No. 6"});
+    QCOMPARE(bookValue(101, "almirahno").toString(), QStringLiteral("B"));
+    QCOMPARE(bookValue(101, "tagno").toInt(), 6);
+    QCOMPARE(lastTag("B").toInt(), 6);
+    QCOMPARE(lastTag("A").toInt(), 11);
+    // No two copies share a place.
+    QCOMPARE(Db::scalar("select count(*) from (select almirahno,tagno from book group by almirahno,tagno"
+                        " having count(*) > 1) as twice")
+                 .toInt(),
+             0);
+}
+
+void TestFrmQuery::saveRefusesWhatIsNoNumber_data()
+{
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("message"); // empty: saved
+    QTest::addColumn<QString>("column");
+    QTest::addColumn<QVariant>("saved");
+    const QString price = QString::fromLatin1(kPriceFormMessage);
+    QTest::newRow("price 12,50") << "TxtPrice" << "12,50" << price << "price" << QVariant(250.0);
+    QTest::newRow("price 1e5") << "TxtPrice" << "1e5" << price << "price" << QVariant(250.0);
+    QTest::newRow("price -20") << "TxtPrice" << "-20" << price << "price" << QVariant(250.0);
+    QTest::newRow("price letters") << "TxtPrice" << "abc" << price << "price" << QVariant(250.0);
+    QTest::newRow("price 1,250") << "TxtPrice" << "1,250" << "" << "price" << QVariant(1250.0);
+    QTest::newRow("price 99.5") << "TxtPrice" << "99.5" << "" << "price" << QVariant(99.5);
+    QTest::newRow("price emptied") << "TxtPrice" << "" << "" << "price" << QVariant();
+    QTest::newRow("tag 1.5") << "TxtTagNo" << "1.5" << "Enter valid Tag No." << "tagno" << QVariant(2);
+    QTest::newRow("tag -3") << "TxtTagNo" << "-3" << "Enter valid Tag No." << "tagno" << QVariant(2);
+    QTest::newRow("tag corrected") << "TxtTagNo" << "9" << "" << "tagno" << QVariant(9);
+    QTest::newRow("almirah emptied") << "TxtAlmirah" << "" << "Enter Almirah No." << "almirahno" << QVariant("B");
+}
+
+void TestFrmQuery::saveRefusesWhatIsNoNumber()
+{
+    QFETCH(QString, field);
+    QFETCH(QString, typed);
+    QFETCH(QString, message);
+    QFETCH(QString, column);
+    QFETCH(QVariant, saved);
+    TestHome home;
+    QVERIFY(home.isValid());
+    QVERIFY(addCatalogue());
+    FrmQuery w;
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    callUpByKeys(&w, "105");
+    QLineEdit *box = edit(&w, field);
+    typeInto(box, typed);
+    if (typed.isEmpty())
+        QTest::keyClick(box, Qt::Key_Delete);
+    QTest::mouseClick(button(&w, "CmdSave"), Qt::LeftButton);
+    if (message.isEmpty()) {
+        QCOMPARE(home.messageTexts(), QStringList{"Book Detail Updated"});
+    } else {
+        QCOMPARE(home.messageTexts(), QStringList{message});
+        QCOMPARE(QApplication::focusWidget(), box);
+        QVERIFY(!w.isSearching());
+    }
+    const QVariant stored = bookValue(105, column);
+    QCOMPARE(stored.isNull(), saved.isNull());
+    if (!saved.isNull())
+        QCOMPARE(stored.toString(), saved.toString());
+    QCOMPARE(lastTag("B").toInt(), 4);
+}
+
+void TestFrmQuery::copyWithoutAuthorOrPublisherSaves()
+{
+    TestHome home;
+    QVERIFY(home.isValid());
+    QVERIFY(addCatalogue());
+    // Bought with no author or publisher: the purchase made the empty names.
+    QVERIFY(Db::exec("insert into author (authorid,name) values (9,'')").ok);
+    QVERIFY(Db::exec("insert into publisher (publisherid,name) values (9,'')").ok);
+    QVERIFY(Db::exec("insert into book (accessionno,titleid,authorid,publisherid,price,almirahno,tagno,statusid)"
+                     " values (106,3,9,9,80,'B',3,'I')")
+                .ok);
+    FrmQuery w;
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    callUpByKeys(&w, "106");
+    QCOMPARE(combo(&w, "CmbAuthor")->currentText(), QString());
+    typeInto(edit(&w, "TxtEdition"), "REPRINT");
+    QTest::mouseClick(button(&w, "CmdSave"), Qt::LeftButton);
+    QCOMPARE(home.messageTexts(), QStringList{"Book Detail Updated"});
+    QCOMPARE(bookValue(106, "edition").toString(), QStringLiteral("REPRINT"));
+    QCOMPARE(bookValue(106, "authorid").toInt(), 9);
+    QCOMPARE(bookValue(106, "publisherid").toInt(), 9);
+    QCOMPARE(countRows("author"), 4);
+    QCOMPARE(countRows("publisher"), 3);
+
+    // A name chosen from the list still replaces the empty one.
+    home.clearMessages();
+    callUpByKeys(&w, "106");
+    combo(&w, "CmbAuthor")->setFocus();
+    QTest::keyClicks(combo(&w, "CmbAuthor"), "tag");
+    QTest::mouseClick(button(&w, "CmdSave"), Qt::LeftButton);
+    QCOMPARE(home.messageTexts(), QStringList{"Book Detail Updated"});
+    QCOMPARE(bookValue(106, "authorid").toInt(), 3);
+}
+
+// ---------------------------------------------------------------------------
+// Hindi titles and bookings
+
+void TestFrmQuery::hindiTitleMatchedExactly()
+{
+    TestHome home;
+    QVERIFY(home.isValid());
+    QVERIFY(addCatalogue());
+    // Other letters in the legacy encoding, though they differ only in case.
+    const QString other = kHindiTitle.toUpper();
+    QVERIFY(Db::exec("insert into booktitle (titleid,name,inenglish) values (4,?,0),(5,?,1)", {other, kHindiTitle}).ok);
+    QVERIFY(addBook({106, 4, 1, 1, "HISTORY", "B", 3, "I"}));
+    QVERIFY(addBook({107, 5, 1, 1, "HISTORY", "B", 4, "I"}));
+    FrmQuery w;
+    QTest::mouseClick(child<QRadioButton>(&w, "OptTitle0"), Qt::LeftButton);
+    choose(&w, "CmbTitleHnd", kHindiTitle);
+    QCOMPARE(listed(&w), QList<qint64>{103});
+    choose(&w, "CmbTitleHnd", other);
+    QCOMPARE(listed(&w), QList<qint64>{106});
+    // The same letters as an English title are that title alone.
+    QTest::mouseClick(child<QRadioButton>(&w, "OptTitle1"), Qt::LeftButton);
+    choose(&w, "CmbTitle", kHindiTitle);
+    QCOMPARE(listed(&w), QList<qint64>{107});
+}
+
+void TestFrmQuery::hindiCompletionComparesShownTexts()
+{
+    TestHome home;
+    QVERIFY(home.isValid());
+    // Legacy keys whose order is not the order of the Devanagari they show.
+    const QStringList titles{"cyk", "dey", "gj", "ij", "vej", "xksnku", "yx"};
+    for (int i = 0; i < titles.size(); ++i)
+        QVERIFY(Db::exec("insert into booktitle (titleid,name,inenglish) values (?,?,0)", {i + 1, titles.at(i)}).ok);
+    FrmQuery w;
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    QTest::mouseClick(child<QRadioButton>(&w, "OptTitle0"), Qt::LeftButton);
+    QComboBox *hindi = combo(&w, "CmbTitleHnd");
+    for (const QString &title : titles) {
+        hindi->setFocus();
+        hindi->setEditText(QString());
+        QTest::keyClicks(hindi, title.left(1));
+        QVERIFY2(hindi->currentText() == hindiDisplayText(title), qPrintable(title));
+    }
+}
+
+void TestFrmQuery::hindiBookingStoresItsTitle()
+{
+    TestHome home;
+    QVERIFY(home.isValid());
+    QVERIFY(addCatalogue());
+    QVERIFY(Db::exec("insert into libmember (memberid,name) values ('201','ARORA')").ok);
+    FrmQuery w;
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    QTest::mouseClick(child<QRadioButton>(&w, "OptTitle0"), Qt::LeftButton);
+    choose(&w, "CmbTitleHnd", kHindiTitle);
+    typeInto(edit(&w, "txtmemberid"), "201");
+    QTest::keyClick(edit(&w, "txtmemberid"), Qt::Key_Return);
+    QCOMPARE(home.messageTexts(), QStringList{"Booking Number is :1"});
+    QCOMPARE(Db::scalar("select title from advancedbooking where bookingid = 1").toString(), kHindiTitle);
+}
+
+void TestFrmQuery::bookingWithNoCriterionRefused()
+{
+    TestHome home;
+    QVERIFY(home.isValid());
+    QVERIFY(addCatalogue());
+    QVERIFY(Db::exec("insert into libmember (memberid,name) values ('201','ARORA')").ok);
+    FrmQuery w;
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    typeInto(edit(&w, "txtmemberid"), "201");
+    QTest::keyClick(edit(&w, "txtmemberid"), Qt::Key_Return);
+    QCOMPARE(home.messageTexts(), QStringList{"Choose the Title, Author, Publisher or Subject to book"});
+    QCOMPARE(countRows("advancedbooking"), 0);
+    QVERIFY(!edit(&w, "txtmemberid")->isHidden());
 }
 
 QTEST_MAIN(TestFrmQuery)

@@ -39,6 +39,18 @@ void TestPurchaseRules::entryChecksInOrder_data()
                                    << "Enter Price";
     QTest::newRow("no almirah") << QStringList{"V", "0012", "T", "99.50", ""} << int(PurchaseField::Almirah)
                                 << "Enter Almirah No.";
+    // Accession numbers are whole, positive and within the column.
+    for (const char *acc : {"-7", "1.5", "3001.9", "12abc", "1e5", "2147483648"})
+        QTest::addRow("accession %s", acc) << QStringList{"V", acc, "T", "100", "A1"} << int(PurchaseField::AccNo)
+                                           << "Provide valid Accession No";
+    QTest::newRow("largest accession") << QStringList{"V", "2147483647", "T", "100", "A1"} << none << "";
+    // Prices are rupees with at most two decimals; grouped thousands read whole.
+    QTest::newRow("price grouped") << QStringList{"V", "12", "T", "1,250", "A1"} << none << "";
+    QTest::newRow("price letters only") << QStringList{"V", "12", "T", "abc", "A1"} << int(PurchaseField::Price)
+                                        << "Enter Price";
+    for (const char *price : {"1e5", "-20", "12,50", "1.505", "12abc"})
+        QTest::addRow("price %s", price) << QStringList{"V", "12", "T", price, "A1"} << int(PurchaseField::Price)
+                                         << QString::fromLatin1(kPriceFormMessage);
 }
 
 void TestPurchaseRules::entryChecksInOrder()
@@ -70,7 +82,9 @@ void TestPurchaseRules::accessionNumbers()
 
     QCOMPARE(AccessionValue(QStringLiteral("0012")), QVariant(qint64(12)));
     QCOMPARE(AccessionValue(QStringLiteral("40000")), QVariant(qint64(40000)));
-    QCOMPARE(AccessionValue(QStringLiteral("12.5")).toDouble(), 12.5);
+    // A text that is no accession number looks up and writes nothing.
+    QVERIFY(AccessionValue(QStringLiteral("12.5")).isNull());
+    QVERIFY(AccessionValue(QStringLiteral("-7")).isNull());
 }
 
 void TestPurchaseRules::renumbering_data()
@@ -125,7 +139,7 @@ void TestPurchaseRules::almirahAndTags()
 void TestPurchaseRules::totalPrice()
 {
     QCOMPARE(TotalPrice({}), 0.0);
-    QCOMPARE(TotalPrice({"100", "25.50", "RS", "", "10 RS"}), 135.5);
+    QCOMPARE(TotalPrice({"100", "25.50", "1,250", ""}), 1375.5);
     QCOMPARE(PurchaseNumberText(135.5), QStringLiteral("135.5"));
     QCOMPARE(PurchaseNumberText(135.25), QStringLiteral("135.25"));
     QCOMPARE(PurchaseNumberText(400), QStringLiteral("400"));

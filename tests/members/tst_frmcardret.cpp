@@ -108,6 +108,8 @@ private slots:
     void refusedCommitShowsNothingDone();
     void issueRefusesADateThenTakesTheCorrectedOne_data();
     void issueRefusesADateThenTakesTheCorrectedOne();
+    void issueTakesWholeCardsAndDeposit_data();
+    void issueTakesWholeCardsAndDeposit();
 };
 
 void TestFrmcardret::openingState()
@@ -715,6 +717,51 @@ void TestFrmcardret::refusedCommitShowsNothingDone()
     w.button("CmdIssue")->click();
     QCOMPARE(home.messageTexts(), QStringList{"Issue done"});
     QCOMPARE(counters("101").issued, 5);
+}
+
+void TestFrmcardret::issueTakesWholeCardsAndDeposit_data()
+{
+    QTest::addColumn<QString>("cards");
+    QTest::addColumn<QString>("deposit");
+    QTest::addColumn<QString>("message");
+    QTest::addColumn<QString>("focus");
+    QTest::newRow("deposit grouped") << "1" << "1,500" << "enter valid deposit" << "txtDeposit";
+    QTest::newRow("deposit with letters") << "1" << "12abc" << "enter valid deposit" << "txtDeposit";
+    QTest::newRow("deposit exponent") << "1" << "1e5" << "enter valid deposit" << "txtDeposit";
+    QTest::newRow("deposit negative") << "1" << "-50" << "enter valid deposit" << "txtDeposit";
+    QTest::newRow("deposit beyond bound") << "1" << "99999999" << "enter valid deposit" << "txtDeposit";
+    QTest::newRow("too many cards") << "150" << "100" << "No more than 100 cards at a time" << "TxtCardIssued";
+    QTest::newRow("taken") << "2" << "150" << "Issue done" << "";
+}
+
+void TestFrmcardret::issueTakesWholeCardsAndDeposit()
+{
+    QFETCH(QString, cards);
+    QFETCH(QString, deposit);
+    QFETCH(QString, message);
+    QFETCH(QString, focus);
+    TestHome home;
+    QVERIFY(home.isValid());
+    QVERIFY(addMember({"101", "ARORA", QDate(2004, 6, 1), 100, 1, 0}));
+    CardWindow w;
+    QVERIFY(open(w));
+    w.lookUp("101");
+    QTest::mouseClick(w.option("ChkIssue"), Qt::LeftButton);
+    QTest::keyClicks(w.edit("TxtCardIssued"), cards);
+    w.edit("txtDeposit")->setFocus();
+    QTest::keyClicks(w.edit("txtDeposit"), deposit);
+    QTest::mouseClick(w.button("CmdIssue"), Qt::LeftButton);
+    QCOMPARE(home.messageTexts(), QStringList{message});
+    const Counters c = counters("101");
+    if (focus.isEmpty()) {
+        QCOMPARE(c.issued, 1 + cards.toInt());
+        QCOMPARE(c.deposit, 100 + deposit.toDouble());
+        return;
+    }
+    QCOMPARE(QApplication::focusWidget(), w.edit(qPrintable(focus)));
+    QCOMPARE(c.issued, 1);
+    QCOMPARE(c.deposit, 100.0);
+    QCOMPARE(countRows("cardsissued"), 0);
 }
 
 // A date that is no date stops the issue with nothing written; the date

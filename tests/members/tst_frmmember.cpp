@@ -192,6 +192,16 @@ void TestFrmMember::saveChecks_data()
     QTest::newRow("cards before deposit") << "SHARMA" << "0" << "-5" << "Enter No. of Cards Issued"
                                           << "txtcardissue";
     QTest::newRow("negative deposit") << "SHARMA" << "2" << "-5" << "enter valid deposit" << "txtDeposit";
+    // Cards and deposits are whole numbers as typed, within sane bounds.
+    QTest::newRow("part of a card") << "SHARMA" << "1.5" << "100" << "Enter No. of Cards Issued" << "txtcardissue";
+    QTest::newRow("cards with letters") << "SHARMA" << "2X" << "100" << "Enter No. of Cards Issued"
+                                        << "txtcardissue";
+    QTest::newRow("too many cards") << "SHARMA" << "101" << "100" << "Enter No. of Cards Issued" << "txtcardissue";
+    QTest::newRow("deposit with letters") << "SHARMA" << "2" << "12abc" << "enter valid deposit" << "txtDeposit";
+    QTest::newRow("deposit grouped") << "SHARMA" << "2" << "1,500" << "enter valid deposit" << "txtDeposit";
+    QTest::newRow("deposit exponent") << "SHARMA" << "2" << "1e5" << "enter valid deposit" << "txtDeposit";
+    QTest::newRow("deposit in paise") << "SHARMA" << "2" << "150.50" << "enter valid deposit" << "txtDeposit";
+    QTest::newRow("deposit beyond bound") << "SHARMA" << "2" << "10000001" << "enter valid deposit" << "txtDeposit";
 }
 
 void TestFrmMember::saveChecks()
@@ -233,7 +243,7 @@ void TestFrmMember::saveNewMember()
     QTest::keyClicks(w.edit("TxtAdd"), QStringLiteral("12, m.i. road "));
     QTest::keyClicks(w.edit("TxtDuration"), QStringLiteral("12"));
     QTest::keyClicks(w.edit("txtremark"), QStringLiteral("student"));
-    QTest::keyClicks(w.edit("txtDeposit"), QStringLiteral("12abc"));
+    QTest::keyClicks(w.edit("txtDeposit"), QStringLiteral("120"));
     QTest::keyClicks(w.edit("txtcardissue"), QStringLiteral("3"));
     w.get<QComboBox>("CmbTitle")->setCurrentText(QStringLiteral("DR."));
     QVERIFY(TypeDate(w.get<QDateEdit>("MemDt"), QStringLiteral("30/07/2004")));
@@ -250,7 +260,7 @@ void TestFrmMember::saveNewMember()
     QCOMPARE(memberValue(id, "state").toString(), QStringLiteral("RAJASTHAN"));
     QCOMPARE(memberValue(id, "title").toString(), QStringLiteral("DR."));
     QCOMPARE(memberValue(id, "remarks").toString(), QStringLiteral("STUDENT"));
-    QCOMPARE(memberValue(id, "deposit").toDouble(), 12.0);
+    QCOMPARE(memberValue(id, "deposit").toDouble(), 120.0);
     QCOMPARE(memberValue(id, "cardsissued").toInt(), 3);
     QCOMPARE(memberValue(id, "cardsavailable").toInt(), 3);
     QCOMPARE(memberValue(id, "cardsreturned").toInt(), 0);

@@ -12,6 +12,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QtTest>
@@ -37,6 +38,7 @@ private slots:
     void unreadableRegistryOffersOnlyExit_data();
     void unreadableRegistryOffersOnlyExit();
     void defaultLibraryPrefilled();
+    void firstStartHintAndSingleLibrary();
     void legacyClearPasswordIsHashedAtLogin();
     void passwordHashes();
 
@@ -300,6 +302,23 @@ void TestLogin::defaultLibraryPrefilled()
     QVERIFY(ExecOnFile(registry, QStringLiteral("update company set lastuser = 'SITA' where companyname = 'TWO'")));
     FrmLogin login;
     QCOMPARE(login.findChild<QLineEdit *>(QStringLiteral("txtUserName"))->text(), QStringLiteral("SITA"));
+}
+
+void TestLogin::firstStartHintAndSingleLibrary()
+{
+    TestHome home;
+    {
+        FrmLogin login;
+        auto *hint = login.findChild<QLabel *>(QStringLiteral("lblHint"));
+        QVERIFY(hint);
+        QVERIFY(!hint->isHidden());
+        QVERIFY(hint->text().contains(QStringLiteral("No library yet")));
+    }
+    QVERIFY(!AddLibraryThroughWindow(home, QStringLiteral("ONE")).isEmpty());
+    QVERIFY(ExecOnFile(home.file(QStringLiteral("libmain.mdb")), QStringLiteral("update company set defaultcompany = 0")));
+    FrmLogin login;
+    QCOMPARE(login.findChild<QComboBox *>(QStringLiteral("CmbLib"))->currentText(), QStringLiteral("ONE"));
+    QVERIFY(login.findChild<QLabel *>(QStringLiteral("lblHint"))->isHidden());
 }
 
 void TestLogin::legacyClearPasswordIsHashedAtLogin()

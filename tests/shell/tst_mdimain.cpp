@@ -1,6 +1,8 @@
+#include "members/memberfixture.h"
 #include "shell/childwindows.h"
 #include "shell/frmlogin.h"
 #include "shell/mdimain.h"
+#include "widgets/accesskeys.h"
 #include "widgets/routines.h"
 #include "shell/sidebar.h"
 #include "support/libraries.h"
@@ -13,6 +15,8 @@
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QTabWidget>
+#include <QTreeView>
 #include <QToolButton>
 #include <QtTest>
 
@@ -33,6 +37,10 @@ private slots:
     void childWindowsOpenInsideTheArea();
     void resizingReopensBooksGroup();
     void childButtonsWinAccessKeys();
+    void accessKeysAreUniqueInEveryWindow();
+    void fieldLabelsWinAccessKeys();
+    void unboundAltKeysTypeNothing();
+    void cardWindowTakesMemberIdFirst();
     void exitConfirmation();
     void autoHide();
     void listReportOpensPreviewInside();
@@ -268,6 +276,131 @@ void TestMdiMain::childButtonsWinAccessKeys()
     QTRY_COMPARE(clicked.size(), 1);
     QVERIFY(!QApplication::activePopupWidget());
     home.clearMessages();
+}
+
+void TestMdiMain::accessKeysAreUniqueInEveryWindow()
+{
+    TestHome home;
+    QVERIFY(!AddLibraryThroughWindow(home, QStringLiteral("CITY")).isEmpty());
+    MDIMain *main = loginAs(home, QStringLiteral("A"));
+    QVERIFY(main);
+    main->show();
+    QVERIFY(QTest::qWaitForWindowExposed(main));
+    const QStringList windows = registeredChildWindows();
+    QVERIFY(!windows.isEmpty());
+    for (const QString &name : windows) {
+        QWidget *w = main->showChild(name);
+        if (!w)
+            continue;
+        // Each page of a tab strip is a state of its own.
+        QList<QTabWidget *> tabs = w->findChildren<QTabWidget *>();
+        QList<std::pair<QTabWidget *, int>> states{{nullptr, -1}};
+        for (QTabWidget *t : tabs)
+            for (int i = 0; i < t->count(); ++i)
+                states.append({t, i});
+        for (const auto &[tab, page] : states) {
+            if (tab)
+                tab->setCurrentIndex(page);
+            const QMultiMap<QChar, QString> keys = AccessKeysOf(w);
+            for (const QChar c : keys.uniqueKeys()) {
+                const QStringList owners = keys.values(c);
+                QVERIFY2(owners.size() == 1, qPrintable(QStringLiteral("%1: Alt+%2 is carried by %3")
+                                                            .arg(name, QString(c), owners.join(QStringLiteral(", ")))));
+            }
+        }
+        CloseChildWindow(w);
+        home.clearMessages();
+    }
+}
+
+void TestMdiMain::fieldLabelsWinAccessKeys()
+{
+    TestHome home;
+    QVERIFY(!AddLibraryThroughWindow(home, QStringLiteral("CITY")).isEmpty());
+    MDIMain *main = loginAs(home, QStringLiteral("A"));
+    QVERIFY(main);
+    main->show();
+    QVERIFY(QTest::qWaitForWindowExposed(main));
+    QWidget *purchase = main->showChild(QStringLiteral("FrmBookPurchase"));
+    QVERIFY(purchase);
+    QTRY_VERIFY(purchase->isActiveWindow());
+    // Every label with a buddy puts the focus in its field, whatever the menu
+    // bar has under the same letter (Tools, Report, Help).
+    const auto labels = purchase->findChildren<QLabel *>();
+    int tried = 0;
+    for (QLabel *l : labels) {
+        const QChar c = AccessKeyOf(l->text());
+        if (c.isNull() || !l->buddy() || !l->isVisible() || !l->buddy()->isEnabled())
+            continue;
+        QWidget *start = purchase->focusWidget();
+        QVERIFY(start);
+        QTest::keyClick(start, Qt::Key(c.unicode()), Qt::AltModifier);
+        QTRY_VERIFY2(l->buddy()->hasFocus() || l->buddy()->isAncestorOf(QApplication::focusWidget()),
+                     qPrintable(l->text()));
+        QVERIFY2(!QApplication::activePopupWidget(), qPrintable(l->text()));
+        ++tried;
+    }
+    QVERIFY(tried > 0);
+}
+
+void TestMdiMain::unboundAltKeysTypeNothing()
+{
+    TestHome home;
+    QVERIFY(!AddLibraryThroughWindow(home, QStringLiteral("CITY")).isEmpty());
+    MDIMain *main = loginAs(home, QStringLiteral("A"));
+    QVERIFY(main);
+    main->show();
+    QVERIFY(QTest::qWaitForWindowExposed(main));
+    QWidget *purchase = main->showChild(QStringLiteral("FrmBookPurchase"));
+    QVERIFY(purchase);
+    auto *acc = purchase->findChild<QLineEdit *>(QStringLiteral("TxtAccNo"));
+    QVERIFY(acc);
+    QVERIFY(acc->isEnabled());
+    acc->setFocus();
+    QTRY_VERIFY(acc->hasFocus());
+    const QString before = acc->text();
+    const QMultiMap<QChar, QString> bound = AccessKeysOf(purchase);
+    for (const char letter : {'J', 'Q', 'Z', 'C'}) {
+        if (bound.contains(QChar(letter)))
+            continue;
+        QTest::keyClick(acc, Qt::Key(letter), Qt::AltModifier);
+    }
+    QCOMPARE(acc->text(), before);
+}
+
+void TestMdiMain::cardWindowTakesMemberIdFirst()
+{
+    TestHome home;
+    QVERIFY(!AddLibraryThroughWindow(home, QStringLiteral("CITY")).isEmpty());
+    MDIMain *main = loginAs(home, QStringLiteral("A"));
+    QVERIFY(main);
+    main->show();
+    QVERIFY(QTest::qWaitForWindowExposed(main));
+    QVERIFY(addMember(MemberRow{QStringLiteral("401"), QStringLiteral("SHARMA")}));
+    QAction *cards = main->menuAction(QStringLiteral("mnucardreturn"));
+    QVERIFY(cards);
+    cards->trigger();
+    QTRY_VERIFY(QApplication::focusWidget());
+    auto *id = main->findChild<QLineEdit *>(QStringLiteral("txtmemberid"));
+    QVERIFY(id);
+    QTRY_VERIFY(id->hasFocus());
+    QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("401"));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    QCOMPARE(id->text(), QStringLiteral("401"));
+    auto *name = main->findChild<QLabel *>(QStringLiteral("lblMemberName"));
+    QVERIFY(name);
+    QCOMPARE(name->text(), QStringLiteral("SHARMA"));
+
+    // A click on the member in the list opens Member Detail in front.
+    auto *list = main->findChild<QTreeView *>(QStringLiteral("Lvwreturn"));
+    QVERIFY(list && list->model()->rowCount() > 0);
+    const QRect row = list->visualRect(list->model()->index(0, 1));
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, row.center());
+    auto *area = main->findChild<QMdiArea *>(QStringLiteral("MDIArea"));
+    QTRY_VERIFY(area->activeSubWindow() && area->activeSubWindow()->widget()
+                && QByteArray(area->activeSubWindow()->widget()->metaObject()->className()) == "FrmMemDtl");
+    QCoreApplication::processEvents();
+    QCOMPARE(QByteArray(area->activeSubWindow()->widget()->metaObject()->className()), QByteArray("FrmMemDtl"));
 }
 
 void TestMdiMain::exitConfirmation()

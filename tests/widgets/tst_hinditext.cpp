@@ -12,6 +12,7 @@
 #include <QSettings>
 #include <QSignalSpy>
 #include <QStandardPaths>
+#include <QTemporaryDir>
 #include <QToolButton>
 #include <QtTest>
 
@@ -59,9 +60,7 @@ private slots:
 
 void TestHindiText::initTestCase()
 {
-    // Remembered input modes go to a test location, emptied here.
     QStandardPaths::setTestModeEnabled(true);
-    QSettings().remove(QStringLiteral("HindiInput"));
 }
 
 void TestHindiText::init()
@@ -74,7 +73,6 @@ void TestHindiText::cleanupTestCase()
 {
     setHindiLegacyFontMode(false);
     globals().UserName.clear();
-    QSettings().remove(QStringLiteral("HindiInput"));
 }
 
 void TestHindiText::typedLegacyKeysShowDevanagari_data()
@@ -557,6 +555,9 @@ void TestHindiText::inputModeSwitchAndIndicator()
 
 void TestHindiText::inputModeRememberedPerUser()
 {
+    QTemporaryDir home;
+    QVERIFY(home.isValid());
+    globals().AppFolder = home.path();
     QWidget window;
     window.setObjectName(u"FrmBook"_s);
     auto make = [&window](const QString &name) {
@@ -590,6 +591,14 @@ void TestHindiText::inputModeRememberedPerUser()
     make(u"txtTitle"_s)->findChild<QToolButton *>(u"hindiInputMode"_s)->click(); // legacy -> phonetic
     QCOMPARE(make(u"txtAuthor"_s)->inputMode(), HindiLineEdit::InputMode::LegacyKeys);
     QCOMPARE(make(u"txtTitle"_s)->inputMode(), HindiLineEdit::InputMode::Phonetic);
+    QVERIFY(QFile::exists(home.filePath(u"quillmere.ini"_s)));
+
+    // Another data home remembers nothing of this one.
+    QTemporaryDir otherHome;
+    QVERIFY(otherHome.isValid());
+    globals().AppFolder = otherHome.path();
+    QCOMPARE(make(u"txtTitle"_s)->inputMode(), HindiLineEdit::InputMode::LegacyKeys);
+    globals().AppFolder.clear();
 }
 
 QTEST_MAIN(TestHindiText)
