@@ -118,7 +118,7 @@ void FrmMember::setupUi()
     TxtPhone = MakeLineEdit(info, "TxtPhone");
     dtpDOB = MakeDateEdit(info, "dtpDOB", QDate(2001, 10, 15));
     // A date of birth lies in the past, and may be unknown.
-    dtpDOB->setMaximumDate(QDate::currentDate());
+    dtpDOB->setMaximumDate(Today());
     if (auto *dob = qobject_cast<DateField *>(dtpDOB))
         dob->setBlankAllowed(true);
     // A new membership begins on the day it is registered.
