@@ -5,6 +5,7 @@
 #include "data/globals.h"
 #include "shell/mdimain.h"
 #include "widgets/routines.h"
+#include "support/operator.h"
 #include "support/testhome.h"
 
 #include <QComboBox>
@@ -14,6 +15,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTabBar>
+#include <QTabWidget>
 #include <QTreeView>
 #include <QtTest>
 
@@ -116,6 +119,7 @@ private slots:
     void saveKeepsNullDatesAndUnknownTitle();
     void idTakenMeanwhileProposesTheNext();
     void refusedCommitLeavesMemberOnScreen();
+    void keysTypedElsewhereLeaveTheMemberShown();
 };
 
 void TestFrmMember::openingState()
@@ -157,7 +161,7 @@ void TestFrmMember::addProposesNextId()
         QVERIFY(addMember({id, "M" + id}));
     MemberWindow w;
     QVERIFY(open(w));
-    w.button("cmdadd")->click();
+    ClickButton(w.button("cmdadd"));
     QCOMPARE(w.edit("txtMemid")->text(), next);
     QVERIFY(!w.edit("txtMemid")->isEnabled());
     QCOMPARE(w.edit("TxtCity")->text(), QStringLiteral("JAIPUR"));
@@ -201,11 +205,11 @@ void TestFrmMember::saveChecks()
     QVERIFY(home.isValid());
     MemberWindow w;
     QVERIFY(open(w));
-    w.button("cmdadd")->click();
+    ClickButton(w.button("cmdadd"));
     w.edit("txtname")->setText(name);
     w.edit("txtcardissue")->setText(cards);
     w.edit("txtDeposit")->setText(deposit);
-    w.button("cmdsave")->click();
+    ClickButton(w.button("cmdsave"));
 
     QCOMPARE(home.messageTexts(), QStringList{message});
     QCOMPARE(home.messages.first().title, QStringLiteral("Quillmere"));
@@ -223,7 +227,7 @@ void TestFrmMember::saveNewMember()
     QVERIFY(home.isValid());
     MemberWindow w;
     QVERIFY(open(w));
-    w.button("cmdadd")->click();
+    ClickButton(w.button("cmdadd"));
     QTest::keyClicks(w.edit("txtname"), QStringLiteral("  ravi sharma "));
     QTest::keyClicks(w.edit("TxtPhone"), QStringLiteral(" 0141-2223 "));
     QTest::keyClicks(w.edit("TxtAdd"), QStringLiteral("12, m.i. road "));
@@ -234,7 +238,7 @@ void TestFrmMember::saveNewMember()
     w.get<QComboBox>("CmbTitle")->setCurrentText(QStringLiteral("DR."));
     w.get<QDateEdit>("MemDt")->setDate(QDate(2004, 7, 30));
     w.get<QDateEdit>("dtpDOB")->setDate(QDate(1980, 1, 15));
-    w.button("cmdsave")->click();
+    ClickButton(w.button("cmdsave"));
 
     QVERIFY2(home.messages.isEmpty(), qPrintable(home.messageTexts().join('|')));
     QCOMPARE(countRows("libmember"), 1);
@@ -268,7 +272,7 @@ void TestFrmMember::saveNewMember()
     QVERIFY(!w.button("cmdsave")->isEnabled());
 
     // The next one follows.
-    w.button("cmdadd")->click();
+    ClickButton(w.button("cmdadd"));
     QCOMPARE(w.edit("txtMemid")->text(), QStringLiteral("102"));
 }
 
@@ -278,7 +282,7 @@ void TestFrmMember::cardsIssuedCopiedToAvailableOnLeaving()
     QVERIFY(home.isValid());
     MemberWindow w;
     QVERIFY(open(w));
-    w.button("cmdadd")->click();
+    ClickButton(w.button("cmdadd"));
     QLineEdit *issued = w.edit("txtcardissue");
     issued->setFocus();
     QTest::keyClicks(issued, QStringLiteral("3"));
@@ -309,12 +313,12 @@ void TestFrmMember::collectionListAfterSave()
     QCOMPARE(cell(list, 3, 2), QStringLiteral("Total Collection "));
     QCOMPARE(cell(list, 3, 4), QStringLiteral("250"));
 
-    w.button("cmdadd")->click();
+    ClickButton(w.button("cmdadd"));
     w.edit("txtname")->setText(QStringLiteral("CHAUHAN"));
     w.edit("txtcardissue")->setText(QStringLiteral("1"));
     w.edit("txtDeposit")->setText(QStringLiteral("75"));
     w.get<QDateEdit>("MemDt")->setDate(day2);
-    w.button("cmdsave")->click();
+    ClickButton(w.button("cmdsave"));
     QVERIFY(home.messages.isEmpty());
 
     const QList<QStringList> expected{
@@ -420,21 +424,21 @@ void TestFrmMember::collectionDayAfterChange()
     QAbstractItemModelTester tester(w.list("lvwMember"), QAbstractItemModelTester::FailureReportingMode::QtTest);
 
     if (member.isEmpty()) {
-        w.button("cmdadd")->click();
+        ClickButton(w.button("cmdadd"));
         w.edit("txtname")->setText(QStringLiteral("DUA"));
         w.edit("txtcardissue")->setText(QStringLiteral("1"));
     } else {
-        w.button("cmdquery")->click();
+        ClickButton(w.button("cmdquery"));
         w.edit("txtMemid")->setText(member);
         enter(w.edit("txtMemid"));
         QCOMPARE(w.edit("txtMemid")->text(), member);
     }
     if (remove) {
-        w.button("CmdDel")->click();
+        ClickButton(w.button("CmdDel"));
     } else {
         w.edit("txtDeposit")->setText(deposit);
         w.get<QDateEdit>("MemDt")->setDate(day);
-        w.button("cmdsave")->click();
+        ClickButton(w.button("cmdsave"));
     }
     QVERIFY2(home.messages.size() == (remove ? 1 : 0), qPrintable(home.messageTexts().join(QLatin1Char('|'))));
     QCOMPARE(lines(w.list("lvwMember")), expected);
@@ -461,7 +465,7 @@ void TestFrmMember::photoOfMemberBeingEdited()
     QTest::mouseClick(photo, Qt::LeftButton);
     QCOMPARE(w.dialogs, 0);
 
-    w.button("cmdquery")->click();
+    ClickButton(w.button("cmdquery"));
     w.edit("txtMemid")->setText(QStringLiteral("105"));
     enter(w.edit("txtMemid"));
     QCOMPARE(w.edit("txtname")->text(), QStringLiteral("KAPOOR"));
@@ -482,9 +486,9 @@ void TestFrmMember::photoOfMemberBeingEdited()
     QCOMPARE(QImage(copy).pixelColor(0, 0), QColor(Qt::red));
 
     // Shown again when the member is found again.
-    w.button("cmdexit")->click();
+    ClickButton(w.button("cmdexit"));
     QVERIFY(photo->pixmap().isNull());
-    w.button("cmdquery")->click();
+    ClickButton(w.button("cmdquery"));
     w.edit("txtMemid")->setText(QStringLiteral("105"));
     enter(w.edit("txtMemid"));
     QVERIFY(!photo->pixmap().isNull());
@@ -501,14 +505,14 @@ void TestFrmMember::photoChosenWhileAdding()
 
     MemberWindow w;
     QVERIFY(open(w));
-    w.button("cmdadd")->click();
+    ClickButton(w.button("cmdadd"));
     w.photoToChoose = source;
     QTest::mouseClick(w.get<QLabel>("ImgPhoto"), Qt::LeftButton);
     const QString copy = globals().AppFolder + QStringLiteral("pictures/101.jpg");
     QVERIFY(QFileInfo::exists(copy));
     w.edit("txtname")->setText(QStringLiteral("NEW MEMBER"));
     w.edit("txtcardissue")->setText(QStringLiteral("1"));
-    w.button("cmdsave")->click();
+    ClickButton(w.button("cmdsave"));
     QVERIFY2(home.messages.isEmpty(), qPrintable(home.messageTexts().join('|')));
     QCOMPARE(memberValue("101", "photopath").toString(), copy);
 }
@@ -526,7 +530,7 @@ void TestFrmMember::photoThatIsNoPicture()
 
     MemberWindow w;
     QVERIFY(open(w));
-    w.button("cmdquery")->click();
+    ClickButton(w.button("cmdquery"));
     w.edit("txtMemid")->setText(QStringLiteral("105"));
     enter(w.edit("txtMemid"));
     w.photoToChoose = source;
@@ -544,7 +548,7 @@ void TestFrmMember::fieldSearchByCityOnly()
 
     MemberWindow w;
     QVERIFY(open(w));
-    w.button("cmdquery")->click();
+    ClickButton(w.button("cmdquery"));
     QTest::keyClicks(w.edit("TxtCity"), QStringLiteral("jai"));
     enter(w.edit("TxtCity"));
     QVERIFY(home.messages.isEmpty());
@@ -555,7 +559,7 @@ void TestFrmMember::fieldSearchByCityOnly()
     QVERIFY(w.button("CmdDel")->isEnabled());
     QVERIFY(w.button("cmdsave")->isEnabled());
     QVERIFY(!w.edit("txtMemid")->isEnabled());
-    w.button("CmdNext")->click();
+    ClickButton(w.button("CmdNext"));
     QCOMPARE(w.edit("txtname")->text(), QStringLiteral("ZUTSHI"));
     QCOMPARE(w.frame(), QStringLiteral("2 of 2"));
 }
@@ -567,7 +571,7 @@ void TestFrmMember::nextAndPreviousStopAtTheEnds()
     QVERIFY(addMember({"1000", "CHOPRA"}) && addMember({"101", "ARORA"}) && addMember({"999", "BAJAJ"}));
     MemberWindow w;
     QVERIFY(open(w));
-    w.button("cmdquery")->click();
+    ClickButton(w.button("cmdquery"));
     enter(w.edit("txtMemid"));
     QCOMPARE(w.frame(), QStringLiteral("1 of 3"));
     QCOMPARE(w.edit("txtMemid")->text(), QStringLiteral("101"));
@@ -575,21 +579,21 @@ void TestFrmMember::nextAndPreviousStopAtTheEnds()
     QPushButton *next = w.button("CmdNext");
     QPushButton *prev = w.button("CmdPrev");
     QVERIFY(next->isEnabled() && prev->isEnabled());
-    prev->click();
+    ClickButton(prev);
     QCOMPARE(w.frame(), QStringLiteral("1 of 3"));
     QCOMPARE(w.edit("txtMemid")->text(), QStringLiteral("101"));
 
-    next->click();
+    ClickButton(next);
     QCOMPARE(w.edit("txtMemid")->text(), QStringLiteral("999"));
-    next->click();
+    ClickButton(next);
     QCOMPARE(w.frame(), QStringLiteral("3 of 3"));
     QCOMPARE(w.edit("txtMemid")->text(), QStringLiteral("1000"));
     QCOMPARE(w.edit("txtname")->text(), QStringLiteral("CHOPRA"));
-    next->click();
+    ClickButton(next);
     QCOMPARE(w.frame(), QStringLiteral("3 of 3"));
     QCOMPARE(w.edit("txtMemid")->text(), QStringLiteral("1000"));
 
-    prev->click();
+    ClickButton(prev);
     QCOMPARE(w.frame(), QStringLiteral("2 of 3"));
     QCOMPARE(w.edit("txtname")->text(), QStringLiteral("BAJAJ"));
     QCOMPARE(w.edit("txtMemberId")->text(), QStringLiteral("999"));
@@ -602,7 +606,7 @@ void TestFrmMember::idSearchOfEveryMemberAsksFirst()
     QVERIFY(addMember({"101", "ARORA"}) && addMember({"102", "BAJAJ"}));
     MemberWindow w;
     QVERIFY(open(w));
-    w.button("cmdquery")->click();
+    ClickButton(w.button("cmdquery"));
     const QString prompt = w.frame();
     QCOMPARE(prompt, QStringLiteral("Provide values in boxes with yellow color and press Enter"));
 
@@ -630,7 +634,7 @@ void TestFrmMember::idSearchOfMissingMember()
     QVERIFY(addMember({"101", "ARORA"}));
     MemberWindow w;
     QVERIFY(open(w));
-    w.button("cmdquery")->click();
+    ClickButton(w.button("cmdquery"));
     QTest::keyClicks(w.edit("txtMemid"), QStringLiteral("555"));
     enter(w.edit("txtMemid"));
     QCOMPARE(home.messageTexts(), QStringList{" NO RECORD EXISTS "});
@@ -651,7 +655,7 @@ void TestFrmMember::duplicateCheckWhileAdding()
     MemberWindow w;
     QVERIFY(open(w));
 
-    w.button("cmdadd")->click();
+    ClickButton(w.button("cmdadd"));
     QTest::keyClicks(w.edit("txtname"), QStringLiteral("verma"));
     enter(w.edit("txtname"));
     QVERIFY(home.messages.isEmpty());
@@ -686,7 +690,7 @@ void TestFrmMember::historyShowsOpenLoansInRed()
 
     MemberWindow w;
     QVERIFY(open(w));
-    w.button("cmdquery")->click();
+    ClickButton(w.button("cmdquery"));
     w.edit("txtMemid")->setText(QStringLiteral("101"));
     enter(w.edit("txtMemid"));
     QAbstractItemModel *list = w.list("lvwissue");
@@ -719,7 +723,7 @@ void TestFrmMember::saveKeepsCountersMovedElsewhere()
     QVERIFY(addMember({"101", "ARORA", QDate(2004, 6, 1), 200, 2}));
     MemberWindow w;
     QVERIFY(open(w));
-    w.button("cmdquery")->click();
+    ClickButton(w.button("cmdquery"));
     w.edit("txtMemid")->setText(QStringLiteral("101"));
     enter(w.edit("txtMemid"));
     QCOMPARE(w.edit("txtcardavail")->text(), QStringLiteral("2"));
@@ -732,7 +736,7 @@ void TestFrmMember::saveKeepsCountersMovedElsewhere()
 
     w.edit("txtname")->setText(QStringLiteral("ARORA R."));
     w.edit("TxtPhone")->setText(QStringLiteral("2345"));
-    w.button("cmdsave")->click();
+    ClickButton(w.button("cmdsave"));
     QVERIFY2(home.messages.isEmpty(), qPrintable(home.messageTexts().join('|')));
     QCOMPARE(memberValue("101", "name").toString(), QStringLiteral("ARORA R."));
     QCOMPARE(memberValue("101", "phone").toString(), QStringLiteral("2345"));
@@ -746,7 +750,7 @@ void TestFrmMember::saveKeepsCountersMovedElsewhere()
     QCOMPARE(w.button("cmdexit")->text(), QStringLiteral("&Cancel"));
 
     // A second save does not move them again.
-    w.button("cmdsave")->click();
+    ClickButton(w.button("cmdsave"));
     QCOMPARE(memberValue("101", "cardsissued").toInt(), 3);
     QCOMPARE(memberValue("101", "cardsavailable").toInt(), 2);
     QCOMPARE(memberValue("101", "deposit").toDouble(), 300.0);
@@ -759,12 +763,12 @@ void TestFrmMember::deleteAsksFirst()
     QVERIFY(addMember({"101", "ARORA"}) && addMember({"102", "BAJAJ"}));
     MemberWindow w;
     QVERIFY(open(w));
-    w.button("cmdquery")->click();
+    ClickButton(w.button("cmdquery"));
     w.edit("txtMemid")->setText(QStringLiteral("101"));
     enter(w.edit("txtMemid"));
 
     home.answer = [](const MessageRecord &) { return MsgAnswer::No; };
-    w.button("CmdDel")->click();
+    ClickButton(w.button("CmdDel"));
     QCOMPARE(home.messages.size(), 1);
     const MessageRecord &q = home.messages.first();
     QCOMPARE(q.text, QStringLiteral("Deleting member will remove all the entries of this member. Do you want to DELETE?"));
@@ -775,7 +779,7 @@ void TestFrmMember::deleteAsksFirst()
     QCOMPARE(w.edit("txtname")->text(), QStringLiteral("ARORA"));
 
     home.answer = {};
-    w.button("CmdDel")->click();
+    ClickButton(w.button("CmdDel"));
     QCOMPARE(countRows("libmember"), 1);
     QVERIFY(!memberValue("102", "name").isNull());
     QCOMPARE(w.edit("txtname")->text(), QString());
@@ -793,7 +797,7 @@ void TestFrmMember::queryModeColours()
     QVERIFY(open(w));
     QLineEdit *name = w.edit("txtname");
     const QColor normal = name->palette().color(QPalette::Base);
-    w.button("cmdquery")->click();
+    ClickButton(w.button("cmdquery"));
     for (const char *field : {"txtMemid", "txtname", "TxtPhone", "TxtCity", "TxtState", "TxtAdd"}) {
         QVERIFY2(w.edit(field)->isEnabled(), field);
         QCOMPARE(w.edit(field)->palette().color(QPalette::Base), w.palette().color(QPalette::ToolTipBase));
@@ -801,7 +805,7 @@ void TestFrmMember::queryModeColours()
     QVERIFY(!w.button("cmdadd")->isEnabled());
     QVERIFY(!w.button("cmdquery")->isEnabled());
     QCOMPARE(QApplication::focusWidget(), name);
-    w.button("cmdexit")->click();
+    ClickButton(w.button("cmdexit"));
     QCOMPARE(name->palette().color(QPalette::Base), normal);
     QVERIFY(!name->isEnabled());
     QCOMPARE(w.frame(), QString());
@@ -834,12 +838,12 @@ void TestFrmMember::opensInMainWindowAndExits()
     QVERIFY(qobject_cast<FrmMember *>(w));
     QPointer<QWidget> alive(w);
     // Cancel first empties the window; Exit then closes it.
-    w->findChild<QPushButton *>("cmdadd")->click();
+    ClickButton(w->findChild<QPushButton *>("cmdadd"));
     QPushButton *exit = w->findChild<QPushButton *>("cmdexit");
-    exit->click();
+    ClickButton(exit);
     QVERIFY(main.childWindow(QStringLiteral("FrmMember")));
     QCOMPARE(exit->text(), QStringLiteral("&Exit"));
-    exit->click();
+    ClickButton(exit);
     QTRY_VERIFY(!alive);
     QVERIFY(!main.childWindow(QStringLiteral("FrmMember")));
 }
@@ -851,7 +855,7 @@ void TestFrmMember::duplicateKeepsSaveDisabledUntilAdd()
     QVERIFY(addMember({"101", "SHARMA"}));
     MemberWindow w;
     QVERIFY(open(w));
-    w.button("cmdadd")->click();
+    ClickButton(w.button("cmdadd"));
     QTest::keyClicks(w.edit("txtname"), QStringLiteral("sharma"));
     enter(w.edit("txtname"));
     QCOMPARE(home.messageTexts(), QStringList{"Record Already Exists"});
@@ -863,13 +867,13 @@ void TestFrmMember::duplicateKeepsSaveDisabledUntilAdd()
     // Even a forced save writes no member without an id.
     w.button("cmdsave")->setEnabled(true);
     w.edit("txtcardissue")->setText(QStringLiteral("1"));
-    w.button("cmdsave")->click();
+    ClickButton(w.button("cmdsave"));
     QCOMPARE(countRows("libmember"), 1);
     QCOMPARE(Db::scalar(QStringLiteral("select count(*) from libmember where memberid = ''")).toInt(), 0);
 
     // Cancel and Add start afresh.
-    w.button("cmdexit")->click();
-    w.button("cmdadd")->click();
+    ClickButton(w.button("cmdexit"));
+    ClickButton(w.button("cmdadd"));
     QCOMPARE(w.edit("txtMemid")->text(), QStringLiteral("102"));
     QTest::keyClicks(w.edit("txtname"), QStringLiteral("gupta"));
     enter(w.edit("txtname"));
@@ -885,16 +889,16 @@ void TestFrmMember::saveKeepsNullDatesAndUnknownTitle()
     QVERIFY(Db::exec("update libmember set dob = null, issuedt = null, title = 'PROF.' where memberid = '102'").ok);
     MemberWindow w;
     QVERIFY(open(w));
-    w.button("cmdquery")->click();
+    ClickButton(w.button("cmdquery"));
     enter(w.edit("txtMemid")); // every member, after the question
     QCOMPARE(w.frame(), QStringLiteral("1 of 2"));
-    w.button("CmdNext")->click();
+    ClickButton(w.button("CmdNext"));
     QCOMPARE(w.edit("txtMemid")->text(), QStringLiteral("102"));
     // The previous member's date of birth is not shown for this one.
     QCOMPARE(w.findChild<QDateEdit *>(QStringLiteral("dtpDOB"))->text().trimmed(), QString());
     w.edit("TxtPhone")->setText(QStringLiteral("555"));
     home.clearMessages();
-    w.button("cmdsave")->click();
+    ClickButton(w.button("cmdsave"));
     QVERIFY2(home.messages.isEmpty(), qPrintable(home.messageTexts().join('|')));
     QCOMPARE(memberValue("102", "phone").toString(), QStringLiteral("555"));
     QVERIFY(memberValue("102", "dob").isNull());
@@ -902,20 +906,20 @@ void TestFrmMember::saveKeepsNullDatesAndUnknownTitle()
     QCOMPARE(memberValue("102", "title").toString(), QStringLiteral("PROF."));
     // A date chosen here is written.
     w.findChild<QDateEdit *>(QStringLiteral("dtpDOB"))->setDate(QDate(1980, 5, 6));
-    w.button("cmdsave")->click();
+    ClickButton(w.button("cmdsave"));
     QCOMPARE(memberValue("102", "dob").toString(), QStringLiteral("1980-05-06"));
     QVERIFY(memberValue("102", "issuedt").isNull());
     QCOMPARE(w.get<QLabel>("LblStatus")->text(), QStringLiteral("Member 102 updated."));
 
     // A new member added after browsing takes no date of birth from the last one.
-    w.button("cmdexit")->click();
-    w.button("cmdadd")->click();
+    ClickButton(w.button("cmdexit"));
+    ClickButton(w.button("cmdadd"));
     QCOMPARE(w.findChild<QDateEdit *>(QStringLiteral("dtpDOB"))->text().trimmed(), QString());
     QTest::keyClicks(w.edit("txtname"), QStringLiteral("CHAWLA"));
     QTest::keyClicks(w.edit("txtcardissue"), QStringLiteral("1"));
     QTest::keyClicks(w.edit("txtDeposit"), QStringLiteral("100"));
     home.clearMessages();
-    w.button("cmdsave")->click();
+    ClickButton(w.button("cmdsave"));
     QVERIFY2(home.messages.isEmpty(), qPrintable(home.messageTexts().join('|')));
     QCOMPARE(countRows("libmember"), 3);
     QVERIFY(memberValue("103", "dob").isNull());
@@ -928,14 +932,14 @@ void TestFrmMember::idTakenMeanwhileProposesTheNext()
     QVERIFY(addMember({"101", "ARORA"}));
     MemberWindow w;
     QVERIFY(open(w));
-    w.button("cmdadd")->click();
+    ClickButton(w.button("cmdadd"));
     QCOMPARE(w.edit("txtMemid")->text(), QStringLiteral("102"));
     QTest::keyClicks(w.edit("txtname"), QStringLiteral("verma"));
     enter(w.edit("txtname"));
     w.edit("txtcardissue")->setText(QStringLiteral("1"));
     // Another desk saves its new member as 102 first.
     QVERIFY(addMember({"102", "KAPOOR"}));
-    w.button("cmdsave")->click();
+    ClickButton(w.button("cmdsave"));
     QCOMPARE(home.messages.size(), 1);
     QVERIFY2(home.messages.first().text.contains(QStringLiteral("103")), qPrintable(home.messages.first().text));
     QVERIFY(!home.messages.first().text.contains(QStringLiteral("UNIQUE")));
@@ -943,7 +947,7 @@ void TestFrmMember::idTakenMeanwhileProposesTheNext()
     QCOMPARE(w.edit("txtname")->text(), QStringLiteral("VERMA")); // still on screen
     QCOMPARE(memberValue("102", "name").toString(), QStringLiteral("KAPOOR"));
     home.clearMessages();
-    w.button("cmdsave")->click();
+    ClickButton(w.button("cmdsave"));
     QVERIFY(home.messages.isEmpty());
     QCOMPARE(memberValue("103", "name").toString(), QStringLiteral("VERMA"));
 }
@@ -954,7 +958,7 @@ void TestFrmMember::refusedCommitLeavesMemberOnScreen()
     QVERIFY(home.isValid());
     MemberWindow w;
     QVERIFY(open(w));
-    w.button("cmdadd")->click();
+    ClickButton(w.button("cmdadd"));
     QTest::keyClicks(w.edit("txtname"), QStringLiteral("verma"));
     enter(w.edit("txtname"));
     w.edit("txtcardissue")->setText(QStringLiteral("1"));
@@ -964,7 +968,7 @@ void TestFrmMember::refusedCommitLeavesMemberOnScreen()
     QVERIFY(Db::open(desk, home.file(QStringLiteral("libmain.mdb"))));
     QVERIFY(Db::exec(QStringLiteral("begin"), {}, desk).ok);
     QVERIFY(!Db::query(QStringLiteral("select count(*) from libmember"), {}, desk).failed());
-    w.button("cmdsave")->click();
+    ClickButton(w.button("cmdsave"));
     QVERIFY(Db::exec(QStringLiteral("rollback"), {}, desk).ok);
     Db::close(desk);
     Db::setBusyTimeout(timeout);
@@ -973,6 +977,37 @@ void TestFrmMember::refusedCommitLeavesMemberOnScreen()
     QCOMPARE(countRows("libmember"), 0);
     QCOMPARE(w.edit("txtname")->text(), QStringLiteral("VERMA"));
     QVERIFY(w.button("cmdsave")->isEnabled());
+}
+
+void TestFrmMember::keysTypedElsewhereLeaveTheMemberShown()
+{
+    TestHome home;
+    QVERIFY(home.isValid());
+    QVERIFY(addMember({"101", "ARORA"}) && addMember({"102", "BAJAJ"}));
+    MemberWindow w;
+    QVERIFY(open(w));
+    QVERIFY(ClickButton(&w, "cmdquery"));
+    QVERIFY(TypeInto(w.edit("txtMemid"), QStringLiteral("101")));
+    PressEnter();
+    QCOMPARE(w.edit("txtname")->text(), QStringLiteral("ARORA"));
+    // The member id of the member shown cannot be typed over.
+    QVERIFY(!w.edit("txtMemid")->isEnabled());
+    // Another id typed into the history tab without Enter changes nothing
+    // of what Save and Delete work on.
+    QTabBar *tabs = w.get<QTabWidget>("SSTab1")->tabBar();
+    QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(1).center());
+    QVERIFY(TypeInto(w.edit("txtMemberId"), QStringLiteral("102")));
+    QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(0).center());
+    QVERIFY(TypeInto(w.edit("TxtCity"), QStringLiteral("AJMER")));
+    PressAccessKey(&w, 'S');
+    QCOMPARE(memberValue("101", "city").toString(), QStringLiteral("AJMER"));
+    QCOMPARE(memberValue("102", "city").toString(), QStringLiteral("JAIPUR"));
+    QCOMPARE(memberValue("102", "name").toString(), QStringLiteral("BAJAJ"));
+    PressAccessKey(&w, 'D');
+    QCOMPARE(home.messages.size(), 1);
+    QCOMPARE(home.messages.first().title, QStringLiteral("Delete Confirmation"));
+    QVERIFY(memberValue("101", "name").isNull());
+    QCOMPARE(memberValue("102", "name").toString(), QStringLiteral("BAJAJ"));
 }
 
 QTEST_MAIN(TestFrmMember)

@@ -239,23 +239,28 @@ bool ChooseInCombo(QComboBox *combo, const QString &text)
     if (!combo)
         return refuse(QStringLiteral("no combo box"));
     const int wanted = combo->findText(text, Qt::MatchFixedString);
-    if (wanted < 0) {
-        if (combo->isEditable())
-            return TypeInto(combo, text);
-        return refuse(QStringLiteral("%1 offers no %2").arg(nameOf(combo), text));
+    if (combo->isEditable()) {
+        // Typed, as a person picks from a box that takes typing.
+        return TypeInto(combo, wanted < 0 ? text : combo->itemText(wanted))
+            && (combo->currentText().compare(text, Qt::CaseInsensitive) == 0
+                || refuse(QStringLiteral("%1 shows %2, not %3").arg(nameOf(combo), combo->currentText(), text)));
     }
+    if (wanted < 0)
+        return refuse(QStringLiteral("%1 offers no %2").arg(nameOf(combo), text));
     if (!FocusField(combo))
         return false;
-    // Every step is a choice of its own, as with a person's arrow keys.
-    const bool there = combo->currentIndex() == wanted;
-    for (int guard = combo->count() + 1; combo->currentIndex() != wanted && guard > 0; --guard)
-        PressKey(combo->currentIndex() < wanted ? Qt::Key_Down : Qt::Key_Up);
-    // A box already on the entry is chosen again from its list, as a
-    // person would.
-    if (there && !combo->isEditable()) {
-        QTest::mouseClick(combo, Qt::LeftButton, {}, combo->rect().center());
-        if (combo->view()->isVisible())
-            QTest::keyClick(combo->view(), Qt::Key_Return);
+    // Picked from the opened list: one choice, as a person makes it (arrow
+    // keys on the closed box would choose every entry on the way).
+    QTest::mouseClick(combo, Qt::LeftButton, {}, combo->rect().center());
+    QAbstractItemView *list = combo->view();
+    if (list->isVisible()) {
+        // Moving in the open list chooses nothing yet; Enter takes the entry.
+        for (int guard = combo->count() + 1; list->currentIndex().row() != wanted && guard > 0; --guard)
+            QTest::keyClick(list, list->currentIndex().row() < wanted ? Qt::Key_Down : Qt::Key_Up);
+        QTest::keyClick(list, Qt::Key_Return);
+    } else {
+        for (int guard = combo->count() + 1; combo->currentIndex() != wanted && guard > 0; --guard)
+            PressKey(combo->currentIndex() < wanted ? Qt::Key_Down : Qt::Key_Up);
     }
     return combo->currentIndex() == wanted
         || refuse(QStringLiteral("%1 does not move to %2").arg(nameOf(combo), text));
@@ -303,10 +308,19 @@ QStringList TabOrder(QWidget *window)
     QList<QWidget *> seen;
     for (int i = 0; i < 200; ++i) {
         QWidget *f = QApplication::focusWidget();
+        // Tab also steps through the parts of a date box before leaving it.
+        if (f && !seen.isEmpty() && seen.last() == f) {
+            PressTab();
+            continue;
+        }
         if (!f || seen.contains(f))
             break;
         seen << f;
-        order << nameOf(f);
+        // A date or combo box's own edit line stands for the box.
+        QWidget *named = f;
+        while (named->parentWidget() && (named->objectName().isEmpty() || named->objectName().startsWith("qt_")))
+            named = named->parentWidget();
+        order << nameOf(named);
         PressTab();
     }
     return order;
