@@ -99,7 +99,7 @@ void FrmBookDtl::showBook(qlonglong accessionNo)
     readBook();
 }
 
-void FrmBookDtl::readBook()
+bool FrmBookDtl::readBook()
 {
     m_reader->cancel();
     const Recordset rs = OpenRecordset(
@@ -110,12 +110,12 @@ void FrmBookDtl::readBook()
         {m_accessionNo});
     if (rs.failed()) {
         ShowMessage(QStringLiteral("Error :") + rs.error());
-        return;
+        return false;
     }
     if (rs.isEmpty()) {
         // The copy is gone (or lost its title, author or publisher row).
         closeWindow();
-        return;
+        return false;
     }
     LblAccNo->setText(QString::number(m_accessionNo));
     LblAuth->setText(rs.text(QStringLiteral("author")));
@@ -148,7 +148,7 @@ void FrmBookDtl::readBook()
         {rs.value(QStringLiteral("titleid"))});
     if (count.failed()) {
         ShowMessage(QStringLiteral("Error :") + count.error());
-        return;
+        return true;
     }
     LblIssued->setText(count.text(0));
 
@@ -156,6 +156,7 @@ void FrmBookDtl::readBook()
         sub->raise();
     else
         raise();
+    return true;
 }
 
 void FrmBookDtl::closeWindow()
@@ -166,6 +167,10 @@ void FrmBookDtl::closeWindow()
 
 void FrmBookDtl::onCmdIssueClicked()
 {
+    // The copy may have gone out (or away) since it was shown: read it again
+    // and hand it over only while it is still in the library.
+    if (!readBook() || !CmdIssue->isEnabled())
+        return;
     MDIMain *main = MDIMain::instance();
     if (!main)
         return;

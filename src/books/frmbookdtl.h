@@ -22,7 +22,8 @@ public:
     Q_INVOKABLE void showBook(qlonglong accessionNo);
 
     // Reads the copy named by LblAccNo; closes the window when there is none.
-    void readBook();
+    // False when the copy could not be shown (gone, or the read failed).
+    bool readBook();
 
 protected:
 

@@ -325,7 +325,23 @@ void FrmIssueBook::setupUi()
     connect(cmdreturn, &QPushButton::clicked, this, &FrmIssueBook::onCmdreturnClicked);
     connect(CmdExit, &QPushButton::clicked, this, &FrmIssueBook::onCmdExitClicked);
     connect(MSFMember, &QAbstractItemView::clicked, this, &FrmIssueBook::onMSFMemberClicked);
-    connect(TxtAccession, &QLineEdit::textEdited, this, [this] { m_bookLookedUp.clear(); });
+    // A number typed over the book looked up is not that book any more:
+    // nothing is issued until it has been looked up in its turn.
+    connect(TxtAccession, &QLineEdit::textEdited, this, [this] {
+        m_bookLookedUp.clear();
+        cmdIssueBook->setEnabled(false);
+        clearBookFields();
+    });
+    // Likewise a member id typed over the member at the desk: the loans
+    // shown are the old member's until the new one is looked up.
+    connect(TxtMemberId, &QLineEdit::textEdited, this, [this](const QString &text) {
+        if (text.trimmed().compare(m_memberId, Qt::CaseInsensitive) == 0)
+            return;
+        cmdIssueBook->setEnabled(false);
+        cmdreturn->setEnabled(false);
+        m_selectedAccession = 0;
+        m_selectedDue = QDate();
+    });
     connect(lvwMember, &QAbstractItemView::doubleClicked, this, &FrmIssueBook::chooseListedMember);
     connect(lvwissue, &QAbstractItemView::clicked, this, &FrmIssueBook::onLvwissueClicked);
     connect(lvwbooklog, &QAbstractItemView::clicked, this, &FrmIssueBook::onLvwbooklogClicked);
@@ -724,6 +740,12 @@ void FrmIssueBook::onCmdIssueBookClicked()
         return;
     }
 
+    // Likewise a number typed since the book was looked up.
+    if (TxtAccession->text() != m_bookLookedUp) {
+        lookUpBook(Trigger::Enter);
+        return;
+    }
+
     // Checked again from the database: another desk may have moved on.
     const Recordset member = OpenRecordset(kMemberQuery, {m_memberId});
     if (member.failed()) {
@@ -854,6 +876,13 @@ bool FrmIssueBook::offerReturnOf(qlonglong accession)
 
 void FrmIssueBook::onCmdreturnClicked()
 {
+    // A member id typed since the loans were shown is looked up first; the
+    // book to return is then chosen from that member's loans.
+    const QString typedId = TxtMemberId->text().trimmed();
+    if (!typedId.isEmpty() && typedId.compare(m_memberId, Qt::CaseInsensitive) != 0) {
+        lookUpMember(Trigger::Enter);
+        return;
+    }
     if (!SettleDateFields(this))
         return;
     const QDate today = Today();

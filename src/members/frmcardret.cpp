@@ -194,6 +194,16 @@ void Frmcardret::setupUi()
     txtmemid->installEventFilter(this);
 
     connect(txtmemberid, &QLineEdit::returnPressed, this, &Frmcardret::onTxtmemberidReturnPressed);
+    // Another id typed over the member looked up leaves no member to work
+    // on (nor to propose a refund from) until it is looked up in its turn.
+    connect(txtmemberid, &QLineEdit::textEdited, this, [this](const QString &text) {
+        if (!m_member.isEmpty()
+            && m_member.text(QStringLiteral("memberid")).compare(text.trimmed(), Qt::CaseInsensitive) != 0)
+        {
+            m_member = Recordset();
+            lblMemberName->clear();
+        }
+    });
     connect(txtmemid, &QLineEdit::returnPressed, this, &Frmcardret::onTxtmemidReturnPressed);
     for (QRadioButton *option : {ChkIssue, ChkReturn, ChkLost})
         connect(option, &QRadioButton::toggled, this,
@@ -481,10 +491,19 @@ void Frmcardret::onCmdIssueClicked()
     const QString id = m_member.text(QStringLiteral("memberid"));
 
     DbTransaction tx;
-    const bool ok =
-        ExecuteStatement(QStringLiteral("update libmember set cardsissued=cardsissued+?,cardsavailable=cardsavailable+?,"
-                                        "deposit=deposit+? where memberid='?'"),
-                         {cards, cards, *typedDeposit, id})
+    qint64 changed = 0;
+    // Guarded: another desk may have removed the member since the check; no
+    // card row is written for a member who is not there.
+    bool ok = ExecuteStatement(QStringLiteral("update libmember set cardsissued=cardsissued+?,"
+                                              "cardsavailable=cardsavailable+?,deposit=deposit+? where memberid='?'"),
+                               {cards, cards, *typedDeposit, id}, &changed);
+    if (ok && changed == 0) {
+        tx.rollback();
+        m_member = Recordset();
+        ShowMessage(QStringLiteral("MemberID does not exist"));
+        return;
+    }
+    ok = ok
         && ExecuteStatement(
             QStringLiteral("insert into cardsissued (memberid,cardsissued,issuedt,deposit) values('?',?,'?',?)"),
             {id, cards, DTPreturn->date(), *typedDeposit})

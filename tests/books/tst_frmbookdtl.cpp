@@ -2,6 +2,7 @@
 #include "books/queryfixture.h"
 #include "shell/childwindows.h"
 #include "shell/mdimain.h"
+#include "support/operator.h"
 #include "support/testhome.h"
 #include "widgets/hinditext.h"
 
@@ -9,6 +10,7 @@
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QPointer>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QVBoxLayout>
@@ -69,6 +71,8 @@ private slots:
     void missingCopyClosesAtOnce();
     void readAgainOnActivation();
     void issueButtonHandsCopyToIssueWindow();
+    void issueButtonReadsTheCopyAgain_data();
+    void issueButtonReadsTheCopyAgain();
 };
 
 void TestFrmBookDtl::initTestCase()
@@ -233,11 +237,49 @@ void TestFrmBookDtl::issueButtonHandsCopyToIssueWindow()
     registerChildWindow("FrmIssueBook", [] { return new IssueWindowStandIn; });
     detail->showBook(101);
     QVERIFY(issueButton(detail)->isEnabled());
-    issueButton(detail)->click();
+    ClickButton(issueButton(detail));
     QCOMPARE(IssueWindowStandIn::lookedUp, QStringList{"101"});
     QVERIFY(main.childWindow("FrmIssueBook"));
     // The detail window stays open beside it.
     QVERIFY(main.childWindow("FrmBookDtl"));
+    QVERIFY(home.messages.isEmpty());
+}
+
+void TestFrmBookDtl::issueButtonReadsTheCopyAgain_data()
+{
+    QTest::addColumn<QString>("otherDesk");
+    QTest::addColumn<QString>("status"); // empty: the window has closed
+    QTest::newRow("lent meanwhile") << "update book set statusid = 'O' where accessionno = 101" << "Book is Issued";
+    QTest::newRow("lost meanwhile") << "update book set statusid = 'L' where accessionno = 101" << "Book is Lost";
+    QTest::newRow("deleted meanwhile") << "delete from book where accessionno = 101" << "";
+}
+
+void TestFrmBookDtl::issueButtonReadsTheCopyAgain()
+{
+    QFETCH(QString, otherDesk);
+    QFETCH(QString, status);
+    TestHome home;
+    QVERIFY(home.isValid());
+    QVERIFY(addCatalogue());
+    registerChildWindow("FrmIssueBook", [] { return new IssueWindowStandIn; });
+    IssueWindowStandIn::lookedUp.clear();
+    MDIMain main;
+    QVERIFY(ShowActive(&main));
+    QPointer<FrmBookDtl> detail = qobject_cast<FrmBookDtl *>(main.showChild("FrmBookDtl"));
+    QVERIFY(detail);
+    detail->showBook(101);
+    QCOMPARE(label(detail, "LblStatus"), QStringLiteral("Inside Library"));
+    // Another desk changes the copy while this window shows it.
+    QVERIFY(Db::exec(otherDesk).ok);
+    QVERIFY(ClickButton(issueButton(detail)));
+    QVERIFY(IssueWindowStandIn::lookedUp.isEmpty());
+    QVERIFY(!main.childWindow("FrmIssueBook"));
+    if (status.isEmpty()) {
+        QTRY_VERIFY(!main.childWindow("FrmBookDtl"));
+    } else {
+        QCOMPARE(label(detail, "LblStatus"), status);
+        QVERIFY(!issueButton(detail)->isEnabled());
+    }
     QVERIFY(home.messages.isEmpty());
 }
 

@@ -187,6 +187,8 @@ private slots:
     void backspaceTakesCompletionBack();
     void fastTypingNeverDoublesLetters();
     void phoneticHindiTitleComposesWhole();
+    void tagCounterMovedByAnotherDesk_data();
+    void tagCounterMovedByAnotherDesk();
 };
 
 void TestFrmBookPurchase::initTestCase()
@@ -1188,6 +1190,41 @@ void TestFrmBookPurchase::saveRefusesADateThenTakesTheCorrectedOne()
     QVERIFY(home.messages.isEmpty());
     QCOMPARE(scalar("select purchasedate from book where accessionno = 7").toDate(), QDate(2022, 10, 10));
     QCOMPARE(DateText(date), QStringLiteral("10/10/2022"));
+void TestFrmBookPurchase::tagCounterMovedByAnotherDesk_data()
+{
+    QTest::addColumn<QString>("almirah");
+    QTest::addColumn<QString>("otherDesk"); // between the tag shown and the save
+    QTest::addColumn<int>("tag");
+    QTest::newRow("counter stepped") << "A1" << "update almirah set lasttagno = lasttagno + 1 where almirahno = 'A1'"
+                                     << 9;
+    QTest::newRow("almirah made meanwhile") << "Q9" << "insert into almirah (almirahno,lasttagno) values ('Q9',1)"
+                                            << 2;
+}
+
+void TestFrmBookPurchase::tagCounterMovedByAnotherDesk()
+{
+    QFETCH(QString, almirah);
+    QFETCH(QString, otherDesk);
+    QFETCH(int, tag);
+    TestHome home;
+    QVERIFY(home.isValid());
+    QVERIFY(exec("insert into almirah (almirahno,lasttagno) values ('A1',7)"));
+    FrmBookPurchase form;
+    Window w(&form);
+    w.setBill("ARYA");
+    w.fill({"1", "GODAN", almirah});
+    // The tag shown is what the counter said when the almirah was typed.
+    QCOMPARE(w.edit("TxtTag")->text(), QString::number(tag - 1));
+    w.button("CmdToList")->click();
+    QVERIFY(Db::open("other-desk", Db::connection().databaseName()));
+    QVERIFY(Db::exec(otherDesk, {}, "other-desk").ok);
+    Db::close("other-desk");
+    w.button("CmdSave")->click();
+    QVERIFY2(home.messages.isEmpty(), qPrintable(home.messageTexts().join('|')));
+    // The save takes the counter as it is then: no tag twice in an almirah.
+    QCOMPARE(scalar("select tagno from book where accessionno = 1").toInt(), tag);
+    QCOMPARE(scalar("select lasttagno from almirah where almirahno = ?", {almirah}).toInt(), tag);
+    QCOMPARE(scalar("select count(*) from almirah where almirahno = ?", {almirah}).toInt(), 1);
 }
 
 QTEST_MAIN(TestFrmBookPurchase)

@@ -9,6 +9,7 @@
 #include "shell/mdimain.h"
 #include "shell/sidebar.h"
 #include "support/operatorkeys.h"
+#include "support/operator.h"
 #include "support/testhome.h"
 #include "widgets/flexgrid.h"
 #include "widgets/hinditext.h"
@@ -69,17 +70,11 @@ struct Desk
     FlexGrid *grid() const { return get<FlexGrid>("MSFMember"); }
     QAbstractItemModel *list(const char *name) const { return get<QTreeView>(name)->model(); }
 
-    void type(const char *name, const QString &text)
-    {
-        QLineEdit *e = edit(name);
-        e->setFocus();
-        e->clear();
-        QTest::keyClicks(e, text);
-    }
+    bool type(const char *name, const QString &text) { return TypeInto(edit(name), text); }
     void enter(const char *name, const QString &text)
     {
-        type(name, text);
-        QTest::keyClick(edit(name), Qt::Key_Return);
+        if (type(name, text))
+            PressEnter();
     }
     // Leaves a box for the issue date, as an operator tabbing on.
     void leave() { get<QDateEdit>("DTPIssue")->setFocus(Qt::TabFocusReason); }
@@ -157,6 +152,9 @@ private slots:
     void returnByScanningTheBook_data();
     void returnByScanningTheBook();
     void returnOfABookReturnedAtAnotherDesk();
+    void accessionTypedOverTheBookShown_data();
+    void accessionTypedOverTheBookShown();
+    void memberIdTypedOverTheMemberShown();
     void returnTellsWhoBookedTheBook();
     void memberHistory();
     void bookHistory_data();
@@ -320,7 +318,7 @@ void TestFrmIssueBook::memberList()
     Desk d;
     QVERIFY(d.open());
     auto *frame = d.get<QFrame>("FrameMem");
-    d.button("CmdHelp")->click();
+    ClickButton(d.button("CmdHelp"));
     QVERIFY(frame->isVisible());
     QVERIFY(d.edit("TxtMem")->hasFocus());
     QTest::keyClicks(d.edit("TxtMem"), "ar");
@@ -339,8 +337,8 @@ void TestFrmIssueBook::memberList()
     QVERIFY(d.edit("TxtMem")->text().isEmpty());
     QVERIFY(home.messages.isEmpty());
     // The button hides the list again.
-    d.button("CmdHelp")->click();
-    d.button("CmdHelp")->click();
+    ClickButton(d.button("CmdHelp"));
+    ClickButton(d.button("CmdHelp"));
     QVERIFY(!frame->isVisible());
 }
 
@@ -464,7 +462,7 @@ void TestFrmIssueBook::issueWritesOneLoanAndKeepsTheMember()
     home.clearMessages();
     QTest::keyClicks(d.edit("TxtAccession"), "12");
     QTest::keyClick(d.edit("TxtAccession"), Qt::Key_Return);
-    d.button("cmdIssueBook")->click();
+    ClickButton(d.button("cmdIssueBook"));
     QVERIFY(home.messages.isEmpty());
     QCOMPARE(home.statusLines, QStringList{"ISSUE DONE"});
     QCOMPARE(cardsFree("101"), 0);
@@ -512,7 +510,7 @@ void TestFrmIssueBook::issueRecheckedFromTheDatabase()
     const QString statusBefore = status(1);
     const QVariant cardsBefore = value("select cardsavailable from libmember where memberid = '101'");
     d.edit("TxtAccession")->setText(accession);
-    d.button("cmdIssueBook")->click();
+    ClickButton(d.button("cmdIssueBook"));
     QCOMPARE(home.messageTexts(), QStringList{message});
     QCOMPARE(loans(), loansBefore);
     QCOMPARE(status(1), statusBefore);
@@ -532,7 +530,7 @@ void TestFrmIssueBook::issueWhoseWriteFailsShowsNothingDone()
     QVERIFY(d.open());
     d.enter("TxtMemberId", "101");
     d.enter("TxtAccession", "1");
-    d.button("cmdIssueBook")->click();
+    ClickButton(d.button("cmdIssueBook"));
     QCOMPARE(home.messageTexts(), QStringList{"Error :status locked"});
     QCOMPARE(loans(), 1);
     QCOMPARE(cardsFree("101"), 2);
@@ -665,8 +663,8 @@ void TestFrmIssueBook::cancelResets()
     QVERIFY(d.open());
     d.enter("TxtMemberId", "102");
     QCOMPARE(d.grid()->textMatrix(1, 1), QStringLiteral("4"));
-    d.button("CmdHelp")->click();
-    d.button("CmdExit")->click();
+    ClickButton(d.button("CmdHelp"));
+    ClickButton(d.button("CmdExit"));
     QVERIFY(d.w.isVisible());
     QCOMPARE(d.label("lblFree"), QString());
     QCOMPARE(d.label("lblavail"), QString());
@@ -680,7 +678,7 @@ void TestFrmIssueBook::cancelResets()
     QVERIFY(!d.button("cmdreturn")->isEnabled());
     QVERIFY(!d.get<QFrame>("FrameMem")->isVisible());
     QCOMPARE(d.button("CmdExit")->text(), QStringLiteral("&Exit"));
-    d.button("CmdExit")->click();
+    ClickButton(d.button("CmdExit"));
     QVERIFY(!d.w.isVisible());
     QVERIFY(home.messages.isEmpty());
 }
@@ -714,7 +712,7 @@ void TestFrmIssueBook::returnAndLateFee()
     d.clickGridRow(1);
     QVERIFY(d.button("cmdreturn")->isEnabled());
     QVERIFY(!d.button("cmdIssueBook")->isEnabled());
-    d.button("cmdreturn")->click();
+    ClickButton(d.button("cmdreturn"));
     QStringList expected;
     if (fee > 0)
         expected << QStringLiteral("Pay Fine =Rs %1").arg(fee);
@@ -753,7 +751,7 @@ void TestFrmIssueBook::returnAndLateFee()
     QVERIFY(!isRed(history, row, 0));
     // Pressing again without choosing a book changes nothing.
     home.clearMessages();
-    d.button("cmdreturn")->click();
+    ClickButton(d.button("cmdreturn"));
     QCOMPARE(home.messageTexts(), QStringList{"Select the issued book to return"});
     QCOMPARE(openLoans(2), 1);
 }
@@ -811,7 +809,7 @@ void TestFrmIssueBook::returnNeedsASelectedLoan()
     Desk d;
     QVERIFY(d.open());
     d.enter("TxtMemberId", "102");
-    d.button("cmdreturn")->click();
+    ClickButton(d.button("cmdreturn"));
     QCOMPARE(home.messageTexts(), QStringList{"Select the issued book to return"});
     // An empty row is no book either.
     d.clickGridRow(5);
@@ -835,12 +833,97 @@ void TestFrmIssueBook::returnOfABookReturnedAtAnotherDesk()
     QVERIFY(Db::exec("update libmember set cardsavailable = 1 where memberid = '102'", {}, "other-desk").ok);
     QVERIFY(Db::exec("update book set statusid = 'I' where accessionno = 4", {}, "other-desk").ok);
     Db::close("other-desk");
-    d.button("cmdreturn")->click();
+    ClickButton(d.button("cmdreturn"));
     QCOMPARE(home.messageTexts(), QStringList{"This book has already been returned"});
     QCOMPARE(cardsFree("102"), 1);
     QCOMPARE(status(4), QStringLiteral("I"));
     QCOMPARE(d.label("lblFree"), QStringLiteral("1"));
     QCOMPARE(d.grid()->textMatrix(1, 1), QString());
+}
+
+void TestFrmIssueBook::accessionTypedOverTheBookShown_data()
+{
+    QTest::addColumn<bool>("byAccessKey");
+    QTest::newRow("access key") << true;
+    QTest::newRow("mouse") << false;
+}
+
+void TestFrmIssueBook::accessionTypedOverTheBookShown()
+{
+    QFETCH(bool, byAccessKey);
+    TestHome home;
+    QVERIFY(home.isValid());
+    QVERIFY(standardDesk());
+    Desk d;
+    QVERIFY(d.open());
+    d.enter("TxtMemberId", "101");
+    d.enter("TxtAccession", "1");
+    QCOMPARE(d.edit("txtTitle")->text(), QStringLiteral("GODAN"));
+    // Another copy's number typed over it, without Enter: GODAN is no longer
+    // the book at the desk, and the copy typed has not been looked up.
+    QVERIFY(TypeInto(d.edit("TxtAccession"), QStringLiteral("12")));
+    if (byAccessKey)
+        PressAccessKey(&d.w, 'I');
+    else
+        QTest::mouseClick(d.button("cmdIssueBook"), Qt::LeftButton);
+    QCOMPARE(loans(), 1);
+    QCOMPARE(status(1), QStringLiteral("I"));
+    QCOMPARE(status(12), QStringLiteral("I"));
+    QCOMPARE(cardsFree("101"), 2);
+    QVERIFY(d.edit("txtTitle")->text().isEmpty());
+    // Looked up, the copy typed is the one shown and the one issued. (Alt
+    // and a letter that no enabled button takes types the letter.)
+    d.enter("TxtAccession", QStringLiteral("12"));
+    QCOMPARE(d.edit("txtTitle")->text(), QStringLiteral("KARMABHUMI"));
+    home.clearMessages();
+    PressAccessKey(&d.w, 'I');
+    QCOMPARE(home.messageTexts(), QStringList{"ISSUE DONE"});
+    QCOMPARE(openLoans(12), 1);
+    QCOMPARE(status(1), QStringLiteral("I"));
+    QCOMPARE(cardsFree("101"), 1);
+}
+
+void TestFrmIssueBook::memberIdTypedOverTheMemberShown()
+{
+    TestHome home;
+    QVERIFY(home.isValid());
+    QVERIFY(standardDesk());
+    // 102 has copies 4 and 6 out, 101 has copy 5.
+    QVERIFY(addBook({5, "GABAN", true, "O"}) && addLoan(5, "101", kToday.addDays(-1), kToday.addDays(6)));
+    QVERIFY(addBook({6, "SEVASADAN", true, "O"}) && addLoan(6, "102", kToday.addDays(-1), kToday.addDays(6)));
+    QVERIFY(exec("update libmember set cardsavailable = 1 where memberid = '101'"));
+    QVERIFY(exec("update libmember set cardsissued = 2 where memberid = '102'"));
+    Desk d;
+    QVERIFY(d.open());
+    // While a member is at the desk the id box is closed to typing.
+    d.enter("TxtMemberId", "102");
+    QVERIFY(!d.edit("TxtMemberId")->isEnabled());
+    d.clickGridRow(1);
+    PressAccessKey(&d.w, 'R');
+    QCOMPARE(openLoans(4), 0);
+    // After a return it opens again with 102's other loan still listed; that
+    // loan picked and another id typed without Enter, nothing is returned.
+    QVERIFY(d.edit("TxtMemberId")->isEnabled());
+    QCOMPARE(d.grid()->textMatrix(1, 1), QStringLiteral("6"));
+    d.clickGridRow(1);
+    QVERIFY(d.button("cmdreturn")->isEnabled());
+    QVERIFY(TypeInto(d.edit("TxtMemberId"), QStringLiteral("101")));
+    QVERIFY(!d.button("cmdreturn")->isEnabled());
+    PressAccessKey(&d.w, 'R');
+    QCOMPARE(openLoans(6), 1);
+    QCOMPARE(openLoans(5), 1);
+    QCOMPARE(cardsFree("102"), 1);
+    QCOMPARE(cardsFree("101"), 1);
+    // Looked up, 101's own loan is listed and is the one returned.
+    d.enter("TxtMemberId", QStringLiteral("101"));
+    QCOMPARE(d.edit("TxtMemberName")->text(), QStringLiteral("ARORA"));
+    QCOMPARE(d.grid()->textMatrix(1, 1), QStringLiteral("5"));
+    d.clickGridRow(1);
+    PressAccessKey(&d.w, 'R');
+    QCOMPARE(openLoans(5), 0);
+    QCOMPARE(openLoans(6), 1);
+    QCOMPARE(cardsFree("101"), 2);
+    QCOMPARE(cardsFree("102"), 1);
 }
 
 void TestFrmIssueBook::returnTellsWhoBookedTheBook()
@@ -856,7 +939,7 @@ void TestFrmIssueBook::returnTellsWhoBookedTheBook()
     QVERIFY(d.open());
     d.enter("TxtMemberId", "102");
     d.clickGridRow(1);
-    d.button("cmdreturn")->click();
+    ClickButton(d.button("cmdreturn"));
     QCOMPARE(home.statusLines, QStringList{"Return Done"});
     QCOMPARE(home.messageTexts(), QStringList{"This book is booked in advance by member id 103, 101"});
     QVERIFY(!value("select returndate from advancedbooking where bookingid = 1").isNull());
@@ -1007,7 +1090,7 @@ void TestFrmIssueBook::openedFromMenuSideBarAndOtherWindows()
     QVERIFY(item->isEnabled());
     item->trigger();
     QVERIFY(qobject_cast<FrmIssueBook *>(main.childWindow("FrmIssueBook")));
-    main.childWindow("FrmIssueBook")->findChild<QPushButton *>("CmdExit")->click();
+    ClickButton(main.childWindow("FrmIssueBook")->findChild<QPushButton *>("CmdExit"));
     QTRY_VERIFY(!main.childWindow("FrmIssueBook"));
     emit main.sideBar()->itemChosen("FrmIssueBook");
     QVERIFY(main.childWindow("FrmIssueBook"));
@@ -1016,7 +1099,7 @@ void TestFrmIssueBook::openedFromMenuSideBarAndOtherWindows()
     auto *detail = qobject_cast<FrmMemDtl *>(main.showChild("FrmMemDtl"));
     QVERIFY(detail);
     QVERIFY(QMetaObject::invokeMethod(detail, "showMember", Q_ARG(QString, "101")));
-    detail->findChild<QPushButton *>("CmdIssue")->click();
+    ClickButton(detail->findChild<QPushButton *>("CmdIssue"));
     auto *issue = qobject_cast<FrmIssueBook *>(main.childWindow("FrmIssueBook"));
     QVERIFY(issue);
     QCOMPARE(issue->loadedMember(), QStringLiteral("101"));
@@ -1029,7 +1112,7 @@ void TestFrmIssueBook::openedFromMenuSideBarAndOtherWindows()
     member->openOnMember("102");
     QPushButton *issueButton = member->findChild<QPushButton *>("CmdIssueBook");
     QVERIFY(issueButton->isEnabled());
-    issueButton->click();
+    ClickButton(issueButton);
     QCOMPARE(issue->loadedMember(), QStringLiteral("102"));
     QCOMPARE(issue->findChild<QLabel *>("lblFree")->text(), QStringLiteral("0"));
     QCOMPARE(issue->findChild<FlexGrid *>("MSFMember")->textMatrix(1, 1), QStringLiteral("4"));
@@ -1077,7 +1160,7 @@ void TestFrmIssueBook::bookHandedOverBeforeTheMember()
     QVERIFY(d.edit("TxtMemberId")->hasFocus());
     d.enter("TxtMemberId", "101");
     QVERIFY(d.button("cmdIssueBook")->isEnabled());
-    d.button("cmdIssueBook")->click();
+    ClickButton(d.button("cmdIssueBook"));
     QVERIFY(home.messages.isEmpty());
     QCOMPARE(home.statusLines, QStringList{"ISSUE DONE"});
     QCOMPARE(status(12), QStringLiteral("O"));

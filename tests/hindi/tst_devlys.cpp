@@ -127,6 +127,7 @@ void TestDevlys::toUnicode_data()
     QTest::newRow("reph with ii in one glyph") << u"rqd\u00CA"_s << u"तुर्की"_s;
     QTest::newRow("reph with anusvara in one glyph") << u"/ke\u00B1"_s << u"धर्मं"_s;
     QTest::newRow("reph with short i in one glyph") << u"vk\u00C6Fkd"_s << u"आर्थिक"_s;
+    QTest::newRow("reph past a nukta typed after the vowel sign") << u"Mh+Z"_s << u"र्डी\u093C"_s;
     QTest::newRow("reph with nothing before it") << u"Zd"_s << u"क"_s;
     QTest::newRow("reph alone") << u"Z"_s << QString();
 

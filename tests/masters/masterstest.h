@@ -52,21 +52,26 @@ inline int gridRowOf(const FlexGrid *grid, const QString &name)
     return 0;
 }
 
-inline void doubleClickRow(FlexGrid *grid, int row)
+// The point of a data row (1-based), scrolled into view as a user would.
+inline QPoint rowPoint(FlexGrid *grid, int row)
 {
     const QModelIndex index = grid->gridModel()->index(row - 1, 0);
     grid->scrollTo(index);
-    grid->setCurrentIndex(index);
-    const QPoint at = grid->visualRect(index).center();
+    return grid->visualRect(index).center();
+}
+
+inline void doubleClickRow(FlexGrid *grid, int row)
+{
+    const QPoint at = rowPoint(grid, row);
     // A double-click is a press and release followed by the double-click event.
     QTest::mouseClick(grid->viewport(), Qt::LeftButton, Qt::NoModifier, at);
     QTest::mouseDClick(grid->viewport(), Qt::LeftButton, Qt::NoModifier, at);
 }
 
+// A click on the row, which gives the grid the focus, then the key.
 inline void pressOnRow(FlexGrid *grid, int row, Qt::Key key)
 {
-    grid->setFocus();
-    grid->setCurrentRowNumber(row);
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, Qt::NoModifier, rowPoint(grid, row));
     QTest::keyClick(grid, key);
 }
 

@@ -2,6 +2,7 @@
 #include "members/memberfixture.h"
 #include "widgets/routines.h"
 #include "support/operatorkeys.h"
+#include "support/operator.h"
 #include "support/testhome.h"
 
 #include <QDateEdit>
@@ -96,8 +97,10 @@ private slots:
     void failedTransactionWritesNothing_data();
     void failedTransactionWritesNothing();
     void countersReadAgainBeforeChecking();
-    void cardsTakenBetweenCheckAndWrite_data();
-    void cardsTakenBetweenCheckAndWrite();
+    void memberChangedBetweenCheckAndWrite_data();
+    void memberChangedBetweenCheckAndWrite();
+    void memberIdTypedOverTheMemberLookedUp_data();
+    void memberIdTypedOverTheMemberLookedUp();
     void clickOnListLooksUpMember();
     void optionsEnableTheirFields();
     void cancelForgetsMember();
@@ -165,7 +168,7 @@ void TestFrmcardret::refundProposal()
     CardWindow w;
     QVERIFY(open(w));
     w.lookUp("101");
-    w.option("ChkReturn")->setChecked(true);
+    SetTicked(w.option("ChkReturn"), true);
     QTest::keyClicks(w.edit("txtcardreturn"), returned);
     QCOMPARE(w.edit("txtrefund")->text(), proposal);
     QVERIFY(home.messages.isEmpty());
@@ -179,7 +182,7 @@ void TestFrmcardret::returnMoreThanAvailableWhileTyping()
     CardWindow w;
     QVERIFY(open(w));
     w.lookUp("101");
-    w.option("ChkReturn")->setChecked(true);
+    SetTicked(w.option("ChkReturn"), true);
     QTest::keyClicks(w.edit("txtcardreturn"), QStringLiteral("2"));
     QCOMPARE(home.messageTexts(), QStringList{"Cards returned cannot be greater than available"});
     QCOMPARE(w.edit("txtcardreturn")->text(), QStringLiteral("0"));
@@ -195,7 +198,7 @@ void TestFrmcardret::lostMoreThanAvailableWhileTyping()
     CardWindow w;
     QVERIFY(open(w));
     w.lookUp("101");
-    w.option("ChkLost")->setChecked(true);
+    SetTicked(w.option("ChkLost"), true);
     QTest::keyClicks(w.edit("txtcardlost"), QStringLiteral("1"));
     QVERIFY(home.messages.isEmpty());
     QTest::keyClicks(w.edit("txtcardlost"), QStringLiteral("0"));
@@ -228,7 +231,7 @@ void TestFrmcardret::buttonsRefuseMoreThanAvailable()
     // Two books go out elsewhere: one card is free now.
     QVERIFY(Db::exec("update libmember set cardsavailable = 1 where memberid = '101'").ok);
     w.button("Cmdlost")->setEnabled(true);
-    w.button(qPrintable(button))->click();
+    ClickButton(w.button(qPrintable(button)));
     QCOMPARE(home.messageTexts(), QStringList{message});
     const Counters c = counters("101");
     QCOMPARE(c.available, 1);
@@ -248,12 +251,12 @@ void TestFrmcardret::returnMovesCountersAndWritesRow()
     w.lookUp("101");
     QVERIFY(w.button("CmdReturn")->isEnabled());
     QCOMPARE(w.button("Cmdexit")->text(), QStringLiteral("&Cancel"));
-    w.option("ChkReturn")->setChecked(true);
+    SetTicked(w.option("ChkReturn"), true);
     QTest::keyClicks(w.edit("txtcardreturn"), QStringLiteral("2"));
     QCOMPARE(w.edit("txtrefund")->text(), QStringLiteral("200"));
     // The refund may be changed before the return.
     w.edit("txtrefund")->setText(QStringLiteral("180"));
-    w.button("CmdReturn")->click();
+    ClickButton(w.button("CmdReturn"));
     QCOMPARE(home.messageTexts(), QStringList{"return done"});
 
     const Counters c = counters("101");
@@ -285,7 +288,7 @@ void TestFrmcardret::issueMovesCountersAndWritesRow()
     CardWindow w;
     QVERIFY(open(w));
     w.lookUp("101");
-    w.option("ChkIssue")->setChecked(true);
+    SetTicked(w.option("ChkIssue"), true);
     QTest::keyClicks(w.edit("TxtCardIssued"), QStringLiteral("2"));
     QTest::keyClicks(w.edit("txtDeposit"), QStringLiteral("150"));
     QVERIFY(TypeDate(w.findChild<QDateEdit *>("DTPreturn"), QStringLiteral("15/08/2004")));
@@ -319,10 +322,10 @@ void TestFrmcardret::issueForMemberRegisteredSinceListedAddsLine()
     QVERIFY(addMember({"102", "BAJAJ", QDate(2004, 6, 2), 100, 1, 0}));
     QVERIFY(w.row("102").isEmpty());
     w.lookUp("102");
-    w.option("ChkIssue")->setChecked(true);
+    SetTicked(w.option("ChkIssue"), true);
     QTest::keyClicks(w.edit("TxtCardIssued"), QStringLiteral("1"));
     QTest::keyClicks(w.edit("txtDeposit"), QStringLiteral("50"));
-    w.button("CmdIssue")->click();
+    ClickButton(w.button("CmdIssue"));
     QCOMPARE(home.messageTexts(), QStringList{"Issue done"});
     QCOMPARE(w.list()->rowCount(), 2);
     QCOMPARE(w.list()->index(1, 0).data().toString(), QStringLiteral("102"));
@@ -339,9 +342,9 @@ void TestFrmcardret::lostMovesCounters()
     CardWindow w;
     QVERIFY(open(w));
     w.lookUp("101");
-    w.option("ChkLost")->setChecked(true);
+    SetTicked(w.option("ChkLost"), true);
     QTest::keyClicks(w.edit("txtcardlost"), QStringLiteral("1"));
-    w.button("Cmdlost")->click();
+    ClickButton(w.button("Cmdlost"));
     QCOMPARE(home.messageTexts(), QStringList{"Lost card entry done"});
     const Counters c = counters("101");
     QCOMPARE(c.lost, 1);
@@ -360,7 +363,7 @@ void TestFrmcardret::memberIdOfLettersRefused()
     CardWindow w;
     QVERIFY(open(w));
     w.edit("txtmemberid")->setText(QStringLiteral("ABC"));
-    w.button("CmdIssue")->click();
+    ClickButton(w.button("CmdIssue"));
     QCOMPARE(home.messageTexts(), QStringList{"Enter Valid Member ID"});
     QCOMPARE(QApplication::focusWidget(), w.edit("txtmemberid"));
     QCOMPARE(w.edit("txtmemberid")->selectedText(), QStringLiteral("ABC"));
@@ -387,10 +390,10 @@ void TestFrmcardret::operationBeforeLookUpRefused()
     QVERIFY(addMember({"101", "ARORA", QDate(2004, 6, 1), 200, 2}));
     CardWindow w;
     // Not shown: the id box is never left, so no look-up runs.
-    w.option(qPrintable(option))->setChecked(true);
+    SetTicked(w.option(qPrintable(option)), true);
     w.edit(qPrintable(field))->setText(QStringLiteral("1"));
     w.edit("txtmemberid")->setText(QStringLiteral("101"));
-    w.button(qPrintable(button))->click();
+    ClickButton(w.button(qPrintable(button)));
     QCOMPARE(home.messageTexts(), QStringList{"MemberID does not exist"});
     const Counters c = counters("101");
     QCOMPARE(c.issued, 2);
@@ -413,10 +416,10 @@ void TestFrmcardret::lookUpOfMissingMember()
 
     // An issue for it writes nothing at all.
     home.clearMessages();
-    w.option("ChkIssue")->setChecked(true);
+    SetTicked(w.option("ChkIssue"), true);
     w.edit("TxtCardIssued")->setText(QStringLiteral("1"));
     w.edit("txtDeposit")->setText(QStringLiteral("100"));
-    w.button("CmdIssue")->click();
+    ClickButton(w.button("CmdIssue"));
     QCOMPARE(home.messageTexts(), QStringList{"MemberID does not exist"});
     QCOMPARE(countRows("cardsissued"), 0);
 }
@@ -441,7 +444,7 @@ void TestFrmcardret::failedTransactionWritesNothing()
     CardWindow w;
     QVERIFY(open(w));
     w.lookUp("101");
-    w.option(qPrintable(option))->setChecked(true);
+    SetTicked(w.option(qPrintable(option)), true);
     w.edit("TxtCardIssued")->setText(QStringLiteral("1"));
     w.edit("txtDeposit")->setText(QStringLiteral("100"));
     w.edit("txtcardreturn")->setText(QStringLiteral("1"));
@@ -449,7 +452,7 @@ void TestFrmcardret::failedTransactionWritesNothing()
 
     // The second statement of the pair fails: its table is gone.
     QVERIFY(Db::exec("drop table " + table).ok);
-    w.button(qPrintable(button))->click();
+    ClickButton(w.button(qPrintable(button)));
     QCOMPARE(home.messages.size(), 1);
     QVERIFY2(home.messages.first().text.startsWith(QStringLiteral("Error :")), qPrintable(home.messages.first().text));
     const Counters c = counters("101");
@@ -468,31 +471,38 @@ void TestFrmcardret::countersReadAgainBeforeChecking()
     CardWindow w;
     QVERIFY(open(w));
     w.lookUp("101");
-    w.option("ChkReturn")->setChecked(true);
+    SetTicked(w.option("ChkReturn"), true);
     QTest::keyClicks(w.edit("txtcardreturn"), QStringLiteral("2"));
     QVERIFY(home.messages.isEmpty());
     // A book goes out in the meantime.
     QVERIFY(Db::exec("update libmember set cardsavailable = 1 where memberid = '101'").ok);
-    w.button("CmdReturn")->click();
+    ClickButton(w.button("CmdReturn"));
     QCOMPARE(home.messageTexts(), QStringList{"Maximum cards can be returned are 1"});
     QCOMPARE(counters("101").available, 1);
 }
 
-void TestFrmcardret::cardsTakenBetweenCheckAndWrite_data()
+void TestFrmcardret::memberChangedBetweenCheckAndWrite_data()
 {
     QTest::addColumn<QString>("option");
     QTest::addColumn<QString>("field");
     QTest::addColumn<QString>("button");
+    QTest::addColumn<QString>("otherDesk");
     QTest::addColumn<QString>("message");
-    QTest::newRow("return") << "ChkReturn" << "txtcardreturn" << "CmdReturn" << "Maximum cards can be returned are 0";
-    QTest::newRow("lost") << "ChkLost" << "txtcardlost" << "Cmdlost" << "Maximum cards can be lost are 0";
+    const QString lend = QStringLiteral("update libmember set cardsavailable = 0 where memberid = '101'");
+    QTest::newRow("return") << "ChkReturn" << "txtcardreturn" << "CmdReturn" << lend
+                            << "Maximum cards can be returned are 0";
+    QTest::newRow("lost") << "ChkLost" << "txtcardlost" << "Cmdlost" << lend << "Maximum cards can be lost are 0";
+    QTest::newRow("issue to a member removed") << "ChkIssue" << "TxtCardIssued" << "CmdIssue"
+                                               << "delete from libmember where memberid = '101'"
+                                               << "MemberID does not exist";
 }
 
-void TestFrmcardret::cardsTakenBetweenCheckAndWrite()
+void TestFrmcardret::memberChangedBetweenCheckAndWrite()
 {
     QFETCH(QString, option);
     QFETCH(QString, field);
     QFETCH(QString, button);
+    QFETCH(QString, otherDesk);
     QFETCH(QString, message);
     TestHome home;
     QVERIFY(home.isValid());
@@ -500,23 +510,23 @@ void TestFrmcardret::cardsTakenBetweenCheckAndWrite()
     CardWindow w;
     QVERIFY(open(w));
     w.lookUp("101");
-    w.option(qPrintable(option))->setChecked(true);
+    SetTicked(w.option(qPrintable(option)), true);
     w.edit(qPrintable(field))->setText(QStringLiteral("2"));
+    w.edit("txtDeposit")->setText(QStringLiteral("100"));
     w.button("Cmdlost")->setEnabled(true);
     // Another desk holds the file while this one checks the member; once this
-    // desk's write waits, the other lends both cards' books and lets go.
+    // desk's write waits, the other changes the member and lets go.
     const QString other = QStringLiteral("otherdesk");
     QVERIFY(Db::open(other, home.file(QStringLiteral("libmain.mdb"))));
     QVERIFY(Db::exec(QStringLiteral("begin immediate"), {}, other).ok);
     bool lent = false;
     setDataBusyHook([&](bool busy) {
         if (busy && !lent) {
-            lent = Db::exec(QStringLiteral("update libmember set cardsavailable = 0 where memberid = '101'"), {}, other)
-                       .ok
+            lent = Db::exec(otherDesk, {}, other).ok
                 && Db::exec(QStringLiteral("commit"), {}, other).ok;
         }
     });
-    w.button(qPrintable(button))->click();
+    ClickButton(w.button(qPrintable(button)));
     setDataBusyHook({});
     Db::close(other);
     QVERIFY(lent);
@@ -525,6 +535,51 @@ void TestFrmcardret::cardsTakenBetweenCheckAndWrite()
     QCOMPARE(c.available, 0);
     QCOMPARE(c.returned, 0);
     QCOMPARE(c.lost, 0);
+    QCOMPARE(countRows("cardsreturned"), 0);
+    QCOMPARE(countRows("cardsissued"), 0);
+}
+
+void TestFrmcardret::memberIdTypedOverTheMemberLookedUp_data()
+{
+    QTest::addColumn<QString>("option");
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<char>("accessKey");
+    QTest::newRow("issue") << "ChkIssue" << "TxtCardIssued" << 'I';
+    QTest::newRow("return") << "ChkReturn" << "txtcardreturn" << 'R';
+    QTest::newRow("lost") << "ChkLost" << "txtcardlost" << 'L';
+}
+
+void TestFrmcardret::memberIdTypedOverTheMemberLookedUp()
+{
+    QFETCH(QString, option);
+    QFETCH(QString, field);
+    QFETCH(char, accessKey);
+    TestHome home;
+    QVERIFY(home.isValid());
+    QVERIFY(addMember({"101", "ARORA", QDate(2004, 6, 1), 200, 2}));
+    QVERIFY(addMember({"102", "BAJAJ", QDate(2004, 6, 1), 300, 3}));
+    CardWindow w;
+    QVERIFY(open(w));
+    QVERIFY(TypeInto(w.edit("txtmemberid"), QStringLiteral("101")));
+    PressEnter();
+    QVERIFY(SetTicked(w.option(qPrintable(option)), true));
+    QVERIFY(TypeInto(w.edit(qPrintable(field)), QStringLiteral("1")));
+    if (w.edit("txtDeposit")->isEnabled())
+        QVERIFY(TypeInto(w.edit("txtDeposit"), QStringLiteral("100")));
+    // Another id typed over 101 and not looked up: the operation has no
+    // member to work on.
+    QVERIFY(TypeInto(w.edit("txtmemberid"), QStringLiteral("102")));
+    PressAccessKey(&w, accessKey);
+    QCOMPARE(home.messageTexts(), QStringList{"MemberID does not exist"});
+    for (const QString id : {"101", "102"}) {
+        const Counters c = counters(id);
+        QCOMPARE(c.issued, id == QLatin1String("101") ? 2 : 3);
+        QCOMPARE(c.available, c.issued);
+        QCOMPARE(c.returned + c.lost, 0);
+        QCOMPARE(c.deposit, id == QLatin1String("101") ? 200.0 : 300.0);
+        QCOMPARE(c.refund, 0.0);
+    }
+    QCOMPARE(countRows("cardsissued"), 0);
     QCOMPARE(countRows("cardsreturned"), 0);
 }
 
@@ -542,7 +597,7 @@ void TestFrmcardret::clickOnListLooksUpMember()
     QCOMPARE(w.edit("txtmemberid")->text(), QStringLiteral("102"));
     QCOMPARE(w.detailsOpened, QStringList{"102"});
     QVERIFY(w.button("CmdReturn")->isEnabled());
-    w.option("ChkReturn")->setChecked(true);
+    SetTicked(w.option("ChkReturn"), true);
     QTest::keyClicks(w.edit("txtcardreturn"), QStringLiteral("1"));
     QCOMPARE(w.edit("txtrefund")->text(), QStringLiteral("100"));
     QVERIFY(home.messages.isEmpty());
@@ -555,7 +610,7 @@ void TestFrmcardret::optionsEnableTheirFields()
     CardWindow w;
     QVERIFY(open(w));
     w.edit("txtcardlost")->setText(QStringLiteral("1"));
-    w.option("ChkIssue")->setChecked(true);
+    SetTicked(w.option("ChkIssue"), true);
     QVERIFY(w.button("CmdIssue")->isEnabled());
     QVERIFY(!w.button("CmdReturn")->isEnabled());
     QVERIFY(!w.button("Cmdlost")->isEnabled());
@@ -565,7 +620,7 @@ void TestFrmcardret::optionsEnableTheirFields()
     QCOMPARE(w.edit("txtcardlost")->text(), QString());
     QCOMPARE(QApplication::focusWidget(), w.edit("TxtCardIssued"));
 
-    w.option("ChkLost")->setChecked(true);
+    SetTicked(w.option("ChkLost"), true);
     QVERIFY(w.button("Cmdlost")->isEnabled());
     QVERIFY(!w.button("CmdIssue")->isEnabled());
     QVERIFY(!w.edit("TxtCardIssued")->isEnabled());
@@ -581,7 +636,7 @@ void TestFrmcardret::cancelForgetsMember()
     CardWindow w;
     QVERIFY(open(w));
     w.lookUp("101");
-    w.button("Cmdexit")->click();
+    ClickButton(w.button("Cmdexit"));
     QCOMPARE(w.button("Cmdexit")->text(), QStringLiteral("E&xit"));
     QCOMPARE(w.edit("txtmemberid")->text(), QString());
     QVERIFY(!w.button("CmdReturn")->isEnabled());
@@ -593,7 +648,7 @@ void TestFrmcardret::cancelForgetsMember()
     QCOMPARE(w.edit("txtrefund")->text(), QString());
     QVERIFY(home.messages.isEmpty());
 
-    w.button("Cmdexit")->click();
+    ClickButton(w.button("Cmdexit"));
     QVERIFY(!w.isVisible());
 }
 
@@ -621,7 +676,7 @@ void TestFrmcardret::cardCountsAreWholeNumbers()
     CardWindow w;
     QVERIFY(open(w));
     w.lookUp("101");
-    w.option(qPrintable(option))->setChecked(true);
+    SetTicked(w.option(qPrintable(option)), true);
     QTest::keyClicks(w.edit(qPrintable(field)), typed);
     // Refused while typing: no refund proposed for part of a card.
     if (field != QLatin1String("TxtCardIssued")) {
@@ -636,7 +691,7 @@ void TestFrmcardret::cardCountsAreWholeNumbers()
     w.edit(qPrintable(field))->setText(typed);
     w.edit(qPrintable(field))->blockSignals(false);
     w.button(qPrintable(button))->setEnabled(true);
-    w.button(qPrintable(button))->click();
+    ClickButton(w.button(qPrintable(button)));
     QCOMPARE(home.messageTexts(), QStringList{"Enter a whole number of cards"});
     const Counters c = counters("101");
     QCOMPARE(c.issued, 2);
@@ -669,16 +724,16 @@ void TestFrmcardret::doneTransactionEmptiesTheCounts()
     CardWindow w;
     QVERIFY(open(w));
     w.lookUp("101");
-    w.option(qPrintable(option))->setChecked(true);
+    SetTicked(w.option(qPrintable(option)), true);
     QTest::keyClicks(w.edit(qPrintable(field)), QStringLiteral("1"));
     w.button(qPrintable(button))->setEnabled(true);
-    w.button(qPrintable(button))->click();
+    ClickButton(w.button(qPrintable(button)));
     QCOMPARE(home.messageTexts(), QStringList{done});
     QVERIFY(w.edit(qPrintable(field))->text().isEmpty());
     const Counters once = counters("101");
     // A second click does not repeat the transaction.
     home.clearMessages();
-    w.button(qPrintable(button))->click();
+    ClickButton(w.button(qPrintable(button)));
     QVERIFY(!home.messageTexts().contains(done));
     const Counters twice = counters("101");
     QCOMPARE(twice.issued, once.issued);
@@ -695,7 +750,7 @@ void TestFrmcardret::refusedCommitShowsNothingDone()
     CardWindow w;
     QVERIFY(open(w));
     w.lookUp("101");
-    w.option("ChkIssue")->setChecked(true);
+    SetTicked(w.option("ChkIssue"), true);
     QTest::keyClicks(w.edit("TxtCardIssued"), QStringLiteral("1"));
     // Another program reads the file and holds its lock past our wait.
     const int timeout = Db::busyTimeout();
@@ -704,7 +759,7 @@ void TestFrmcardret::refusedCommitShowsNothingDone()
     QVERIFY(Db::open(desk, home.file(QStringLiteral("libmain.mdb"))));
     QVERIFY(Db::exec(QStringLiteral("begin"), {}, desk).ok);
     QVERIFY(!Db::query(QStringLiteral("select count(*) from libmember"), {}, desk).failed());
-    w.button("CmdIssue")->click();
+    ClickButton(w.button("CmdIssue"));
     QVERIFY(Db::exec(QStringLiteral("rollback"), {}, desk).ok);
     Db::close(desk);
     Db::setBusyTimeout(timeout);
@@ -714,7 +769,7 @@ void TestFrmcardret::refusedCommitShowsNothingDone()
     QCOMPARE(countRows("cardsissued"), 0);
     // The connection is usable again: the same issue now goes through.
     home.clearMessages();
-    w.button("CmdIssue")->click();
+    ClickButton(w.button("CmdIssue"));
     QCOMPARE(home.messageTexts(), QStringList{"Issue done"});
     QCOMPARE(counters("101").issued, 5);
 }

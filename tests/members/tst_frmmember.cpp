@@ -6,6 +6,7 @@
 #include "shell/mdimain.h"
 #include "widgets/routines.h"
 #include "support/operatorkeys.h"
+#include "support/operator.h"
 #include "support/testhome.h"
 
 #include <QComboBox>
@@ -15,6 +16,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTabBar>
+#include <QTabWidget>
 #include <QTreeView>
 #include <QtTest>
 
@@ -120,6 +123,7 @@ private slots:
     void saveRefusesADateThenTakesTheCorrectedOne_data();
     void saveRefusesADateThenTakesTheCorrectedOne();
     void idleFormShowsNoDateOfBirth();
+    void keysTypedElsewhereLeaveTheMemberShown();
 };
 
 void TestFrmMember::openingState()
@@ -161,7 +165,7 @@ void TestFrmMember::addProposesNextId()
         QVERIFY(addMember({id, "M" + id}));
     MemberWindow w;
     QVERIFY(open(w));
-    w.button("cmdadd")->click();
+    ClickButton(w.button("cmdadd"));
     QCOMPARE(w.edit("txtMemid")->text(), next);
     QVERIFY(!w.edit("txtMemid")->isEnabled());
     QCOMPARE(w.edit("TxtCity")->text(), QStringLiteral("JAIPUR"));
@@ -215,11 +219,11 @@ void TestFrmMember::saveChecks()
     QVERIFY(home.isValid());
     MemberWindow w;
     QVERIFY(open(w));
-    w.button("cmdadd")->click();
+    ClickButton(w.button("cmdadd"));
     w.edit("txtname")->setText(name);
     w.edit("txtcardissue")->setText(cards);
     w.edit("txtDeposit")->setText(deposit);
-    w.button("cmdsave")->click();
+    ClickButton(w.button("cmdsave"));
 
     QCOMPARE(home.messageTexts(), QStringList{message});
     QCOMPARE(home.messages.first().title, QStringLiteral("Quillmere"));
@@ -237,7 +241,7 @@ void TestFrmMember::saveNewMember()
     QVERIFY(home.isValid());
     MemberWindow w;
     QVERIFY(open(w));
-    w.button("cmdadd")->click();
+    ClickButton(w.button("cmdadd"));
     QTest::keyClicks(w.edit("txtname"), QStringLiteral("  ravi sharma "));
     QTest::keyClicks(w.edit("TxtPhone"), QStringLiteral(" 0141-2223 "));
     QTest::keyClicks(w.edit("TxtAdd"), QStringLiteral("12, m.i. road "));
@@ -282,7 +286,7 @@ void TestFrmMember::saveNewMember()
     QVERIFY(!w.button("cmdsave")->isEnabled());
 
     // The next one follows.
-    w.button("cmdadd")->click();
+    ClickButton(w.button("cmdadd"));
     QCOMPARE(w.edit("txtMemid")->text(), QStringLiteral("102"));
 }
 
@@ -292,7 +296,7 @@ void TestFrmMember::cardsIssuedCopiedToAvailableOnLeaving()
     QVERIFY(home.isValid());
     MemberWindow w;
     QVERIFY(open(w));
-    w.button("cmdadd")->click();
+    ClickButton(w.button("cmdadd"));
     QLineEdit *issued = w.edit("txtcardissue");
     issued->setFocus();
     QTest::keyClicks(issued, QStringLiteral("3"));
@@ -323,7 +327,7 @@ void TestFrmMember::collectionListAfterSave()
     QCOMPARE(cell(list, 3, 2), QStringLiteral("Total Collection "));
     QCOMPARE(cell(list, 3, 4), QStringLiteral("250"));
 
-    w.button("cmdadd")->click();
+    ClickButton(w.button("cmdadd"));
     w.edit("txtname")->setText(QStringLiteral("CHAUHAN"));
     w.edit("txtcardissue")->setText(QStringLiteral("1"));
     w.edit("txtDeposit")->setText(QStringLiteral("75"));
@@ -434,17 +438,17 @@ void TestFrmMember::collectionDayAfterChange()
     QAbstractItemModelTester tester(w.list("lvwMember"), QAbstractItemModelTester::FailureReportingMode::QtTest);
 
     if (member.isEmpty()) {
-        w.button("cmdadd")->click();
+        ClickButton(w.button("cmdadd"));
         w.edit("txtname")->setText(QStringLiteral("DUA"));
         w.edit("txtcardissue")->setText(QStringLiteral("1"));
     } else {
-        w.button("cmdquery")->click();
+        ClickButton(w.button("cmdquery"));
         w.edit("txtMemid")->setText(member);
         enter(w.edit("txtMemid"));
         QCOMPARE(w.edit("txtMemid")->text(), member);
     }
     if (remove) {
-        w.button("CmdDel")->click();
+        ClickButton(w.button("CmdDel"));
     } else {
         w.edit("txtDeposit")->setText(deposit);
         QVERIFY(TypeDate(w.get<QDateEdit>("MemDt"), day.toString(QStringLiteral("dd/MM/yyyy"))));
@@ -475,7 +479,7 @@ void TestFrmMember::photoOfMemberBeingEdited()
     QTest::mouseClick(photo, Qt::LeftButton);
     QCOMPARE(w.dialogs, 0);
 
-    w.button("cmdquery")->click();
+    ClickButton(w.button("cmdquery"));
     w.edit("txtMemid")->setText(QStringLiteral("105"));
     enter(w.edit("txtMemid"));
     QCOMPARE(w.edit("txtname")->text(), QStringLiteral("KAPOOR"));
@@ -496,9 +500,9 @@ void TestFrmMember::photoOfMemberBeingEdited()
     QCOMPARE(QImage(copy).pixelColor(0, 0), QColor(Qt::red));
 
     // Shown again when the member is found again.
-    w.button("cmdexit")->click();
+    ClickButton(w.button("cmdexit"));
     QVERIFY(photo->pixmap().isNull());
-    w.button("cmdquery")->click();
+    ClickButton(w.button("cmdquery"));
     w.edit("txtMemid")->setText(QStringLiteral("105"));
     enter(w.edit("txtMemid"));
     QVERIFY(!photo->pixmap().isNull());
@@ -515,14 +519,14 @@ void TestFrmMember::photoChosenWhileAdding()
 
     MemberWindow w;
     QVERIFY(open(w));
-    w.button("cmdadd")->click();
+    ClickButton(w.button("cmdadd"));
     w.photoToChoose = source;
     QTest::mouseClick(w.get<QLabel>("ImgPhoto"), Qt::LeftButton);
     const QString copy = globals().AppFolder + QStringLiteral("pictures/101.jpg");
     QVERIFY(QFileInfo::exists(copy));
     w.edit("txtname")->setText(QStringLiteral("NEW MEMBER"));
     w.edit("txtcardissue")->setText(QStringLiteral("1"));
-    w.button("cmdsave")->click();
+    ClickButton(w.button("cmdsave"));
     QVERIFY2(home.messages.isEmpty(), qPrintable(home.messageTexts().join('|')));
     QCOMPARE(memberValue("101", "photopath").toString(), copy);
 }
@@ -540,7 +544,7 @@ void TestFrmMember::photoThatIsNoPicture()
 
     MemberWindow w;
     QVERIFY(open(w));
-    w.button("cmdquery")->click();
+    ClickButton(w.button("cmdquery"));
     w.edit("txtMemid")->setText(QStringLiteral("105"));
     enter(w.edit("txtMemid"));
     w.photoToChoose = source;
@@ -558,7 +562,7 @@ void TestFrmMember::fieldSearchByCityOnly()
 
     MemberWindow w;
     QVERIFY(open(w));
-    w.button("cmdquery")->click();
+    ClickButton(w.button("cmdquery"));
     QTest::keyClicks(w.edit("TxtCity"), QStringLiteral("jai"));
     enter(w.edit("TxtCity"));
     QVERIFY(home.messages.isEmpty());
@@ -569,7 +573,7 @@ void TestFrmMember::fieldSearchByCityOnly()
     QVERIFY(w.button("CmdDel")->isEnabled());
     QVERIFY(w.button("cmdsave")->isEnabled());
     QVERIFY(!w.edit("txtMemid")->isEnabled());
-    w.button("CmdNext")->click();
+    ClickButton(w.button("CmdNext"));
     QCOMPARE(w.edit("txtname")->text(), QStringLiteral("ZUTSHI"));
     QCOMPARE(w.frame(), QStringLiteral("2 of 2"));
 }
@@ -581,7 +585,7 @@ void TestFrmMember::nextAndPreviousStopAtTheEnds()
     QVERIFY(addMember({"1000", "CHOPRA"}) && addMember({"101", "ARORA"}) && addMember({"999", "BAJAJ"}));
     MemberWindow w;
     QVERIFY(open(w));
-    w.button("cmdquery")->click();
+    ClickButton(w.button("cmdquery"));
     enter(w.edit("txtMemid"));
     QCOMPARE(w.frame(), QStringLiteral("1 of 3"));
     QCOMPARE(w.edit("txtMemid")->text(), QStringLiteral("101"));
@@ -589,21 +593,21 @@ void TestFrmMember::nextAndPreviousStopAtTheEnds()
     QPushButton *next = w.button("CmdNext");
     QPushButton *prev = w.button("CmdPrev");
     QVERIFY(next->isEnabled() && prev->isEnabled());
-    prev->click();
+    ClickButton(prev);
     QCOMPARE(w.frame(), QStringLiteral("1 of 3"));
     QCOMPARE(w.edit("txtMemid")->text(), QStringLiteral("101"));
 
-    next->click();
+    ClickButton(next);
     QCOMPARE(w.edit("txtMemid")->text(), QStringLiteral("999"));
-    next->click();
+    ClickButton(next);
     QCOMPARE(w.frame(), QStringLiteral("3 of 3"));
     QCOMPARE(w.edit("txtMemid")->text(), QStringLiteral("1000"));
     QCOMPARE(w.edit("txtname")->text(), QStringLiteral("CHOPRA"));
-    next->click();
+    ClickButton(next);
     QCOMPARE(w.frame(), QStringLiteral("3 of 3"));
     QCOMPARE(w.edit("txtMemid")->text(), QStringLiteral("1000"));
 
-    prev->click();
+    ClickButton(prev);
     QCOMPARE(w.frame(), QStringLiteral("2 of 3"));
     QCOMPARE(w.edit("txtname")->text(), QStringLiteral("BAJAJ"));
     QCOMPARE(w.edit("txtMemberId")->text(), QStringLiteral("999"));
@@ -616,7 +620,7 @@ void TestFrmMember::idSearchOfEveryMemberAsksFirst()
     QVERIFY(addMember({"101", "ARORA"}) && addMember({"102", "BAJAJ"}));
     MemberWindow w;
     QVERIFY(open(w));
-    w.button("cmdquery")->click();
+    ClickButton(w.button("cmdquery"));
     const QString prompt = w.frame();
     QCOMPARE(prompt, QStringLiteral("Provide values in boxes with yellow color and press Enter"));
 
@@ -644,7 +648,7 @@ void TestFrmMember::idSearchOfMissingMember()
     QVERIFY(addMember({"101", "ARORA"}));
     MemberWindow w;
     QVERIFY(open(w));
-    w.button("cmdquery")->click();
+    ClickButton(w.button("cmdquery"));
     QTest::keyClicks(w.edit("txtMemid"), QStringLiteral("555"));
     enter(w.edit("txtMemid"));
     QCOMPARE(home.messageTexts(), QStringList{" NO RECORD EXISTS "});
@@ -665,7 +669,7 @@ void TestFrmMember::duplicateCheckWhileAdding()
     MemberWindow w;
     QVERIFY(open(w));
 
-    w.button("cmdadd")->click();
+    ClickButton(w.button("cmdadd"));
     QTest::keyClicks(w.edit("txtname"), QStringLiteral("verma"));
     enter(w.edit("txtname"));
     QVERIFY(home.messages.isEmpty());
@@ -700,7 +704,7 @@ void TestFrmMember::historyShowsOpenLoansInRed()
 
     MemberWindow w;
     QVERIFY(open(w));
-    w.button("cmdquery")->click();
+    ClickButton(w.button("cmdquery"));
     w.edit("txtMemid")->setText(QStringLiteral("101"));
     enter(w.edit("txtMemid"));
     QAbstractItemModel *list = w.list("lvwissue");
@@ -733,7 +737,7 @@ void TestFrmMember::saveKeepsCountersMovedElsewhere()
     QVERIFY(addMember({"101", "ARORA", QDate(2004, 6, 1), 200, 2}));
     MemberWindow w;
     QVERIFY(open(w));
-    w.button("cmdquery")->click();
+    ClickButton(w.button("cmdquery"));
     w.edit("txtMemid")->setText(QStringLiteral("101"));
     enter(w.edit("txtMemid"));
     QCOMPARE(w.edit("txtcardavail")->text(), QStringLiteral("2"));
@@ -746,7 +750,7 @@ void TestFrmMember::saveKeepsCountersMovedElsewhere()
 
     w.edit("txtname")->setText(QStringLiteral("ARORA R."));
     w.edit("TxtPhone")->setText(QStringLiteral("2345"));
-    w.button("cmdsave")->click();
+    ClickButton(w.button("cmdsave"));
     QVERIFY2(home.messages.isEmpty(), qPrintable(home.messageTexts().join('|')));
     QCOMPARE(memberValue("101", "name").toString(), QStringLiteral("ARORA R."));
     QCOMPARE(memberValue("101", "phone").toString(), QStringLiteral("2345"));
@@ -760,7 +764,7 @@ void TestFrmMember::saveKeepsCountersMovedElsewhere()
     QCOMPARE(w.button("cmdexit")->text(), QStringLiteral("&Cancel"));
 
     // A second save does not move them again.
-    w.button("cmdsave")->click();
+    ClickButton(w.button("cmdsave"));
     QCOMPARE(memberValue("101", "cardsissued").toInt(), 3);
     QCOMPARE(memberValue("101", "cardsavailable").toInt(), 2);
     QCOMPARE(memberValue("101", "deposit").toDouble(), 300.0);
@@ -773,12 +777,12 @@ void TestFrmMember::deleteAsksFirst()
     QVERIFY(addMember({"101", "ARORA"}) && addMember({"102", "BAJAJ"}));
     MemberWindow w;
     QVERIFY(open(w));
-    w.button("cmdquery")->click();
+    ClickButton(w.button("cmdquery"));
     w.edit("txtMemid")->setText(QStringLiteral("101"));
     enter(w.edit("txtMemid"));
 
     home.answer = [](const MessageRecord &) { return MsgAnswer::No; };
-    w.button("CmdDel")->click();
+    ClickButton(w.button("CmdDel"));
     QCOMPARE(home.messages.size(), 1);
     const MessageRecord &q = home.messages.first();
     QCOMPARE(q.text, QStringLiteral("Deleting member will remove all the entries of this member. Do you want to DELETE?"));
@@ -789,7 +793,7 @@ void TestFrmMember::deleteAsksFirst()
     QCOMPARE(w.edit("txtname")->text(), QStringLiteral("ARORA"));
 
     home.answer = {};
-    w.button("CmdDel")->click();
+    ClickButton(w.button("CmdDel"));
     QCOMPARE(countRows("libmember"), 1);
     QVERIFY(!memberValue("102", "name").isNull());
     QCOMPARE(w.edit("txtname")->text(), QString());
@@ -807,7 +811,7 @@ void TestFrmMember::queryModeColours()
     QVERIFY(open(w));
     QLineEdit *name = w.edit("txtname");
     const QColor normal = name->palette().color(QPalette::Base);
-    w.button("cmdquery")->click();
+    ClickButton(w.button("cmdquery"));
     for (const char *field : {"txtMemid", "txtname", "TxtPhone", "TxtCity", "TxtState", "TxtAdd"}) {
         QVERIFY2(w.edit(field)->isEnabled(), field);
         QCOMPARE(w.edit(field)->palette().color(QPalette::Base), w.palette().color(QPalette::ToolTipBase));
@@ -815,7 +819,7 @@ void TestFrmMember::queryModeColours()
     QVERIFY(!w.button("cmdadd")->isEnabled());
     QVERIFY(!w.button("cmdquery")->isEnabled());
     QCOMPARE(QApplication::focusWidget(), name);
-    w.button("cmdexit")->click();
+    ClickButton(w.button("cmdexit"));
     QCOMPARE(name->palette().color(QPalette::Base), normal);
     QVERIFY(!name->isEnabled());
     QCOMPARE(w.frame(), QString());
@@ -848,12 +852,12 @@ void TestFrmMember::opensInMainWindowAndExits()
     QVERIFY(qobject_cast<FrmMember *>(w));
     QPointer<QWidget> alive(w);
     // Cancel first empties the window; Exit then closes it.
-    w->findChild<QPushButton *>("cmdadd")->click();
+    ClickButton(w->findChild<QPushButton *>("cmdadd"));
     QPushButton *exit = w->findChild<QPushButton *>("cmdexit");
-    exit->click();
+    ClickButton(exit);
     QVERIFY(main.childWindow(QStringLiteral("FrmMember")));
     QCOMPARE(exit->text(), QStringLiteral("&Exit"));
-    exit->click();
+    ClickButton(exit);
     QTRY_VERIFY(!alive);
     QVERIFY(!main.childWindow(QStringLiteral("FrmMember")));
 }
@@ -865,7 +869,7 @@ void TestFrmMember::duplicateKeepsSaveDisabledUntilAdd()
     QVERIFY(addMember({"101", "SHARMA"}));
     MemberWindow w;
     QVERIFY(open(w));
-    w.button("cmdadd")->click();
+    ClickButton(w.button("cmdadd"));
     QTest::keyClicks(w.edit("txtname"), QStringLiteral("sharma"));
     enter(w.edit("txtname"));
     QCOMPARE(home.messageTexts(), QStringList{"Record Already Exists"});
@@ -877,13 +881,13 @@ void TestFrmMember::duplicateKeepsSaveDisabledUntilAdd()
     // Even a forced save writes no member without an id.
     w.button("cmdsave")->setEnabled(true);
     w.edit("txtcardissue")->setText(QStringLiteral("1"));
-    w.button("cmdsave")->click();
+    ClickButton(w.button("cmdsave"));
     QCOMPARE(countRows("libmember"), 1);
     QCOMPARE(Db::scalar(QStringLiteral("select count(*) from libmember where memberid = ''")).toInt(), 0);
 
     // Cancel and Add start afresh.
-    w.button("cmdexit")->click();
-    w.button("cmdadd")->click();
+    ClickButton(w.button("cmdexit"));
+    ClickButton(w.button("cmdadd"));
     QCOMPARE(w.edit("txtMemid")->text(), QStringLiteral("102"));
     QTest::keyClicks(w.edit("txtname"), QStringLiteral("gupta"));
     enter(w.edit("txtname"));
@@ -899,16 +903,16 @@ void TestFrmMember::saveKeepsNullDatesAndUnknownTitle()
     QVERIFY(Db::exec("update libmember set dob = null, issuedt = null, title = 'PROF.' where memberid = '102'").ok);
     MemberWindow w;
     QVERIFY(open(w));
-    w.button("cmdquery")->click();
+    ClickButton(w.button("cmdquery"));
     enter(w.edit("txtMemid")); // every member, after the question
     QCOMPARE(w.frame(), QStringLiteral("1 of 2"));
-    w.button("CmdNext")->click();
+    ClickButton(w.button("CmdNext"));
     QCOMPARE(w.edit("txtMemid")->text(), QStringLiteral("102"));
     // The previous member's date of birth is not shown for this one.
     QCOMPARE(w.findChild<QDateEdit *>(QStringLiteral("dtpDOB"))->text().trimmed(), QString());
     w.edit("TxtPhone")->setText(QStringLiteral("555"));
     home.clearMessages();
-    w.button("cmdsave")->click();
+    ClickButton(w.button("cmdsave"));
     QVERIFY2(home.messages.isEmpty(), qPrintable(home.messageTexts().join('|')));
     QCOMPARE(memberValue("102", "phone").toString(), QStringLiteral("555"));
     QVERIFY(memberValue("102", "dob").isNull());
@@ -922,14 +926,14 @@ void TestFrmMember::saveKeepsNullDatesAndUnknownTitle()
     QCOMPARE(w.get<QLabel>("LblStatus")->text(), QStringLiteral("Member 102 updated."));
 
     // A new member added after browsing takes no date of birth from the last one.
-    w.button("cmdexit")->click();
-    w.button("cmdadd")->click();
+    ClickButton(w.button("cmdexit"));
+    ClickButton(w.button("cmdadd"));
     QCOMPARE(w.findChild<QDateEdit *>(QStringLiteral("dtpDOB"))->text().trimmed(), QString());
     QTest::keyClicks(w.edit("txtname"), QStringLiteral("CHAWLA"));
     QTest::keyClicks(w.edit("txtcardissue"), QStringLiteral("1"));
     QTest::keyClicks(w.edit("txtDeposit"), QStringLiteral("100"));
     home.clearMessages();
-    w.button("cmdsave")->click();
+    ClickButton(w.button("cmdsave"));
     QVERIFY2(home.messages.isEmpty(), qPrintable(home.messageTexts().join('|')));
     QCOMPARE(countRows("libmember"), 3);
     QVERIFY(memberValue("103", "dob").isNull());
@@ -942,14 +946,14 @@ void TestFrmMember::idTakenMeanwhileProposesTheNext()
     QVERIFY(addMember({"101", "ARORA"}));
     MemberWindow w;
     QVERIFY(open(w));
-    w.button("cmdadd")->click();
+    ClickButton(w.button("cmdadd"));
     QCOMPARE(w.edit("txtMemid")->text(), QStringLiteral("102"));
     QTest::keyClicks(w.edit("txtname"), QStringLiteral("verma"));
     enter(w.edit("txtname"));
     w.edit("txtcardissue")->setText(QStringLiteral("1"));
     // Another desk saves its new member as 102 first.
     QVERIFY(addMember({"102", "KAPOOR"}));
-    w.button("cmdsave")->click();
+    ClickButton(w.button("cmdsave"));
     QCOMPARE(home.messages.size(), 1);
     QVERIFY2(home.messages.first().text.contains(QStringLiteral("103")), qPrintable(home.messages.first().text));
     QVERIFY(!home.messages.first().text.contains(QStringLiteral("UNIQUE")));
@@ -957,7 +961,7 @@ void TestFrmMember::idTakenMeanwhileProposesTheNext()
     QCOMPARE(w.edit("txtname")->text(), QStringLiteral("VERMA")); // still on screen
     QCOMPARE(memberValue("102", "name").toString(), QStringLiteral("KAPOOR"));
     home.clearMessages();
-    w.button("cmdsave")->click();
+    ClickButton(w.button("cmdsave"));
     QVERIFY(home.messages.isEmpty());
     QCOMPARE(memberValue("103", "name").toString(), QStringLiteral("VERMA"));
 }
@@ -968,7 +972,7 @@ void TestFrmMember::refusedCommitLeavesMemberOnScreen()
     QVERIFY(home.isValid());
     MemberWindow w;
     QVERIFY(open(w));
-    w.button("cmdadd")->click();
+    ClickButton(w.button("cmdadd"));
     QTest::keyClicks(w.edit("txtname"), QStringLiteral("verma"));
     enter(w.edit("txtname"));
     w.edit("txtcardissue")->setText(QStringLiteral("1"));
@@ -978,7 +982,7 @@ void TestFrmMember::refusedCommitLeavesMemberOnScreen()
     QVERIFY(Db::open(desk, home.file(QStringLiteral("libmain.mdb"))));
     QVERIFY(Db::exec(QStringLiteral("begin"), {}, desk).ok);
     QVERIFY(!Db::query(QStringLiteral("select count(*) from libmember"), {}, desk).failed());
-    w.button("cmdsave")->click();
+    ClickButton(w.button("cmdsave"));
     QVERIFY(Db::exec(QStringLiteral("rollback"), {}, desk).ok);
     Db::close(desk);
     Db::setBusyTimeout(timeout);
@@ -1064,6 +1068,35 @@ void TestFrmMember::idleFormShowsNoDateOfBirth()
     QCOMPARE(memberValue("102", "dob").toString(), QStringLiteral("1975-08-05"));
     QCOMPARE(w.button("cmdexit")->text(), QStringLiteral("&Exit"));
     QCOMPARE(DateText(dob).trimmed(), QString());
+void TestFrmMember::keysTypedElsewhereLeaveTheMemberShown()
+{
+    TestHome home;
+    QVERIFY(home.isValid());
+    QVERIFY(addMember({"101", "ARORA"}) && addMember({"102", "BAJAJ"}));
+    MemberWindow w;
+    QVERIFY(open(w));
+    QVERIFY(ClickButton(&w, "cmdquery"));
+    QVERIFY(TypeInto(w.edit("txtMemid"), QStringLiteral("101")));
+    PressEnter();
+    QCOMPARE(w.edit("txtname")->text(), QStringLiteral("ARORA"));
+    // The member id of the member shown cannot be typed over.
+    QVERIFY(!w.edit("txtMemid")->isEnabled());
+    // Another id typed into the history tab without Enter changes nothing
+    // of what Save and Delete work on.
+    QTabBar *tabs = w.get<QTabWidget>("SSTab1")->tabBar();
+    QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(1).center());
+    QVERIFY(TypeInto(w.edit("txtMemberId"), QStringLiteral("102")));
+    QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(0).center());
+    QVERIFY(TypeInto(w.edit("TxtCity"), QStringLiteral("AJMER")));
+    PressAccessKey(&w, 'S');
+    QCOMPARE(memberValue("101", "city").toString(), QStringLiteral("AJMER"));
+    QCOMPARE(memberValue("102", "city").toString(), QStringLiteral("JAIPUR"));
+    QCOMPARE(memberValue("102", "name").toString(), QStringLiteral("BAJAJ"));
+    PressAccessKey(&w, 'D');
+    QCOMPARE(home.messages.size(), 1);
+    QCOMPARE(home.messages.first().title, QStringLiteral("Delete Confirmation"));
+    QVERIFY(memberValue("101", "name").isNull());
+    QCOMPARE(memberValue("102", "name").toString(), QStringLiteral("BAJAJ"));
 }
 
 QTEST_MAIN(TestFrmMember)

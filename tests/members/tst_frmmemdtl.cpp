@@ -3,6 +3,7 @@
 #include "members/memberfixture.h"
 #include "shell/childwindows.h"
 #include "shell/mdimain.h"
+#include "support/operator.h"
 #include "support/testhome.h"
 
 #include <QLabel>
@@ -169,7 +170,7 @@ void TestFrmMemDtl::issueBookOpensBookTransactionsOnMember()
     QVERIFY(detail);
     detail->showMember("101");
     QPointer<FrmMemDtl> alive(detail);
-    issueButton(detail)->click();
+    ClickButton(issueButton(detail));
     // The book transactions window of the program, with the member looked up.
     QWidget *issue = main.childWindow("FrmIssueBook");
     QVERIFY(issue);
@@ -191,7 +192,7 @@ void TestFrmMemDtl::issueBookHandsMemberOn()
     QVERIFY(detail);
     detail->showMember("101");
     QPointer<FrmMemDtl> alive(detail);
-    issueButton(detail)->click();
+    ClickButton(issueButton(detail));
     QCOMPARE(IssueWindowStandIn::lookedUp, QStringList{"101"});
     QVERIFY(main.childWindow("FrmIssueBook"));
     QTRY_VERIFY(!alive);

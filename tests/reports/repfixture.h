@@ -10,6 +10,7 @@
 #include "reports/report.h"
 #include "reports/reportengine.h"
 #include "reports/reportpreview.h"
+#include "support/operator.h"
 #include "support/operatorkeys.h"
 #include "support/testhome.h"
 
@@ -159,21 +160,33 @@ template <typename T> T *Control(QWidget *window, const char *name)
 
 inline void Choose(QComboBox *combo, const QString &text)
 {
-    const int i = combo->findText(text, Qt::MatchFixedString);
-    QVERIFY2(i >= 0, qPrintable(text));
-    combo->setCurrentIndex(i);
-    emit combo->activated(i);
+    QVERIFY2(combo->findText(text, Qt::MatchFixedString) >= 0, qPrintable(text));
+    QVERIFY2(ChooseInCombo(combo, text), qPrintable(text));
 }
 
-// Checks the pick-list row whose column 0 or 1 reads the text, as a click on
-// its check box would.
+// A click on a pick-list row, scrolled into view first as a person would.
+inline void ClickRow(QTreeView *view, const QModelIndex &index)
+{
+    view->scrollTo(index);
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->visualRect(index).center());
+}
+
+// Checks the pick-list row whose column 0 or 1 reads the text: a click on
+// the row, then Space on its check box.
 inline void CheckItem(QWidget *window, const QString &text)
 {
-    QAbstractItemModel *m = Control<QTreeView>(window, "LvwName")->model();
+    auto *view = Control<QTreeView>(window, "LvwName");
+    QAbstractItemModel *m = view->model();
     for (int r = 0; r < m->rowCount(); ++r) {
         for (int c = 0; c < m->columnCount(); ++c) {
             if (m->index(r, c).data().toString() == text) {
-                QVERIFY(m->setData(m->index(r, 0), Qt::Checked, Qt::CheckStateRole));
+                const QModelIndex item = m->index(r, 0);
+                QVERIFY(ShowActive(window));
+                ClickRow(view, item);
+                QCOMPARE(view->currentIndex().row(), r);
+                if (item.data(Qt::CheckStateRole).toInt() != Qt::Checked)
+                    QTest::keyClick(view, Qt::Key_Space);
+                QCOMPARE(item.data(Qt::CheckStateRole).toInt(), int(Qt::Checked));
                 return;
             }
         }
@@ -194,26 +207,14 @@ inline void Click(QWidget *window, const char *button)
 {
     QPushButton *b = Control<QPushButton>(window, button);
     QVERIFY2(b, button);
-    b->click();
-}
-
-// Shows the window and makes it active, so that the operator's keys reach it.
-inline void ShowActive(QWidget *window)
-{
-    if (window->isActiveWindow())
-        return;
-    window->show();
-    QApplication::setActiveWindow(window);
-    QVERIFY(QTest::qWaitForWindowActive(window));
+    QVERIFY2(ClickButton(b), button);
 }
 
 // "Between Dates" clicked and the two dates typed, tabbing on.
 inline void SetPeriod(QWidget *window, const QDate &from, const QDate &to)
 {
-    ShowActive(window);
-    auto *range = Control<QRadioButton>(window, "OptRange");
-    QTest::mouseClick(range, Qt::LeftButton);
-    QVERIFY(range->isChecked());
+    QVERIFY(ShowActive(window));
+    QVERIFY(SetTicked(Control<QRadioButton>(window, "OptRange"), true));
     QVERIFY(TypeDate(Control<QDateEdit>(window, "DtpFdt"), from.toString(QStringLiteral("dd/MM/yyyy"))));
     QVERIFY(TypeDate(Control<QDateEdit>(window, "DtpTdt"), to.toString(QStringLiteral("dd/MM/yyyy"))));
 }
@@ -256,13 +257,13 @@ inline void Apply(QWidget *window, const QStringList &steps)
         if (what == QLatin1String("opt")) {
             auto *o = window->findChild<QRadioButton *>(p.value(1));
             QVERIFY2(o, qPrintable(step));
-            o->setChecked(true);
+            QVERIFY2(SetTicked(o, true), qPrintable(step));
         } else if (what == QLatin1String("combo")) {
             auto *c = window->findChild<QComboBox *>(p.value(1));
             QVERIFY2(c, qPrintable(step));
             const QString text = p.mid(2).join(QLatin1Char(':'));
             if (c->isEditable() && c->findText(text, Qt::MatchFixedString) < 0)
-                c->setEditText(text);
+                QVERIFY2(TypeInto(c, text), qPrintable(step));
             else
                 Choose(c, text);
         } else if (what == QLatin1String("check")) {
@@ -272,7 +273,8 @@ inline void Apply(QWidget *window, const QStringList &steps)
             const QModelIndexList hits = view->model()->match(view->model()->index(0, 0), Qt::DisplayRole, p.value(1),
                                                               1, Qt::MatchFixedString);
             QVERIFY2(!hits.isEmpty(), qPrintable(step));
-            emit view->clicked(hits.first());
+            QVERIFY(ShowActive(window));
+            ClickRow(view, hits.first());
         } else if (what == QLatin1String("sort")) {
             Choose(Control<QComboBox>(window, "CmbSort"), p.value(1));
         } else if (what == QLatin1String("desc")) {

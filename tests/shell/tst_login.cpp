@@ -6,6 +6,7 @@
 #include "data/passwords.h"
 #include "widgets/routines.h"
 #include "support/libraries.h"
+#include "support/operator.h"
 #include "support/testhome.h"
 
 #include <QAction>
@@ -53,12 +54,7 @@ void TestLogin::cleanup()
 
 FrmLogin *TestLogin::loginWith(const QString &library, const QString &user, const QString &password)
 {
-    auto *login = new FrmLogin;
-    login->setAttribute(Qt::WA_DeleteOnClose, false);
-    login->findChild<QComboBox *>(QStringLiteral("CmbLib"))->setEditText(library);
-    login->findChild<QLineEdit *>(QStringLiteral("txtUserName"))->setText(user);
-    login->findChild<QLineEdit *>(QStringLiteral("txtPassword"))->setText(password);
-    return login;
+    return FillLogin(library, user, password);
 }
 
 void TestLogin::libraryLocation_data()
@@ -86,7 +82,7 @@ void TestLogin::firstStartAddsLibraryAndLogsIn()
 
     // An empty registry: Login opens the main window straight away...
     FrmLogin *login = loginWith(QString(), QString(), QString());
-    QVERIFY(login->login());
+    QVERIFY(PressLogin(login));
     delete login;
     MDIMain *main = MDIMain::instance();
     QVERIFY(main);
@@ -94,9 +90,9 @@ void TestLogin::firstStartAddsLibraryAndLogsIn()
     QTRY_VERIFY(main->QObject::findChild<FrmAddLib *>());
     FrmAddLib *add = main->QObject::findChild<FrmAddLib *>();
     QVERIFY(add->isModal() || add->windowModality() == Qt::ApplicationModal);
-    add->findChild<QLineEdit *>(QStringLiteral("TxtLibname"))->setText(QStringLiteral("CITY LIBRARY"));
-    add->findChild<QLineEdit *>(QStringLiteral("TxtDBPath"))->setText(home.path());
-    add->findChild<QPushButton *>(QStringLiteral("CmdAdd"))->click();
+    QVERIFY(TypeInto(add, "TxtLibname", QStringLiteral("CITY LIBRARY")));
+    QVERIFY(TypeInto(add, "TxtDBPath", home.path()));
+    QVERIFY(ClickButton(add, "CmdAdd"));
     QVERIFY2(home.messages.isEmpty(), qPrintable(home.messageTexts().join(QLatin1Char('|'))));
 
     const QString file = home.file(QStringLiteral("Library1.mdb"));
@@ -111,7 +107,7 @@ void TestLogin::firstStartAddsLibraryAndLogsIn()
     // The next start lists it and logs in to it.
     login = loginWith(QStringLiteral("city library"), QStringLiteral("anyone"), QString());
     QCOMPARE(login->findChild<QComboBox *>(QStringLiteral("CmbLib"))->count(), 1);
-    QVERIFY(login->login());
+    QVERIFY(PressLogin(login));
     delete login;
     QVERIFY(MDIMain::instance());
     QCOMPARE(MDIMain::instance()->windowTitle(), QStringLiteral("Quillmere (CITY LIBRARY)"));
@@ -143,7 +139,7 @@ void TestLogin::userAndPasswordChecks()
     QVERIFY(ExecOnFile(file, QStringLiteral("insert into users (user,password,permission) values (?,?,?)"),
                        {"RAM", HashPassword(QStringLiteral("SECRET")), "ADMIN"}));
     FrmLogin *login = loginWith(QStringLiteral("CITY"), user, password);
-    QCOMPARE(login->login(), accepted);
+    QCOMPARE(PressLogin(login), accepted);
     QCOMPARE(login->frameCaption(), caption);
     QCOMPARE(bool(MDIMain::instance()), accepted);
     // After a refusal the shared connection stays on the chosen library.
@@ -158,7 +154,7 @@ void TestLogin::libraryWithoutUsersAdmitsAnyone()
     TestHome home;
     QVERIFY(!AddLibraryThroughWindow(home, QStringLiteral("CITY")).isEmpty());
     FrmLogin *login = loginWith(QStringLiteral("CITY"), QStringLiteral("nobody"), QStringLiteral("x"));
-    QVERIFY(login->login());
+    QVERIFY(PressLogin(login));
     delete login;
 }
 
@@ -171,7 +167,7 @@ void TestLogin::hiddenLibraryTypedByName()
     auto *combo = login->findChild<QComboBox *>(QStringLiteral("CmbLib"));
     QCOMPARE(combo->count(), 1);
     QCOMPARE(combo->itemText(0), QStringLiteral("SHOWN"));
-    QVERIFY(login->login());
+    QVERIFY(PressLogin(login));
     QCOMPARE(globals().LibraryName, QStringLiteral("HIDDEN"));
     QCOMPARE(globals().DbFileName, QStringLiteral("Library2.mdb"));
     delete login;
@@ -182,7 +178,7 @@ void TestLogin::invalidLibrary()
     TestHome home;
     QVERIFY(!AddLibraryThroughWindow(home, QStringLiteral("CITY")).isEmpty());
     FrmLogin *login = loginWith(QStringLiteral("TOWN"), QStringLiteral("A"), QString());
-    QVERIFY(!login->login());
+    QVERIFY(!PressLogin(login));
     QCOMPARE(home.messages.size(), 1);
     QCOMPARE(home.messages.first().text, QStringLiteral("Invalid Library"));
     QCOMPARE(home.messages.first().title, QStringLiteral("login error"));
@@ -195,7 +191,7 @@ void TestLogin::libraryNameWithQuote()
     TestHome home;
     QVERIFY(!AddLibraryThroughWindow(home, QStringLiteral("ST. MARY'S")).isEmpty());
     FrmLogin *login = loginWith(QStringLiteral("ST. MARY'S"), QStringLiteral("A"), QString());
-    QVERIFY(login->login());
+    QVERIFY(PressLogin(login));
     QCOMPARE(MDIMain::instance()->windowTitle(), QStringLiteral("Quillmere (ST. MARY'S)"));
     delete login;
 }
@@ -206,7 +202,7 @@ void TestLogin::missingDatabaseFile()
     const QString file = AddLibraryThroughWindow(home, QStringLiteral("CITY"));
     QVERIFY(QFile::remove(file));
     FrmLogin *login = loginWith(QStringLiteral("CITY"), QStringLiteral("A"), QString());
-    QVERIFY(!login->login());
+    QVERIFY(!PressLogin(login));
     QCOMPARE(home.messages.size(), 1);
     QVERIFY(home.messages.first().text.contains(QStringLiteral("CITY")));
     QVERIFY(!MDIMain::instance());
@@ -246,7 +242,7 @@ void TestLogin::unreadableLibraryAdmitsNobody()
         QVERIFY(ExecOnFile(file, damage));
     }
     FrmLogin *login = loginWith(QStringLiteral("CITY"), QStringLiteral("CLERK"), QString());
-    QVERIFY(!login->login());
+    QVERIFY(!PressLogin(login));
     QVERIFY(!MDIMain::instance());
     QCOMPARE(home.messages.size(), 1);
     QVERIFY2(home.messages.first().text.startsWith(QStringLiteral("The database of library CITY cannot be opened.")),
@@ -277,7 +273,7 @@ void TestLogin::unreadableRegistryOffersOnlyExit()
     QVERIFY(!login->findChild<QPushButton *>(QStringLiteral("cmdOK"))->isEnabled());
     QVERIFY(login->findChild<QPushButton *>(QStringLiteral("cmdCancel"))->isEnabled());
     QVERIFY(!login->findChild<QComboBox *>(QStringLiteral("CmbLib"))->isEnabled());
-    QVERIFY(!login->login());
+    QVERIFY(!PressLogin(login));
     QVERIFY(!MDIMain::instance());
     delete login;
 }
@@ -328,7 +324,7 @@ void TestLogin::legacyClearPasswordIsHashedAtLogin()
     QVERIFY(ExecOnFile(file, QStringLiteral("insert into users (user,password,permission) values (?,?,?)"),
                        {"RAM", "OLD PASS", "USER"}));
     FrmLogin *login = loginWith(QStringLiteral("CITY"), QStringLiteral("ram"), QStringLiteral(" old pass "));
-    QVERIFY(login->login());
+    QVERIFY(PressLogin(login));
     delete login;
     const QString stored = Db::scalar(QStringLiteral("select password from users")).toString();
     QVERIFY(IsPasswordHash(stored));
@@ -338,10 +334,10 @@ void TestLogin::legacyClearPasswordIsHashedAtLogin()
     DisposeMainWindow();
 
     login = loginWith(QStringLiteral("CITY"), QStringLiteral("RAM"), QStringLiteral("old pass"));
-    QVERIFY(login->login());
+    QVERIFY(PressLogin(login));
     delete login;
     login = loginWith(QStringLiteral("CITY"), QStringLiteral("RAM"), QStringLiteral("OLD PASS!"));
-    QVERIFY(!login->login());
+    QVERIFY(!PressLogin(login));
     delete login;
 }
 

@@ -6,6 +6,7 @@
 #include "widgets/routines.h"
 #include "shell/sidebar.h"
 #include "support/libraries.h"
+#include "support/operator.h"
 #include "support/testhome.h"
 
 #include <QAction>
@@ -19,6 +20,8 @@
 #include <QTreeView>
 #include <QToolButton>
 #include <QtTest>
+
+#include <memory>
 
 class TestMdiMain : public QObject
 {
@@ -57,11 +60,8 @@ void TestMdiMain::cleanup()
 MDIMain *TestMdiMain::loginAs(TestHome &home, const QString &user)
 {
     Q_UNUSED(home);
-    FrmLogin login;
-    login.setAttribute(Qt::WA_DeleteOnClose, false);
-    login.findChild<QComboBox *>(QStringLiteral("CmbLib"))->setEditText(QStringLiteral("CITY"));
-    login.findChild<QLineEdit *>(QStringLiteral("txtUserName"))->setText(user);
-    return login.login() ? MDIMain::instance() : nullptr;
+    const std::unique_ptr<FrmLogin> login(FillLogin(QStringLiteral("CITY"), user, QString()));
+    return PressLogin(login.get()) ? MDIMain::instance() : nullptr;
 }
 
 void TestMdiMain::menuTree_data()
@@ -94,12 +94,23 @@ void TestMdiMain::menuTree()
     QFETCH(QString, caption);
     QFETCH(QString, shortcut);
     TestHome home;
-    MDIMain main;
-    QAction *a = main.menuAction(name);
+    QVERIFY(!AddLibraryThroughWindow(home, QStringLiteral("CITY")).isEmpty());
+    MDIMain *main = loginAs(home, QStringLiteral("A"));
+    QVERIFY(main);
+    QAction *a = main->menuAction(name);
     QVERIFY(a);
     QCOMPARE(a->objectName(), name);
     QCOMPARE(a->text(), caption);
     QCOMPARE(a->shortcut().toString(), shortcut);
+    // A caption is no proof: the shortcut, pressed in the main window, must
+    // set the item off (the exit question is answered No).
+    if (shortcut.isEmpty())
+        return;
+    home.answer = [](const MessageRecord &) { return MsgAnswer::No; };
+    QSignalSpy triggered(a, &QAction::triggered);
+    QVERIFY(ShowActive(main));
+    QTest::keySequence(main, QKeySequence(shortcut));
+    QCOMPARE(triggered.count(), 1);
 }
 
 void TestMdiMain::rightsHideMenuItems()

@@ -228,7 +228,7 @@ void TestSampleLibrary::demoHomeLogsIntoSampleLibrary()
     login->setAttribute(Qt::WA_DeleteOnClose, false);
     QCOMPARE(login->findChild<QComboBox *>(QStringLiteral("CmbLib"))->currentText(), kSampleLibraryName);
     QCOMPARE(login->findChild<QLineEdit *>(QStringLiteral("txtUserName"))->text(), QStringLiteral("ADMIN"));
-    QVERIFY(login->login());
+    QVERIFY(PressLogin(login));
     QVERIFY(MDIMain::instance());
     QCOMPARE(Db::scalar(QStringLiteral("select count(*) from libmember")).toInt(), 30);
     // The library lists itself, so the main window does not take the demo

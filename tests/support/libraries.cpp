@@ -3,9 +3,12 @@
 #include "admin/frmaddlib.h"
 #include "data/database.h"
 #include "shell/mdimain.h"
+#include "shell/frmlogin.h"
+#include "support/operator.h"
 #include "support/testhome.h"
 
 #include <QCheckBox>
+#include <QComboBox>
 #include <QDir>
 #include <QFileInfo>
 #include <QLineEdit>
@@ -15,10 +18,14 @@
 QString AddLibraryThroughWindow(TestHome &home, const QString &name, const QString &folder, bool show)
 {
     FrmAddLib *window = new FrmAddLib;
-    window->findChild<QLineEdit *>(QStringLiteral("TxtLibname"))->setText(name);
-    window->findChild<QLineEdit *>(QStringLiteral("TxtDBPath"))->setText(folder.isEmpty() ? home.path() : folder);
-    window->findChild<QCheckBox *>(QStringLiteral("ChkShow"))->setChecked(show);
-    const bool added = window->addLibrary();
+    // Typed and pressed as a person does; the window closes once it has
+    // added the library and stays open when it refuses.
+    const bool filled = ShowActive(window) && TypeInto(window, "TxtLibname", name)
+        && TypeInto(window, "TxtDBPath", folder.isEmpty() ? home.path() : folder)
+        && SetTicked(window->findChild<QCheckBox *>(QStringLiteral("ChkShow")), show);
+    if (filled)
+        PressAccessKey(window, 'A');
+    const bool added = filled && !window->isVisible();
     delete window;
     if (!added)
         return {};
@@ -40,6 +47,34 @@ bool ExecOnFile(const QString &file, const QString &sql, const QVariantList &bin
     const bool ok = Db::exec(sql, binds, conn).ok;
     Db::close(conn);
     return ok;
+}
+
+FrmLogin *FillLogin(const QString &library, const QString &user, const QString &password)
+{
+    auto *login = new FrmLogin;
+    login->setAttribute(Qt::WA_DeleteOnClose, false);
+    auto *userName = login->findChild<QLineEdit *>(QStringLiteral("txtUserName"));
+    // The window puts the focus on the user name once it is up.
+    if (!ShowActive(login) || !QTest::qWaitFor([userName] { return userName->hasFocus(); })) {
+        qWarning("the login window does not come up with the focus on the user name");
+        return login;
+    }
+    auto *libraries = login->findChild<QComboBox *>(QStringLiteral("CmbLib"));
+    if (libraries->isEnabled() && libraries->currentText() != library)
+        TypeInto(libraries, library);
+    TypeInto(userName, user);
+    TypeInto(login, "txtPassword", password);
+    return login;
+}
+
+bool PressLogin(FrmLogin *login)
+{
+    // A login that works closes the window; a refused one leaves it open.
+    auto *ok = login->findChild<QPushButton *>(QStringLiteral("cmdOK"));
+    if (!ok->isEnabled())
+        return false;
+    ClickButton(ok);
+    return !login->isVisible() && MDIMain::instance();
 }
 
 void DisposeMainWindow()

@@ -3,6 +3,7 @@
 #include <QString>
 #include <QVariantList>
 
+class FrmLogin;
 class TestHome;
 
 // Adds a library through the add-library window, as a user would, into
@@ -14,6 +15,12 @@ QString AddLibraryThroughWindow(TestHome &home, const QString &name, const QStri
 // Runs statements on a library's database file without touching the
 // shared connection.
 bool ExecOnFile(const QString &file, const QString &sql, const QVariantList &binds = {});
+
+// A login window, shown, with the library, user name and password typed in
+// as a person does. The caller deletes it.
+FrmLogin *FillLogin(const QString &library, const QString &user, const QString &password);
+// Clicks Login; true when the main window came up and the login window closed.
+bool PressLogin(FrmLogin *login);
 
 // Closes and deletes the main window if one exists.
 void DisposeMainWindow();
