@@ -46,6 +46,13 @@ int legacySuffixStart(const QString &legacy, const QString &shown, int from)
     return -1;
 }
 
+bool isPunctuationOnly(const QString &text)
+{
+    return std::all_of(text.cbegin(), text.cend(), [](QChar c) {
+        return c.unicode() < 128 && c.isPunct();
+    });
+}
+
 bool containsDevanagari(const QString &text)
 {
     return std::any_of(text.cbegin(), text.cend(),
@@ -288,6 +295,13 @@ void HindiLineEdit::keyPressEvent(QKeyEvent *event)
             return;
         }
     }
+    const QString typed = event->text();
+    if (!typed.isEmpty()) {
+        if (containsDevanagari(typed))
+            m_unicodeKeys = true;
+        else if (typed.at(0).unicode() < 128 && typed.at(0).isLetter())
+            m_unicodeKeys = false;
+    }
     // Backspace at the end takes back the last key typed, as on the legacy
     // keyboard, rather than one Unicode character of the shown text.
     if (event->key() == Qt::Key_Backspace && event->modifiers() == Qt::NoModifier && !hasSelectedText()
@@ -330,7 +344,7 @@ void HindiLineEdit::onTextChanged(const QString &display)
     // from what the box shows, punctuation included.
     const QString inserted = display.mid(p, insertedEnd - p);
     const bool unicodeInput = !hindiLegacyFontMode() && !inserted.isEmpty()
-        && (m_inputMethod || containsDevanagari(inserted));
+        && (m_inputMethod || containsDevanagari(inserted) || (m_unicodeKeys && isPunctuationOnly(inserted)));
     int from = p;
     int to = insertedEnd;
     if (unicodeInput) {

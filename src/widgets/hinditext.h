@@ -116,6 +116,9 @@ private:
     QString m_shown; // hindiDisplayText(m_legacy), as last put into the box
     bool m_updating = false;
     bool m_inputMethod = false; // the change comes from an input method
+    // The keyboard types Devanagari (a Unicode Hindi layout): its ASCII
+    // punctuation is punctuation, not legacy keys.
+    bool m_unicodeKeys = false;
 };
 
 // Shows column col of a grid (numbered as the windows count them: 1 is the

@@ -56,6 +56,8 @@ private slots:
     void phoneticInLegacyFontMode();
     void inputModeSwitchAndIndicator();
     void inputModeRememberedPerUser();
+    void punctuationFromUnicodeLayout_data();
+    void punctuationFromUnicodeLayout();
 };
 
 void TestHindiText::initTestCase()
@@ -599,6 +601,28 @@ void TestHindiText::inputModeRememberedPerUser()
     globals().AppFolder = otherHome.path();
     QCOMPARE(make(u"txtTitle"_s)->inputMode(), HindiLineEdit::InputMode::LegacyKeys);
     globals().AppFolder.clear();
+}
+
+void TestHindiText::punctuationFromUnicodeLayout_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::newRow("hyphen, brackets, question") << u"कर्म-भूमि (उपन्यास)?"_s;
+    QTest::newRow("comma and full stop") << u"राम, श्याम."_s;
+}
+
+// A Unicode Hindi layout types Devanagari and plain ASCII punctuation as
+// key presses; the punctuation shows as typed, not as the legacy keys'.
+void TestHindiText::punctuationFromUnicodeLayout()
+{
+    QFETCH(QString, typed);
+    HindiLineEdit edit;
+    QTest::keyClicks(&edit, typed);
+    QCOMPARE(edit.text(), typed);
+    QCOMPARE(edit.legacyText(), Devlys::inputToLegacy(typed));
+    // Legacy keys typed afterwards on an English layout are legacy keys again.
+    HindiLineEdit legacy;
+    QTest::keyClicks(&legacy, u"ubZ-"_s);
+    QCOMPARE(legacy.legacyText(), u"ubZ-"_s);
 }
 
 QTEST_MAIN(TestHindiText)
