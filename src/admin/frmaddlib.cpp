@@ -2,6 +2,7 @@
 
 #include "shell/apphome.h"
 #include "shell/childwindows.h"
+#include "data/backup.h"
 #include "data/database.h"
 #include "data/globals.h"
 #include "shell/mdimain.h"
@@ -12,6 +13,7 @@
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
 #include <QFileSystemModel>
@@ -155,6 +157,26 @@ void FrmAddLib::onFolderChosen()
         m_txtDBPath->setText(QDir::toNativeSeparators(path));
 }
 
+namespace {
+
+// A name beside `file` for keeping an existing file out of the way:
+// "Library2-kept-20261213-0915.mdb", never one that exists.
+QString keptName(const QString &file)
+{
+    const QFileInfo info(file);
+    const QString stamp = QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"));
+    QString name;
+    for (int n = 0;; ++n) {
+        name = info.absoluteDir().filePath(info.completeBaseName() + QStringLiteral("-kept-") + stamp
+                                           + (n ? QStringLiteral("-%1").arg(n) : QString()) + QLatin1Char('.')
+                                           + info.suffix());
+        if (!QFileInfo::exists(name))
+            return name;
+    }
+}
+
+} // namespace
+
 bool FrmAddLib::addLibrary()
 {
     if (m_registryUnreadable)
@@ -165,12 +187,29 @@ bool FrmAddLib::addLibrary()
         m_txtLibname->setFocus();
         return false;
     }
+    // A listed library whose file is gone (a kill while it was added, a
+    // deleted folder) may be listed again with a new file.
+    QVariant staleSerial;
     if (!m_companies.isEmpty()) {
         m_companies.moveFirst();
         if (m_companies.find(QStringLiteral("companyname = '") + EscapeValue(name) + QLatin1Char('\''))) {
-            ShowMessage(QStringLiteral("Library Already Exists"));
-            m_txtLibname->setFocus();
-            return false;
+            const LibraryLocation listed = LibraryDatabaseLocation(m_companies.text(QStringLiteral("databasepath")),
+                                                                   m_companies.value(QStringLiteral("serialno")));
+            const QString listedFile = listed.folder + listed.fileName;
+            if (QFileInfo::exists(listedFile)) {
+                ShowMessage(QStringLiteral("Library Already Exists"));
+                m_txtLibname->setFocus();
+                return false;
+            }
+            if (!AskYesNo(QStringLiteral("Library %1 is listed, but its database file %2 is missing.\n"
+                                         "List the library again with a new database file?")
+                              .arg(m_companies.text(QStringLiteral("companyname")),
+                                   QDir::toNativeSeparators(listedFile)),
+                          QStringLiteral("Library File Missing"), this)) {
+                m_txtLibname->setFocus();
+                return false;
+            }
+            staleSerial = m_companies.value(QStringLiteral("serialno"));
         }
     }
     const QString folder = m_txtDBPath->text();
@@ -179,65 +218,79 @@ bool FrmAddLib::addLibrary()
         return false;
     }
 
-    DbResult r = Db::exec(QStringLiteral("insert into company (companyname,databasepath,show) values (?,?,?)"),
-                          {name, folder, m_chkShow->isChecked() ? 1 : 0}, kRegistryConnection);
-    if (!r.ok) {
-        ShowMessage(r.error);
+    // The registry row is written last: it takes its number now, inside a
+    // transaction that is committed only once the library's file is whole.
+    // A kill before the commit leaves at most a file nobody lists, which the
+    // next attempt offers to use; never a listed library without its file.
+    DbTransaction registry(kRegistryConnection);
+    if (!registry.isActive()) {
+        ShowMessage(QStringLiteral("Error :the list of libraries cannot be written"));
         return false;
     }
-    bool read = false;
-    QString readError;
-    const QVariant serial = Db::scalar(QStringLiteral("select max(serialno) from company"), {}, kRegistryConnection,
-                                       &read, &readError);
-    if (!read) {
-        Db::exec(QStringLiteral("delete from company where companyname = ?"), {name}, kRegistryConnection);
-        ShowMessage(QStringLiteral("Error :") + readError);
-        return false;
-    }
-    const LibraryLocation where = LibraryDatabaseLocation(QDir::fromNativeSeparators(folder),
-                                                          serial.isNull() ? QVariant(1) : serial);
-    const QString target = where.folder + where.fileName;
-
-    auto removeRow = [&] {
-        Db::exec(QStringLiteral("delete from company where serialno = ?"), {serial}, kRegistryConnection);
-    };
-    if (QFileInfo::exists(target)) {
-        const bool overwrite = ShowMessage(QStringLiteral("Database with name ") + where.fileName
-                                               + QStringLiteral(" already exists in the directory. Overwrite the database?"),
-                                           QStringLiteral("File Already Exists"), MsgButtons::YesNo,
-                                           MsgIcon::Question, this) == MsgAnswer::Yes;
-        if (!overwrite) {
-            removeRow();
+    if (staleSerial.isValid()) {
+        const DbResult r = Db::exec(QStringLiteral("delete from company where serialno = ?"), {staleSerial},
+                                    kRegistryConnection);
+        if (!r.ok) {
+            ShowMessage(QStringLiteral("Error :") + r.error);
             return false;
         }
     }
-
-    // The registry is the template: the new library starts as its copy.
-    const QString registry = withTrailingSeparator(globals().AppFolder) + kRegistryFileName;
-    if (QFileInfo::exists(target) && !QFile::remove(target)) {
-        removeRow();
-        ShowMessage(QStringLiteral("Cannot replace %1").arg(QDir::toNativeSeparators(target)));
-        return false;
-    }
-    if (!QFile::copy(registry, target)) {
-        removeRow();
-        ShowMessage(QStringLiteral("Cannot create %1").arg(QDir::toNativeSeparators(target)));
-        return false;
-    }
-    QFile::setPermissions(target, QFile::permissions(target) | QFile::WriteOwner);
-
     QString error;
-    if (Db::open(kNewLibraryConnection, target, &error)) {
-        const Recordset dtl = Db::query(QStringLiteral("select * from libdtl"), {}, kNewLibraryConnection, &error);
-        const bool hasRow = !dtl.isEmpty();
-        r = dtl.failed() ? DbResult{false, error} : Db::exec(hasRow ? QStringLiteral("update libdtl set libname = ?")
-                            : QStringLiteral("insert into libdtl (libname) values(?)"),
-                     {m_txtLibname->text()}, kNewLibraryConnection);
-        if (!r.ok)
-            ShowMessage(r.error);
-        Db::close(kNewLibraryConnection);
-    } else {
+    const Recordset inserted = Db::query(QStringLiteral("insert into company (companyname,databasepath,show)"
+                                                        " values (?,?,?) returning serialno"),
+                                         {name, folder, m_chkShow->isChecked()}, kRegistryConnection, &error);
+    if (inserted.failed() || inserted.isEmpty()) {
+        ShowMessage(QStringLiteral("Error :") + error);
+        return false;
+    }
+    const QVariant serial = inserted.valueAt(0, 0);
+    const LibraryLocation where = LibraryDatabaseLocation(QDir::fromNativeSeparators(folder), serial);
+    const QString target = where.folder + where.fileName;
+
+    // An existing file is never deleted: it is used as it is, or kept under
+    // a dated name before the new library takes its place.
+    bool useExisting = false;
+    QString kept;
+    if (QFileInfo::exists(target)) {
+        const QString exists = QStringLiteral("Database with name ") + where.fileName
+            + QStringLiteral(" already exists in the directory.");
+        if (IsLibraryDatabase(target)) {
+            useExisting = ShowMessage(exists + QStringLiteral(" Use it for this library, as it is?"),
+                                      QStringLiteral("File Already Exists"), MsgButtons::YesNo, MsgIcon::Question,
+                                      this) == MsgAnswer::Yes;
+        }
+        if (!useExisting) {
+            kept = keptName(target);
+            if (!AskBeforeDestroying(exists + QStringLiteral(" Overwrite the database?\nThe existing file is kept as ")
+                                         + QDir::toNativeSeparators(kept) + QLatin1Char('.'),
+                                     QStringLiteral("File Already Exists"), this)) {
+                registry.rollback();
+                return false;
+            }
+            if (!QFile::rename(target, kept)) {
+                registry.rollback();
+                ShowMessage(QStringLiteral("Cannot keep %1 as %2")
+                                .arg(QDir::toNativeSeparators(target), QDir::toNativeSeparators(kept)));
+                return false;
+            }
+        }
+    }
+
+    if (!useExisting && !createLibraryFile(target, serial, folder, &error)) {
+        registry.rollback();
+        if (!kept.isEmpty())
+            QFile::rename(kept, target);
         ShowMessage(error);
+        return false;
+    }
+    if (!registry.commit()) {
+        // Shown by the transaction. A file made here goes again; one that
+        // was there before is put back.
+        if (!useExisting)
+            QFile::remove(target);
+        if (!kept.isEmpty())
+            QFile::rename(kept, target);
+        return false;
     }
 
     m_added = true;
@@ -246,12 +299,59 @@ bool FrmAddLib::addLibrary()
         globals().DbFileName = where.fileName;
         OpenLibraryDatabase();
         m_switched = true;
-        globals().LibraryName = m_txtLibname->text();
+        const Recordset dtl = OpenRecordset(QStringLiteral("select libname from libdtl"));
+        globals().LibraryName = useExisting && !dtl.failed() && !dtl.isEmpty() ? dtl.text(QStringLiteral("libname"))
+                                                                               : m_txtLibname->text();
         if (MDIMain *main = MDIMain::instance())
-            main->setLibraryCaption(m_txtLibname->text());
+            main->setLibraryCaption(globals().LibraryName);
     }
     close();
     return true;
+}
+
+bool FrmAddLib::createLibraryFile(const QString &target, const QVariant &serial, const QString &folder,
+                                  QString *error)
+{
+    // The registry is the template: the new library starts as its copy,
+    // written beside the target and renamed into place whole.
+    const QString registry = withTrailingSeparator(globals().AppFolder) + kRegistryFileName;
+    const QString part = target + QStringLiteral(".part");
+    QFile::remove(part);
+    if (!QFile::copy(registry, part)) {
+        QFile::remove(part);
+        *error = QStringLiteral("Cannot create %1").arg(QDir::toNativeSeparators(target));
+        return false;
+    }
+    QFile::setPermissions(part, QFile::permissions(part) | QFile::WriteOwner);
+    bool ok = Db::open(kNewLibraryConnection, part, error);
+    if (ok) {
+        DbTransaction tx(kNewLibraryConnection);
+        const Recordset dtl = Db::query(QStringLiteral("select * from libdtl"), {}, kNewLibraryConnection, error);
+        DbResult r = dtl.failed() ? DbResult{false, *error, 0, {}}
+                                  : Db::exec(dtl.isEmpty() ? QStringLiteral("insert into libdtl (libname) values(?)")
+                                                           : QStringLiteral("update libdtl set libname = ?"),
+                                             {m_txtLibname->text()}, kNewLibraryConnection);
+        // The library's own copy of the list names the library itself, as
+        // the registry will once the row is committed there.
+        if (r.ok)
+            r = Db::exec(QStringLiteral("delete from company where serialno = ? or companyname = ?"),
+                         {serial, m_txtLibname->text().trimmed()}, kNewLibraryConnection);
+        if (r.ok)
+            r = Db::exec(QStringLiteral("insert into company (serialno,companyname,databasepath,show) values (?,?,?,?)"),
+                         {serial, m_txtLibname->text().trimmed(), folder, m_chkShow->isChecked()},
+                         kNewLibraryConnection);
+        if (!r.ok)
+            *error = r.error;
+        ok = r.ok && tx.commit();
+        Db::close(kNewLibraryConnection);
+    }
+    if (ok && !QFile::rename(part, target)) {
+        *error = QStringLiteral("Cannot create %1").arg(QDir::toNativeSeparators(target));
+        ok = false;
+    }
+    if (!ok)
+        QFile::remove(part);
+    return ok;
 }
 
 void FrmAddLib::onCmdExitClicked()

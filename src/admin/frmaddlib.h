@@ -34,6 +34,8 @@ private:
     void onDriveChosen(int index);
     void onFolderChosen();
     void onCmdExitClicked();
+    // Writes the new library's file at target, whole or not at all.
+    bool createLibraryFile(const QString &target, const QVariant &serial, const QString &folder, QString *error);
 
     QLineEdit *m_txtLibname;
     QLineEdit *m_txtDBPath;

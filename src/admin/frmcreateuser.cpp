@@ -40,7 +40,43 @@ void showReadError(const QString &error)
     ShowMessage(QStringLiteral("Error :") + error);
 }
 
+const QString kNoAdminLeft = QStringLiteral(
+    "The library must keep an ADMIN who can open Software Users.\n"
+    "Give another user status ADMIN and the Software Users right first.");
+
+// ADMINs who can open Software Users: no rights row hides Tools or the item
+// from them.
+const QString kReachableAdmins = QStringLiteral(
+    "select count(*) from users u where ucase(u.permission) = 'ADMIN'"
+    " and not exists (select 1 from userdtl d where d.\"user\" = u.\"user\""
+    " and ucase(d.menu) in ('MNUTOOL', 'MNUCREATEUSER') and d.show = ?)");
+
+// Reachable ADMINs besides `user`, or -1 after a failed read (shown).
+int reachableAdminsBesides(const QString &user)
+{
+    const Recordset rs = OpenRecordset(kReachableAdmins + QStringLiteral(" and ucase(u.\"user\") <> '?'"),
+                                       {false, user.toUpper()});
+    return rs.failed() ? -1 : rs.isEmpty() ? 0 : rs.valueAt(0, 0).toInt();
+}
+
+// Whether the user's stored rights let them open Software Users.
+bool storedRightsReach(const QString &user, bool *ok)
+{
+    const Recordset rs = OpenRecordset(QStringLiteral("select count(*) from userdtl where \"user\" = '?'"
+                                                      " and ucase(menu) in ('MNUTOOL', 'MNUCREATEUSER') and show = ?"),
+                                       {user, false});
+    *ok = !rs.failed();
+    return *ok && !rs.isEmpty() && rs.valueAt(0, 0).toInt() == 0;
+}
+
+bool hasOuterBlanks(const QString &text)
+{
+    return !text.isEmpty() && (text.front().isSpace() || text.back().isSpace());
+}
+
 } // namespace
+
+std::function<void()> FrmCreateUser::afterChecks;
 
 FrmCreateUser::FrmCreateUser(QWidget *parent) : QWidget(parent)
 {
@@ -152,6 +188,14 @@ void FrmCreateUser::onCmbUserTextChanged(const QString &text)
 void FrmCreateUser::onCmbUserActivated(int)
 {
     CmdChange->setEnabled(true);
+    const Recordset user = OpenRecordset(QStringLiteral("select permission from users where ucase(\"user\") = '?'"),
+                                         {CmbUser->currentText().toUpper()});
+    if (user.failed()) {
+        showReadError(user.error());
+        return;
+    }
+    CmbStatus->setCurrentIndex(
+        user.isEmpty() ? -1 : CmbStatus->findText(user.text(QStringLiteral("permission")).trimmed().toUpper()));
     const Recordset rs = OpenRecordset(QStringLiteral("select * from userdtl where \"user\" = '?'"),
                                        {CmbUser->currentText()});
     if (rs.failed()) {
@@ -222,21 +266,84 @@ bool begun(const DbTransaction &transaction)
     return false;
 }
 
+// A refused commit has been shown by the transaction itself.
 bool commitOrSay(DbTransaction &transaction)
 {
-    if (transaction.commit())
-        return true;
-    showEngineError();
-    return false;
+    return transaction.commit();
 }
 
 } // namespace
 
+bool FrmCreateUser::rightsReachUsers() const
+{
+    bool tool = false;
+    bool users = false;
+    for (int i = 0; i < lvwMenu->topLevelItemCount(); ++i) {
+        const QTreeWidgetItem *item = lvwMenu->topLevelItem(i);
+        const bool checked = item->checkState(0) == Qt::Checked;
+        if (item->text(kMenuColumn).compare(QLatin1String("MnuTool"), Qt::CaseInsensitive) == 0)
+            tool = checked;
+        if (item->text(kMenuColumn).compare(QLatin1String("MnuCreateUser"), Qt::CaseInsensitive) == 0)
+            users = checked;
+    }
+    return tool && users;
+}
+
+bool FrmCreateUser::keepsAnAdmin(bool userStaysAdminWithRight)
+{
+    if (userStaysAdminWithRight)
+        return true;
+    const int others = reachableAdminsBesides(CmbUser->currentText());
+    if (others < 0)
+        return false;
+    if (others == 0) {
+        refuseNoAdminLeft();
+        return false;
+    }
+    return true;
+}
+
+bool FrmCreateUser::guardAdminLeft(DbTransaction &transaction)
+{
+    // Checked again inside the writing transaction: another desk may have
+    // changed or deleted the other ADMIN since the window's own check.
+    const Recordset rs = OpenRecordset(kReachableAdmins, {false});
+    if (rs.failed()) {
+        transaction.rollback();
+        return false;
+    }
+    if (rs.isEmpty() || rs.valueAt(0, 0).toInt() == 0) {
+        transaction.rollback();
+        refuseNoAdminLeft();
+        return false;
+    }
+    return true;
+}
+
+void FrmCreateUser::refuseNoAdminLeft()
+{
+    ShowMessage(kNoAdminLeft, kInvalidData, MsgButtons::Ok, MsgIcon::Critical, this);
+    CmbStatus->setFocus();
+}
+
 bool FrmCreateUser::AssignRights()
 {
+    // The user's status as stored: Update Details never changes it.
+    const Recordset rs = OpenRecordset(QStringLiteral("select permission from users where ucase(\"user\") = '?'"),
+                                       {CmbUser->currentText().toUpper()});
+    if (rs.failed()) {
+        showReadError(rs.error());
+        return false;
+    }
+    const bool admin = !rs.isEmpty()
+        && rs.text(QStringLiteral("permission")).trimmed().compare(QLatin1String("ADMIN"), Qt::CaseInsensitive) == 0;
+    if (!keepsAnAdmin(admin && rightsReachUsers()))
+        return false;
+    if (afterChecks)
+        afterChecks();
     // Half a set of rights would show every menu item the missing rows leave out.
     DbTransaction transaction;
-    if (!begun(transaction) || !writeRights())
+    if (!begun(transaction) || !writeRights() || !guardAdminLeft(transaction))
         return false;
     return commitOrSay(transaction);
 }
@@ -254,6 +361,15 @@ int FrmCreateUser::countUsers()
 
 bool FrmCreateUser::passwordsMatch(MsgIcon iconOnMismatch)
 {
+    // The login trims what is typed: a password with blanks around it could
+    // never be given.
+    if (hasOuterBlanks(TxtPassword->text())) {
+        ShowMessage(QStringLiteral("A password cannot begin or end with a blank."), kInvalidData, MsgButtons::Ok,
+                    iconOnMismatch, this);
+        TxtPassword->setFocus();
+        TxtPassword->selectAll();
+        return false;
+    }
     if (TxtConfirm->text() == TxtPassword->text())
         return true;
     ShowMessage(QStringLiteral("Please check the password!"), kInvalidData, MsgButtons::Ok, iconOnMismatch, this);
@@ -301,12 +417,16 @@ void FrmCreateUser::onCmdOkClicked()
         CmbStatus->setFocus();
         return;
     }
+    if (!keepsAnAdmin(CmbStatus->currentText() == QLatin1String("ADMIN") && rightsReachUsers()))
+        return;
     const QString hash = HashPassword(TxtPassword->text().toUpper());
     if (hash.isEmpty()) {
         ShowMessage(QStringLiteral("The password could not be encoded."), QStringLiteral("Error"), MsgButtons::Ok,
                     MsgIcon::Critical, this);
         return;
     }
+    if (afterChecks)
+        afterChecks();
     // The user and the rights rows come together or not at all: a user
     // without rows would see every menu item.
     DbTransaction transaction;
@@ -315,7 +435,7 @@ void FrmCreateUser::onCmdOkClicked()
     if (!ExecuteStatement(QStringLiteral("insert into users (\"user\",password,permission) values ('?','?','?')"),
                           {CmbUser->currentText().toUpper(), hash, CmbStatus->currentText()}))
         return;
-    if (!writeRights() || !commitOrSay(transaction))
+    if (!writeRights() || !guardAdminLeft(transaction) || !commitOrSay(transaction))
         return;
     ShowMessage(QStringLiteral("User Created"), kConfirmed, MsgButtons::Ok, MsgIcon::Information, this);
     clearFields();
@@ -338,22 +458,36 @@ void FrmCreateUser::onCmdChangeClicked()
         CmbStatus->setFocus();
         return;
     }
+    bool read = false;
+    const bool reaches = storedRightsReach(CmbUser->currentText(), &read);
+    if (!read)
+        return;
+    if (!keepsAnAdmin(CmbStatus->currentText() == QLatin1String("ADMIN") && reaches))
+        return;
     const QString hash = HashPassword(TxtPassword->text().toUpper());
     if (hash.isEmpty()) {
         ShowMessage(QStringLiteral("The password could not be encoded."), QStringLiteral("Error"), MsgButtons::Ok,
                     MsgIcon::Critical, this);
         return;
     }
+    if (afterChecks)
+        afterChecks();
+    DbTransaction transaction;
+    if (!begun(transaction))
+        return;
     qint64 changed = 0;
     if (!ExecuteStatement(QStringLiteral("update users set password='?',permission='?' where ucase(\"user\") = '?'"),
                           {hash, CmbStatus->currentText(), CmbUser->currentText().toUpper()}, &changed))
         return;
     if (changed == 0) {
         // Deleted at another desk since the count.
+        transaction.rollback();
         ShowMessage(kUnknownUser, kInvalidData, MsgButtons::Ok, MsgIcon::Critical, this);
         CmbUser->setFocus();
         return;
     }
+    if (!guardAdminLeft(transaction) || !commitOrSay(transaction))
+        return;
     ShowMessage(QStringLiteral("Password Changed"), kConfirmed, MsgButtons::Ok, MsgIcon::Information, this);
     clearFields();
 }
@@ -395,6 +529,16 @@ void FrmCreateUser::onCmdDeleteClicked()
         refuseLast();
         return;
     }
+    // The other ADMINs must include one who can open Software Users.
+    if (admin) {
+        const int others = reachableAdminsBesides(user);
+        if (others < 0)
+            return;
+        if (others == 0) {
+            refuseLast();
+            return;
+        }
+    }
     const QString stored = rs.text(QStringLiteral("user"));
     if (!AskYesNo(QStringLiteral("Delete user %1?").arg(stored), QStringLiteral("Delete Confirmation"), this))
         return;
@@ -418,7 +562,7 @@ void FrmCreateUser::onCmdDeleteClicked()
         refuseLast();
         return;
     }
-    if (!commitOrSay(transaction))
+    if ((admin && !guardAdminLeft(transaction)) || !commitOrSay(transaction))
         return;
     ShowMessage(QStringLiteral("User Deleted"), kConfirmed, MsgButtons::Ok, MsgIcon::Information, this);
     FillCombo(CmbUser, QStringLiteral("select \"user\" from users order by \"user\""));

@@ -2,8 +2,11 @@
 
 #include "widgets/message.h"
 
+#include <functional>
+
 #include <QWidget>
 
+class DbTransaction;
 class QComboBox;
 class QLineEdit;
 class QPushButton;
@@ -18,7 +21,11 @@ class FrmCreateUser : public QWidget
 public:
     explicit FrmCreateUser(QWidget *parent = nullptr);
 
-    // Fills the rights list with its 34 items, unchecked.
+    // Runs after the window's own checks and before it writes; tests let
+    // another desk change the rows here to prove the statements' guard.
+    static std::function<void()> afterChecks;
+
+    // Fills the rights list with its items, unchecked.
     void FillList();
     // Replaces the rights rows of the user in the user box, all or nothing.
     bool AssignRights();
@@ -40,6 +47,15 @@ private:
     // Users named like the user box (ignoring case), or -1 after a failed read.
     int countUsers();
     bool passwordsMatch(MsgIcon iconOnMismatch);
+    // Whether the checked rights let the user open Software Users.
+    bool rightsReachUsers() const;
+    // False, having said why, when the change would leave no ADMIN who can
+    // open Software Users; `userStaysAdminWithRight` tells whether the user
+    // in the box will be one.
+    bool keepsAnAdmin(bool userStaysAdminWithRight);
+    // The same, read inside the writing transaction; rolls back when broken.
+    bool guardAdminLeft(DbTransaction &transaction);
+    void refuseNoAdminLeft();
     void clearFields();
 
     QComboBox *CmbUser = nullptr;

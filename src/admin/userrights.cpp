@@ -6,6 +6,8 @@ const QList<RightsItem> &RightsItems()
         {QStringLiteral("File"), QStringLiteral("mnufile")},
         {QStringLiteral("....Library Detail"), QStringLiteral("MnuLibDtl")},
         {QStringLiteral("....Vendors"), QStringLiteral("MnuVendor")},
+        {QStringLiteral("....Back Up Library"), QStringLiteral("MnuBackup")},
+        {QStringLiteral("....Restore Library"), QStringLiteral("MnuRestore")},
         {QStringLiteral("Book Masters"), QStringLiteral("MnuBookMaster")},
         {QStringLiteral("....Authors"), QStringLiteral("mnuAuthor")},
         {QStringLiteral("....Publishers"), QStringLiteral("mnuPublisher")},

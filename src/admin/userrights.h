@@ -13,7 +13,8 @@ struct RightsItem
     QString menu; // main-window menu item the row of userdtl names
 };
 
-// The 34 items of the rights list, in list order.
+// The items of the rights list, in list order: the menu items of the main
+// window that rights may hide, Back Up and Restore among them.
 const QList<RightsItem> &RightsItems();
 
 // Level of an item text by its leading dots: none 1, 4 dots 2, 5 to 8 dots 3,

@@ -13,6 +13,11 @@
 
 #include <sqlite3.h>
 
+#if defined(Q_OS_UNIX)
+#include <cstdio>
+#include <unistd.h>
+#endif
+
 namespace {
 
 sqlite3 *rawHandle(const QSqlDatabase &db)
@@ -28,6 +33,38 @@ sqlite3 *rawHandle(const QSqlDatabase &db)
 QString engineError(sqlite3 *h, int rc)
 {
     return h ? QString::fromUtf8(sqlite3_errmsg(h)) : QString::fromUtf8(sqlite3_errstr(rc));
+}
+
+bool fsyncFile(QFile &file)
+{
+#if defined(Q_OS_UNIX)
+    return ::fsync(file.handle()) == 0;
+#else
+    Q_UNUSED(file);
+    return true;
+#endif
+}
+
+// A second name for the same file: the library is never without a name.
+bool hardLink(const QString &from, const QString &to)
+{
+    QFile::remove(to);
+#if defined(Q_OS_UNIX)
+    return ::link(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) == 0;
+#else
+    return QFile::copy(from, to);
+#endif
+}
+
+// Renames over an existing file in one step (QFile::rename refuses to).
+bool replaceByRename(const QString &from, const QString &to)
+{
+#if defined(Q_OS_UNIX)
+    return ::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) == 0;
+#else
+    QFile::remove(to);
+    return QFile::rename(from, to);
+#endif
 }
 
 // Copies of Library1.mdb are Library1-<yyyyMMdd-HHmmss>[-n].mdb.
@@ -106,7 +143,7 @@ bool BackupDatabase(const QString &connectionName, const QString &destPath, QStr
     return true;
 }
 
-bool IsLibraryDatabase(const QString &path, QString *error)
+bool IsLibraryDatabase(const QString &path, QString *error, LibraryFileInfo *info)
 {
     auto fail = [error](const QString &why) {
         if (error)
@@ -141,8 +178,22 @@ bool IsLibraryDatabase(const QString &path, QString *error)
                 missing << t;
         }
     }
+    QStringList version;
+    QStringList names;
+    QStringList users;
+    const bool described = readable && missing.isEmpty() && column("pragma user_version", &version)
+        && column("select coalesce(libname, '') from libdtl", &names) && column("select count(*) from users", &users);
     QStringList check;
-    const bool checked = readable && missing.isEmpty() && column("pragma integrity_check", &check);
+    const bool checked = described && column("pragma integrity_check", &check);
+    // The names come back in lower case; the name shown is read as it is.
+    QString libraryName;
+    if (described) {
+        sqlite3_stmt *st = nullptr;
+        if (sqlite3_prepare_v2(h, "select libname from libdtl", -1, &st, nullptr) == SQLITE_OK
+            && sqlite3_step(st) == SQLITE_ROW && sqlite3_column_text(st, 0))
+            libraryName = QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(st, 0)));
+        sqlite3_finalize(st);
+    }
     sqlite3_close(h);
     if (!readable)
         return fail(QStringLiteral("%1 is not a library database.").arg(QDir::toNativeSeparators(path)));
@@ -151,7 +202,103 @@ bool IsLibraryDatabase(const QString &path, QString *error)
                         .arg(QDir::toNativeSeparators(path), missing.join(QStringLiteral(", "))));
     if (!checked || check != QStringList{QStringLiteral("ok")})
         return fail(QStringLiteral("%1 is damaged: the database check failed.").arg(QDir::toNativeSeparators(path)));
+    const int fileVersion = version.value(0).toInt();
+    if (fileVersion > Schema::currentVersion())
+        return fail(QStringLiteral("%1 was made by a newer version of Quillmere (file version %2, this program %3).")
+                        .arg(QDir::toNativeSeparators(path))
+                        .arg(fileVersion)
+                        .arg(Schema::currentVersion()));
+    if (info) {
+        info->version = fileVersion;
+        info->libraryName = libraryName;
+        info->users = users.value(0).toInt();
+    }
     return true;
+}
+
+QString RestoringPath(const QString &library)
+{
+    return library + QStringLiteral(".restoring");
+}
+
+bool PrepareRestore(const QString &copy, const QString &library, QString *error)
+{
+    auto fail = [error](const QString &why) {
+        if (error)
+            *error = why;
+        return false;
+    };
+    const QString incoming = RestoringPath(library);
+    QFile::remove(incoming);
+    // Written beside the library and flushed: a full disk stops here, with
+    // the library in use untouched.
+    {
+        QFile from(copy);
+        QFile to(incoming);
+        if (!from.open(QIODevice::ReadOnly))
+            return fail(QStringLiteral("cannot read %1").arg(QDir::toNativeSeparators(copy)));
+        if (!to.open(QIODevice::WriteOnly)) {
+            return fail(QStringLiteral("cannot write %1").arg(QDir::toNativeSeparators(incoming)));
+        }
+        bool written = true;
+        while (written && !from.atEnd()) {
+            const QByteArray block = from.read(1 << 20);
+            written = !block.isEmpty() && to.write(block) == block.size();
+        }
+        written = written && to.flush() && fsyncFile(to);
+        to.close();
+        if (!written || to.error() != QFile::NoError) {
+            QFile::remove(incoming);
+            return fail(QStringLiteral("cannot write %1").arg(QDir::toNativeSeparators(incoming)));
+        }
+    }
+    // An older copy is brought up to this version now, on the copy, so a
+    // failed upgrade never touches the library.
+    const QString check = QStringLiteral("restore-check");
+    QString why;
+    const bool usable = Db::open(check, incoming, &why);
+    Db::close(check);
+    if (!usable) {
+        QFile::remove(incoming);
+        return fail(why);
+    }
+    return true;
+}
+
+bool ReplaceLibraryFile(const QString &library, const QString &kept, QString *error)
+{
+    auto fail = [error](const QString &why) {
+        if (error)
+            *error = why;
+        return false;
+    };
+    const QString incoming = RestoringPath(library);
+    if (!QFileInfo::exists(incoming))
+        return fail(QStringLiteral("the prepared copy %1 is gone").arg(QDir::toNativeSeparators(incoming)));
+    if (!hardLink(library, kept))
+        return fail(QStringLiteral("cannot keep the current library as %1").arg(QDir::toNativeSeparators(kept)));
+    if (!replaceByRename(incoming, library)) {
+        QFile::remove(kept);
+        return fail(QStringLiteral("cannot put the copy in place of %1").arg(QDir::toNativeSeparators(library)));
+    }
+    return true;
+}
+
+void MendInterruptedRestore(const QString &library)
+{
+    const QString incoming = RestoringPath(library);
+    if (!QFileInfo::exists(incoming))
+        return;
+    if (QFileInfo::exists(library)) {
+        // Stopped before the copy took the library's place: the library is
+        // as it was, and the copy was never confirmed in place.
+        QFile::remove(incoming);
+        return;
+    }
+    // Only a restore that had already been confirmed and prepared leaves the
+    // copy without the library (a program of before the hard link renamed
+    // the library away first): finish it.
+    replaceByRename(incoming, library);
 }
 
 QString BackupFolder(const QString &dataHome)

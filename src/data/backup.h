@@ -13,10 +13,33 @@
 // half-written file behind. False with the reason on failure.
 bool BackupDatabase(const QString &connectionName, const QString &destPath, QString *error = nullptr);
 
+// What a copy holds, read before it replaces a library.
+struct LibraryFileInfo
+{
+    int version = 0;       // schema version the file carries
+    QString libraryName;   // libname of its libdtl row
+    int users = 0;         // rows of its users table
+};
+
 // True when the file is a library database of this program: every library
-// table is present and the engine's integrity check passes. False with the
-// reason otherwise. The file is opened read-only.
-bool IsLibraryDatabase(const QString &path, QString *error = nullptr);
+// table is present, it is of this program's version or an older one, and
+// the engine's integrity check passes. False with the reason otherwise. The
+// file is opened read-only.
+bool IsLibraryDatabase(const QString &path, QString *error = nullptr, LibraryFileInfo *info = nullptr);
+
+// Restoring a copy over the library file in use, in steps that a kill at
+// any point leaves with a whole library file at `library`:
+// 1. PrepareRestore copies the copy beside the library ("<library>.restoring")
+//    and brings it up to this program's version there.
+// 2. With the library closed, ReplaceLibraryFile gives the current file a
+//    second name, `kept` (a hard link, so the library file never goes
+//    away), then renames the prepared copy over the library in one step.
+// MendInterruptedRestore, run before a library is opened, clears what a
+// restore left half done.
+QString RestoringPath(const QString &library);
+bool PrepareRestore(const QString &copy, const QString &library, QString *error = nullptr);
+bool ReplaceLibraryFile(const QString &library, const QString &kept, QString *error = nullptr);
+void MendInterruptedRestore(const QString &library);
 
 // The folder, under the data home, where the copies taken at exit are kept.
 QString BackupFolder(const QString &dataHome);

@@ -1,5 +1,6 @@
 #include "data/database.h"
 
+#include "data/backup.h"
 #include "data/globals.h"
 #include "data/recordset.h"
 #include "data/schema.h"
@@ -8,6 +9,7 @@
 #include <QDate>
 #include <QDateTime>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QSettings>
@@ -15,6 +17,7 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
+#include <QStringList>
 
 #include <sqlite3.h>
 
@@ -23,6 +26,10 @@
 #include <vector>
 #if defined(__GLIBC__)
 #include <malloc.h>
+#endif
+#if defined(Q_OS_UNIX)
+#include <fcntl.h>
+#include <unistd.h>
 #endif
 #include <map>
 #include <memory>
@@ -622,6 +629,20 @@ namespace {
 
 constexpr int kCacheKiB = 64 * 1024;
 
+// A file another program keeps locked is in use, not foreign: say so, and
+// by what lock, rather than calling it no database of ours.
+QString notOursOrInUse(const QString &filePath, const QString &engineText, sqlite3 *handle)
+{
+    const QString file = QDir::toNativeSeparators(filePath);
+    const int code = handle ? (sqlite3_extended_errcode(handle) & 0xff) : SQLITE_OK;
+    if (code == SQLITE_BUSY || code == SQLITE_LOCKED) {
+        const QString holder = DescribeFileLock(filePath);
+        return QStringLiteral("%1 is in use: %2.")
+            .arg(file, holder.isEmpty() ? QStringLiteral("another program or desk keeps it locked") : holder);
+    }
+    return QStringLiteral("%1 is not a Quillmere database: %2").arg(file, engineText);
+}
+
 bool openConnection(const QString &connectionName, const QString &filePath, QString *error)
 {
     close(connectionName);
@@ -644,8 +665,7 @@ bool openConnection(const QString &connectionName, const QString &filePath, QStr
     if (!durability.exec(QStringLiteral("pragma synchronous = full"))) {
         // A text file or another program's file fails here, the first read.
         if (error)
-            *error = QStringLiteral("%1 is not a Quillmere database: %2")
-                         .arg(QDir::toNativeSeparators(filePath), durability.lastError().text());
+            *error = notOursOrInUse(filePath, durability.lastError().text(), sqliteHandle(db));
         durability = QSqlQuery();
         db = QSqlDatabase();
         close(connectionName);
@@ -676,7 +696,9 @@ bool openConnection(const QString &connectionName, const QString &filePath, QStr
 }
 
 // SQLite opens any file lazily; read the schema now so that a text file, an
-// empty file or a database of another program is refused at the door.
+// empty file or a database of another program is refused at the door. A
+// file of an older version is brought up to this one; then every table and
+// column of the schema must be there.
 bool isOurDatabase(const QString &connectionName, const QString &filePath, QString *error)
 {
     const QString file = QDir::toNativeSeparators(filePath);
@@ -684,7 +706,7 @@ bool isOurDatabase(const QString &connectionName, const QString &filePath, QStri
                                    {}, connectionName);
     if (tables.failed()) {
         if (error)
-            *error = QStringLiteral("%1 is not a Quillmere database: %2").arg(file, tables.error());
+            *error = notOursOrInUse(filePath, tables.error(), sqliteHandle(connection(connectionName)));
         return false;
     }
     QStringList present;
@@ -699,6 +721,23 @@ bool isOurDatabase(const QString &connectionName, const QString &filePath, QStri
     if (!missing.isEmpty()) {
         if (error)
             *error = QStringLiteral("%1 is not a Quillmere database: the tables %2 are missing.")
+                         .arg(file, missing.join(QStringLiteral(", ")));
+        return false;
+    }
+    QString why;
+    if (!Schema::upgrade(connectionName, &why)) {
+        if (error)
+            *error = QStringLiteral("%1 cannot be opened: %2").arg(file, why);
+        return false;
+    }
+    if (!Schema::missingParts(connectionName, &missing, &why)) {
+        if (error)
+            *error = QStringLiteral("%1 is not a Quillmere database: %2").arg(file, why);
+        return false;
+    }
+    if (!missing.isEmpty()) {
+        if (error)
+            *error = QStringLiteral("%1 is not a whole Quillmere library: it lacks %2.")
                          .arg(file, missing.join(QStringLiteral(", ")));
         return false;
     }
@@ -1066,9 +1105,15 @@ bool forEachRow(const QString &sql, const QVariantList &binds, const RowReader &
     const BusyEnd busyEnd;
     sqlite3_stmt *st = nullptr;
     const QByteArray text = sql.toUtf8();
-    if (sqlite3_prepare_v2(h, text.constData(), int(text.size()), &st, nullptr) != SQLITE_OK)
+    const char *tail = nullptr;
+    if (sqlite3_prepare_v2(h, text.constData(), int(text.size()), &st, &tail) != SQLITE_OK)
         return failWith(engineErrorText(h));
     const std::unique_ptr<sqlite3_stmt, int (*)(sqlite3_stmt *)> statement(st, sqlite3_finalize);
+    // Whatever follows a ';' would be dropped without a word: refuse it.
+    if (!st || (tail && !QByteArray(tail).trimmed().isEmpty()))
+        return failWith(st ? QStringLiteral("Unable to execute multiple statements at a time: %1")
+                                 .arg(QString::fromUtf8(tail).trimmed())
+                           : QStringLiteral("No statement to execute"));
     QString bindError;
     if (!bindValues(h, st, storedValues(binds), &bindError))
         return failWith(bindError);
@@ -1124,9 +1169,93 @@ QVariant scalar(const QString &sql, const QVariantList &binds, const QString &co
     return rs.isEmpty() ? QVariant() : rs.valueAt(0, 0);
 }
 
+int schemaVersion(const QString &connectionName, bool *ok, QString *error)
+{
+    // The engine's own slot in the file header: copies carry it along.
+    return scalar(QStringLiteral("pragma user_version"), {}, connectionName, ok, error).toInt();
+}
+
+bool setSchemaVersion(const QString &connectionName, int version, QString *error)
+{
+    // A pragma takes no bound value; the number is ours, never typed text.
+    const DbResult r = exec(QStringLiteral("pragma user_version = %1").arg(version), {}, connectionName);
+    if (!r.ok && error)
+        *error = r.error;
+    return r.ok;
+}
+
 } // namespace Db
 
 // ---------------------------------------------------------------------------
+
+namespace {
+
+int readOnlyAuthorizer(void *data, int action, const char *table, const char *, const char *, const char *)
+{
+    const auto *tables = static_cast<const QStringList *>(data);
+    switch (action) {
+    case SQLITE_SELECT:
+    case SQLITE_FUNCTION:
+    case SQLITE_RECURSIVE:
+        return SQLITE_OK;
+    case SQLITE_READ:
+        return table && tables->contains(QString::fromUtf8(table).toLower()) ? SQLITE_OK : SQLITE_DENY;
+    default:
+        return SQLITE_DENY;
+    }
+}
+
+} // namespace
+
+DbReadOnlyScope::DbReadOnlyScope(const QStringList &readableTables, const QString &connectionName)
+    : m_connection(connectionName)
+{
+    for (const QString &t : readableTables)
+        m_tables << t.toLower();
+    if (sqlite3 *h = sqliteHandle(Db::connection(m_connection)))
+        sqlite3_set_authorizer(h, readOnlyAuthorizer, &m_tables);
+}
+
+DbReadOnlyScope::~DbReadOnlyScope()
+{
+    if (sqlite3 *h = sqliteHandle(Db::connection(m_connection)))
+        sqlite3_set_authorizer(h, nullptr, nullptr);
+}
+
+QString DescribeFileLock(const QString &filePath)
+{
+#if defined(Q_OS_UNIX)
+    // The engine locks bytes at 1 GiB: one for a pending write, one for a
+    // reserved write, and a range that readers share and a writer holds
+    // whole while it writes.
+    constexpr off_t kPending = 0x40000000;
+    const int fd = ::open(QFile::encodeName(filePath).constData(), O_RDONLY);
+    if (fd < 0)
+        return {};
+    auto holder = [fd](short type, off_t start, off_t length) -> pid_t {
+        struct flock lock = {};
+        lock.l_type = type;
+        lock.l_whence = SEEK_SET;
+        lock.l_start = start;
+        lock.l_len = length;
+        if (::fcntl(fd, F_GETLK, &lock) != 0 || lock.l_type == F_UNLCK)
+            return 0;
+        return lock.l_pid;
+    };
+    QString text;
+    if (const pid_t pid = holder(F_RDLCK, kPending + 2, 510))
+        text = QStringLiteral("another program (process %1) holds an exclusive write lock on it").arg(pid);
+    else if (const pid_t pid = holder(F_WRLCK, kPending, 1))
+        text = QStringLiteral("another program (process %1) holds a pending write lock on it").arg(pid);
+    else if (const pid_t pid = holder(F_WRLCK, kPending + 1, 1))
+        text = QStringLiteral("another program (process %1) holds a reserved write lock on it").arg(pid);
+    ::close(fd);
+    return text;
+#else
+    Q_UNUSED(filePath);
+    return {};
+#endif
+}
 
 DbTransaction::DbTransaction(const QString &connectionName) : m_connection(connectionName)
 {
@@ -1154,10 +1283,19 @@ bool DbTransaction::commit()
         m_active = false;
         return true;
     }
-    // A refused COMMIT leaves the engine inside the transaction: undo it so
-    // the connection is usable and nothing half-done stays behind.
+    // A refused COMMIT may leave the engine inside the transaction: undo it
+    // so the connection is usable and nothing half-done stays behind. The
+    // engine may also have rolled back itself (a full disk): then a second
+    // rollback would only replace the commit's error by "no transaction is
+    // active", which is what callers read back.
     const QString why = engineErrorText(db.lastError(), sqliteHandle(db));
-    rollback();
+    m_active = false;
+    if (sqlite3 *h = sqliteHandle(db); h && !sqlite3_get_autocommit(h)) {
+        const BusyEnd busyEnd;
+        Db::exec(QStringLiteral("rollback"), {}, m_connection);
+    } else if (!h) {
+        db.rollback();
+    }
     ReportDataError(QStringLiteral("Error :") + why);
     return false;
 }
@@ -1192,6 +1330,8 @@ bool OpenLibraryDatabase(QString *error)
 {
     AppGlobals &g = globals();
     const QString path = withTrailingSeparator(g.DbFolder) + g.DbFileName;
+    // A restore stopped by a crash or a kill is settled before anyone reads the file.
+    MendInterruptedRestore(path);
     if (!QFileInfo(path).isFile()) {
         if (error)
             *error = QStringLiteral("The database file %1 does not exist.").arg(QDir::toNativeSeparators(path));

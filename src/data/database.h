@@ -110,6 +110,12 @@ QVariant scalar(const QString &sql, const QVariantList &binds = {},
                 const QString &connectionName = QLatin1String(LibraryConnection),
                 bool *ok = nullptr, QString *error = nullptr);
 
+// The version of this program's schema that the database file carries
+// (0 for files made before files carried one). False in *ok with *error
+// when it cannot be read.
+int schemaVersion(const QString &connectionName, bool *ok = nullptr, QString *error = nullptr);
+bool setSchemaVersion(const QString &connectionName, int version, QString *error = nullptr);
+
 // Registers format, ucase, lcase, iif (where missing), val, cint on a raw
 // SQLite handle. Exposed so tests can check the functions directly.
 bool registerFunctions(const QSqlDatabase &db);
@@ -153,6 +159,30 @@ private:
     QString m_connection;
     bool m_active = false;
 };
+
+// While it lives, statements prepared on the connection may read the named
+// tables and nothing else: no other table, no writes, no attach, no pragma.
+// The engine refuses the rest when the statement is prepared ("not
+// authorized", "access to users.password is prohibited"). For statements
+// that come from files the program did not write (report files).
+class DbReadOnlyScope
+{
+public:
+    DbReadOnlyScope(const QStringList &readableTables,
+                    const QString &connectionName = QLatin1String(Db::LibraryConnection));
+    ~DbReadOnlyScope();
+    DbReadOnlyScope(const DbReadOnlyScope &) = delete;
+    DbReadOnlyScope &operator=(const DbReadOnlyScope &) = delete;
+
+private:
+    QString m_connection;
+    QStringList m_tables; // lower case
+};
+
+// What holds a lock on the database file, in words ("another program
+// (process 4242) holds an exclusive write lock on it"); empty when no other
+// program holds one.
+QString DescribeFileLock(const QString &filePath);
 
 // A long read (a whole membership) makes and frees a great many small
 // blocks; the C library would hand the freed memory back to the system and

@@ -1,6 +1,7 @@
 #include "data/schema.h"
 
 #include "data/database.h"
+#include "data/recordset.h"
 
 #include <QFile>
 #include <QRegularExpression>
@@ -111,6 +112,123 @@ const char *const kRows[] = {
 
 } // namespace
 
+namespace {
+
+// Version 1: the first file that carried its version.
+constexpr int kCurrentVersion = 1;
+
+struct ColumnDef
+{
+    QString name;
+    QString definition; // as written after the name
+};
+
+// The columns of each table, in the order of its statement.
+const QList<QPair<QString, QList<ColumnDef>>> &tableColumns()
+{
+    static const QList<QPair<QString, QList<ColumnDef>>> tables = [] {
+        QList<QPair<QString, QList<ColumnDef>>> out;
+        static const QRegularExpression head(QStringLiteral("^create table (\\w+) \\((.*)\\)$"));
+        for (const char *stmt : kTables) {
+            const QRegularExpressionMatch m = head.match(QString::fromLatin1(stmt));
+            QList<ColumnDef> columns;
+            for (const QString &part : m.captured(2).split(QLatin1Char(','))) {
+                const QString def = part.trimmed();
+                const qsizetype blank = def.indexOf(QLatin1Char(' '));
+                columns.append({def.left(blank), blank < 0 ? QString() : def.mid(blank + 1)});
+            }
+            out.append({m.captured(1), columns});
+        }
+        return out;
+    }();
+    return tables;
+}
+
+} // namespace
+
+int currentVersion()
+{
+    return kCurrentVersion;
+}
+
+bool missingParts(const QString &connection, QStringList *missing, QString *error)
+{
+    missing->clear();
+    for (const auto &[table, columns] : tableColumns()) {
+        QString why;
+        const Recordset info = Db::query(QStringLiteral("pragma table_info(\"%1\")").arg(table), {}, connection, &why);
+        if (info.failed()) {
+            if (error)
+                *error = why;
+            return false;
+        }
+        if (info.isEmpty()) {
+            missing->append(table);
+            continue;
+        }
+        QSet<QString> present;
+        const int nameField = info.fieldIndex(QStringLiteral("name"));
+        for (int r = 0; r < info.recordCount(); ++r)
+            present.insert(info.valueAt(r, nameField).toString().toLower());
+        for (const ColumnDef &c : columns) {
+            if (!present.contains(c.name.toLower()))
+                missing->append(table + QLatin1Char('.') + c.name);
+        }
+    }
+    return true;
+}
+
+bool upgrade(const QString &connection, QString *error)
+{
+    auto fail = [error](const QString &why) {
+        if (error)
+            *error = why;
+        return false;
+    };
+    bool read = false;
+    QString why;
+    const int version = Db::schemaVersion(connection, &read, &why);
+    if (!read)
+        return fail(why);
+    if (version > kCurrentVersion)
+        return fail(QStringLiteral("it was made by a newer version of Quillmere (file version %1, this program %2)")
+                        .arg(version)
+                        .arg(kCurrentVersion));
+    if (version == kCurrentVersion)
+        return true;
+    QStringList missing;
+    if (!missingParts(connection, &missing, &why))
+        return fail(why);
+    // One transaction: a file is either upgraded whole or left as it was.
+    DbResult r = Db::exec(QStringLiteral("begin"), {}, connection);
+    if (!r.ok)
+        return fail(r.error);
+    auto undo = [&](const QString &why) {
+        Db::exec(QStringLiteral("rollback"), {}, connection);
+        return fail(why);
+    };
+    for (const auto &[table, columns] : tableColumns()) {
+        for (const ColumnDef &c : columns) {
+            if (!missing.contains(table + QLatin1Char('.') + c.name))
+                continue;
+            // Keys cannot be added to a table that has rows: such a file is
+            // no library of ours and is refused by the schema check after.
+            if (c.definition.contains(QLatin1String("primary key")) || c.definition.contains(QLatin1String("unique")))
+                continue;
+            r = Db::exec(QStringLiteral("alter table %1 add column %2 %3").arg(table, c.name, c.definition), {},
+                         connection);
+            if (!r.ok)
+                return undo(r.error);
+        }
+    }
+    if (!Db::setSchemaVersion(connection, kCurrentVersion, &why))
+        return undo(why);
+    r = Db::exec(QStringLiteral("commit"), {}, connection);
+    if (!r.ok)
+        return undo(r.error);
+    return true;
+}
+
 QStringList templateStatements()
 {
     QStringList out;
@@ -158,6 +276,8 @@ bool createTemplate(const QString &path, QString *error)
                 break;
             }
         }
+        if (ok)
+            ok = Db::setSchemaVersion(conn, kCurrentVersion, error);
         if (ok)
             ok = tx.commit();
     }

@@ -21,4 +21,20 @@ bool isDateColumn(const QString &columnName);
 
 QStringList tableNames();
 
+// The version of the library files this program makes, kept in each file
+// (see Db::schemaVersion). Files of an older version are brought up to it
+// when opened; files of a newer one are refused.
+int currentVersion();
+
+// What the open database lacks of this program's schema, as "table" or
+// "table.column" texts; empty when it is whole. False with *error when the
+// schema cannot be read.
+bool missingParts(const QString &connection, QStringList *missing, QString *error = nullptr);
+
+// Brings an open database of an older version up to the current one in one
+// transaction: the columns added since are added, the version is written.
+// Tables are never made up: a file without them is not a library. False
+// with *error when the file is newer or a step fails.
+bool upgrade(const QString &connection, QString *error = nullptr);
+
 } // namespace Schema

@@ -301,6 +301,16 @@ QList<bool> PrintedFields(const ReportDefinition &definition)
     return used;
 }
 
+QStringList ReportReadableTables()
+{
+    QStringList tables = Schema::tableNames();
+    tables.removeIf([](const QString &t) {
+        return t.compare(QLatin1String("users"), Qt::CaseInsensitive) == 0
+            || t.compare(QLatin1String("userdtl"), Qt::CaseInsensitive) == 0;
+    });
+    return tables;
+}
+
 bool FetchReportRows(const ReportDefinition &definition, const QString &selectionFormula,
                      const QStringList &sortFields, ReportRows *rows, QString *error, const QList<bool> &keep,
                      const ReportProgress &progress, bool *stopped)
@@ -419,6 +429,10 @@ bool FetchReportRows(const ReportDefinition &definition, const QString &selectio
         return true;
     };
     QString readError;
+    // Report files come from the data home, where anyone may drop one: their
+    // statements read the library's tables, never the users' passwords and
+    // rights, and never write, attach or change a setting.
+    const DbReadOnlyScope readOnly(ReportReadableTables());
     if (!ReadRecords(sql, selection.values, reader, &readError))
         return failWith(QStringLiteral("The report could not read its data: %1").arg(readError));
     if (halted) {

@@ -108,6 +108,10 @@ struct ReportData
 // name. The others are read only to sort or select.
 QList<bool> PrintedFields(const ReportDefinition &definition);
 
+// The tables a report file's statement may read: every library table but
+// the users and their rights.
+QStringList ReportReadableTables();
+
 // Reads the records of a definition on the shared connection, narrowed by the
 // selection formula and ordered by the groups, the sort fields and the
 // definition's own order, as they come from the engine (nothing is read

@@ -17,6 +17,12 @@ QList<MainWindowExtension> &extensions()
     return e;
 }
 
+QStringList &forbiddenWindows()
+{
+    static QStringList f;
+    return f;
+}
+
 QList<HomeFilesStep> &homeFilesSteps()
 {
     static QList<HomeFilesStep> s;
@@ -35,8 +41,20 @@ bool isChildWindowRegistered(const QString &className)
     return factories().contains(className);
 }
 
+void setForbiddenChildWindows(const QStringList &classNames)
+{
+    forbiddenWindows() = classNames;
+}
+
+bool isChildWindowAllowed(const QString &className)
+{
+    return !forbiddenWindows().contains(className, Qt::CaseInsensitive);
+}
+
 QWidget *createChildWindow(const QString &className)
 {
+    if (!isChildWindowAllowed(className))
+        return nullptr;
     const auto it = factories().constFind(className);
     if (it == factories().constEnd())
         return nullptr;

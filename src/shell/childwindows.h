@@ -15,7 +15,13 @@ using ChildWindowFactory = std::function<QWidget *()>;
 
 bool registerChildWindow(const QString &className, ChildWindowFactory factory);
 bool isChildWindowRegistered(const QString &className);
+// Null for a window not registered or not allowed to the user.
 QWidget *createChildWindow(const QString &className);
+
+// The user's rights over task windows: the main window names, after login,
+// the windows the user may not open; every way into a window asks here.
+void setForbiddenChildWindows(const QStringList &classNames);
+bool isChildWindowAllowed(const QString &className);
 QStringList registeredChildWindows();
 
 #define QUILLMERE_CHILD_WINDOW(Class) \

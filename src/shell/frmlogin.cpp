@@ -12,6 +12,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>
+#include <QFileInfo>
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QGuiApplication>
@@ -206,9 +207,15 @@ bool FrmLogin::login()
     if (!OpenLibraryDatabase(&error)) {
         g.DbFolder = before.folder;
         g.DbFileName = before.fileName;
-        ShowMessage(QStringLiteral("The database of library %1 cannot be opened.\n%2")
-                        .arg(m_companies.text(QStringLiteral("companyname")), error),
-                    QStringLiteral("login error"), MsgButtons::Ok, MsgIcon::Critical, this);
+        const QString file = where.folder + where.fileName;
+        // A listed library without its file can be mended: say how.
+        const QString text = QFileInfo::exists(file)
+            ? QStringLiteral("The database of library %1 cannot be opened.\n%2")
+                  .arg(m_companies.text(QStringLiteral("companyname")), error)
+            : QStringLiteral("The database file of library %1 is missing: %2\nRestore a backup copy to that place, or "
+                             "add the library again (Tools, Add New Library) to list it with a new file.")
+                  .arg(m_companies.text(QStringLiteral("companyname")), QDir::toNativeSeparators(file));
+        ShowMessage(text, QStringLiteral("login error"), MsgButtons::Ok, MsgIcon::Critical, this);
         m_cmbLib->setFocus();
         return false;
     }
@@ -276,8 +283,7 @@ bool FrmLogin::openMainWindow(const QString &userName, const QString &permission
             return false;
         }
         main->setLibraryCaption(globals().LibraryName);
-        if (permission.toLower() == QLatin1String("user"))
-            main->setToolsVisible(false);
+        main->applyPermission(permission);
     }
     main->show();
     close();

@@ -20,7 +20,6 @@
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QHBoxLayout>
@@ -30,6 +29,7 @@
 #include <QMouseEvent>
 #include <QRegularExpression>
 #include <QScreen>
+#include <QSet>
 #include <QTimer>
 
 namespace {
@@ -38,7 +38,7 @@ MDIMain *g_main = nullptr;
 
 // Menu items that a user's rights rows may hide.
 const char *const kRightsItems[] = {
-    "mnufile", "MnuLibDtl", "mnuvendor", "mnubookmaster", "mnuauthor", "mnupublisher", "mnutitle",
+    "mnufile", "MnuLibDtl", "mnuvendor", "MnuBackup", "MnuRestore", "mnubookmaster", "mnuauthor", "mnupublisher", "mnutitle",
     "mnusub", "mnumembers", "mnumem", "mnucardreturn", "mnubook", "mnupurchase", "mnubookdetail",
     "mnutransaction", "mnureport", "mnumem1", "mnumemDtl", "mnumemlogdtl", "mnubookpurchase", "mnubk",
     "mnuissbk", "mnubklogdtl", "mnulostbook", "mnupublrep", "mnuauthrep", "mnusubrep", "mnuvendrep",
@@ -123,8 +123,11 @@ void MDIMain::hostWidget(QWidget *widget)
 
 MDIMain::~MDIMain()
 {
-    if (g_main == this)
+    if (g_main == this) {
         g_main = nullptr;
+        // The rights were the logged-in user's; they go with the window.
+        setForbiddenChildWindows({});
+    }
 }
 
 MDIMain *MDIMain::instance()
@@ -139,11 +142,14 @@ void MDIMain::buildMenus()
         QMenu *m = parentMenu ? parentMenu->addMenu(caption) : bar->addMenu(caption);
         m->menuAction()->setObjectName(QString::fromLatin1(name));
         m->setObjectName(QString::fromLatin1(name) + QStringLiteral("Menu"));
+        if (parentMenu)
+            m_parentOf.insert(m->menuAction(), parentMenu->menuAction());
         return m;
     };
     auto item = [&](QMenu *m, const char *name, const QString &caption, char key, const QString &target) {
         QAction *a = m->addAction(caption);
         a->setObjectName(QString::fromLatin1(name));
+        m_parentOf.insert(a, m->menuAction());
         if (key)
             a->setShortcut(QKeySequence(Qt::CTRL | Qt::Key(key)));
         if (!target.isEmpty()) {
@@ -229,7 +235,7 @@ bool MDIMain::isAvailable(QAction *action) const
 {
     if (action->menu() || action->isSeparator() || action->objectName().isEmpty())
         return true;
-    static const QStringList always{"mnuext", "MnuHideBar", "MnuAbout"};
+    static const QStringList always{"mnuext", "MnuHideBar", "MnuAbout", "MnuBackup", "MnuRestore"};
     if (always.contains(action->objectName()))
         return true;
     if (m_listReportActions.contains(action))
@@ -284,6 +290,13 @@ QAction *MDIMain::menuAction(const QString &name) const
 
 QWidget *MDIMain::showChild(const QString &className)
 {
+    // Every way into a window comes here: menu, shortcut, side bar and the
+    // windows' own buttons all meet the same right.
+    if (!isChildWindowAllowed(className)) {
+        ShowMessage(QStringLiteral("You do not have the right to open this window."), kAppTitle, MsgButtons::Ok,
+                    MsgIcon::Information, this);
+        return nullptr;
+    }
     if (QWidget *w = childWindow(className)) {
         QMdiSubWindow *sub = m_children.value(className);
         if (sub->isMinimized())
@@ -368,6 +381,7 @@ bool MDIMain::applyMenuRights(const QString &userName, QString *error)
                                            error);
     if (rights.failed())
         return false;
+    m_rightsRows.clear();
     for (int r = 0; r < rights.recordCount(); ++r) {
         const QVariant show = rights.valueAt(r, rights.fieldIndex(QStringLiteral("show")));
         if (show.isNull() || show.toBool())
@@ -378,13 +392,60 @@ bool MDIMain::applyMenuRights(const QString &userName, QString *error)
         if (QAction *a = menuAction(menu))
             a->setVisible(false);
     }
+    for (int r = 0; r < rights.recordCount(); ++r)
+        m_rightsRows.insert(displayText(rights.valueAt(r, rights.fieldIndex(QStringLiteral("menu")))).trimmed().toLower());
+    updateWindowRights();
     return true;
+}
+
+void MDIMain::applyPermission(const QString &permission)
+{
+    if (permission.compare(QLatin1String("user"), Qt::CaseInsensitive) != 0)
+        return;
+    setToolsVisible(false);
+    // Back Up and Restore are for an ADMIN unless the user's rights say
+    // otherwise: a restored copy without users would let anyone in.
+    for (const char *name : {"MnuBackup", "MnuRestore"}) {
+        if (!m_rightsRows.contains(QString::fromLatin1(name).toLower()))
+            menuAction(QString::fromLatin1(name))->setVisible(false);
+    }
+    updateWindowRights();
 }
 
 void MDIMain::setToolsVisible(bool visible)
 {
     if (QAction *a = menuAction(QStringLiteral("MnuTool")))
         a->setVisible(visible);
+    updateWindowRights();
+}
+
+bool MDIMain::isReachable(QAction *action) const
+{
+    for (QAction *a = action; a; a = m_parentOf.value(a)) {
+        if (!a->isVisible())
+            return false;
+    }
+    return true;
+}
+
+void MDIMain::updateWindowRights()
+{
+    // A window is open to the user when a menu item they can reach opens it;
+    // windows no menu item opens (the detail windows) follow the window that
+    // opens them.
+    QSet<QString> reachable;
+    QSet<QString> governed;
+    const auto actions = findChildren<QAction *>();
+    for (QAction *a : actions) {
+        const QString target = targetOf(a);
+        if (target.isEmpty() || target == QLatin1String("exit"))
+            continue;
+        governed.insert(target);
+        if (isReachable(a))
+            reachable.insert(target);
+    }
+    setForbiddenChildWindows(QStringList((governed - reachable).values()));
+    m_sideBar->applyRights();
 }
 
 QString MDIMain::defaultBackupName() const
@@ -400,9 +461,12 @@ QString MDIMain::defaultBackupName() const
 
 void MDIMain::backupLibrary()
 {
-    const QString path = QFileDialog::getSaveFileName(this, QStringLiteral("Back Up Library"),
-                                                      QDir(ProposedLibraryFolder()).filePath(defaultBackupName()),
-                                                      QStringLiteral("Library files (*.mdb)"));
+    if (!isReachable(menuAction(QStringLiteral("MnuBackup"))))
+        return;
+    const QString path = AskFileName({FileDialogKind::Save, QStringLiteral("Back Up Library"),
+                                      QDir(ProposedLibraryFolder()).filePath(defaultBackupName()),
+                                      QStringLiteral("Library files (*.mdb)")},
+                                     this);
     if (!path.isEmpty())
         backupLibraryTo(path);
 }
@@ -428,9 +492,11 @@ bool MDIMain::backupLibraryTo(const QString &path)
 
 void MDIMain::restoreLibrary()
 {
-    const QString path = QFileDialog::getOpenFileName(this, QStringLiteral("Restore Library"),
-                                                      ProposedLibraryFolder(),
-                                                      QStringLiteral("Library files (*.mdb);;All files (*)"));
+    if (!isReachable(menuAction(QStringLiteral("MnuRestore"))))
+        return;
+    const QString path = AskFileName({FileDialogKind::Open, QStringLiteral("Restore Library"), ProposedLibraryFolder(),
+                                      QStringLiteral("Library files (*.mdb);;All files (*)")},
+                                     this);
     if (!path.isEmpty())
         restoreLibraryFrom(path);
 }
@@ -445,47 +511,53 @@ bool MDIMain::restoreLibraryFrom(const QString &path)
     if (QFileInfo(path).absoluteFilePath() == current)
         return refuse(QStringLiteral("This is the library in use; choose a backup copy."));
     QString error;
-    if (!IsLibraryDatabase(path, &error))
+    LibraryFileInfo copy;
+    if (!IsLibraryDatabase(path, &error, &copy))
         return refuse(QStringLiteral("The library was not restored: ") + error);
+
+    // A copy of another library, or one that lets anyone in, is said plainly
+    // before anything is replaced.
+    QStringList warnings;
+    const QString inUse = globals().LibraryName.trimmed();
+    if (!inUse.isEmpty() && copy.libraryName.trimmed().compare(inUse, Qt::CaseInsensitive) != 0)
+        warnings << QStringLiteral("The copy is of another library: \"%1\", not \"%2\".")
+                        .arg(copy.libraryName.trimmed(), inUse);
+    if (copy.users == 0)
+        warnings << QStringLiteral("The copy has no software users: anyone could log in with any name.");
 
     const QFileInfo cur(current);
     const QString kept = cur.absoluteDir().filePath(
         cur.completeBaseName() + QStringLiteral("-before-restore-") +
         QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss")) + QLatin1Char('.') + cur.suffix());
-    if (!AskYesNo(QStringLiteral("Replace the library in use by the copy in %1?\nThe current library is kept as %2.")
-                      .arg(QDir::toNativeSeparators(path), QDir::toNativeSeparators(kept)),
-                  QStringLiteral("Restore Confirmation"), this))
+    QString question = QStringLiteral("Replace the library in use by the copy in %1?\nThe current library is kept as %2.")
+                           .arg(QDir::toNativeSeparators(path), QDir::toNativeSeparators(kept));
+    if (!warnings.isEmpty())
+        question = warnings.join(QLatin1Char('\n')) + QStringLiteral("\n\n") + question;
+    if (!AskBeforeDestroying(question, QStringLiteral("Restore Confirmation"), this))
         return false;
 
-    // The copy goes beside the library first: a full disk stops here, with
-    // the library in use untouched.
-    const QString incoming = current + QStringLiteral(".restoring");
-    QFile::remove(incoming);
-    if (!QFile::copy(path, incoming)) {
-        QFile::remove(incoming);
-        return refuse(QStringLiteral("The library was not restored: cannot write ") + QDir::toNativeSeparators(incoming));
-    }
+    if (!PrepareRestore(path, current, &error))
+        return refuse(QStringLiteral("The library was not restored: ") + error);
     // Windows hold rows of the library being replaced.
     m_mdi->closeAllSubWindows();
     if (!m_mdi->subWindowList().isEmpty()) {
-        QFile::remove(incoming);
+        QFile::remove(RestoringPath(current));
         return refuse(QStringLiteral("Close the open windows first, then restore the library."));
     }
     Db::close(QLatin1String(Db::LibraryConnection));
-    bool swapped = QFile::rename(current, kept);
-    if (swapped && !QFile::rename(incoming, current)) {
+    const bool replaced = ReplaceLibraryFile(current, kept, &error);
+    if (!replaced)
+        QFile::remove(RestoringPath(current));
+    QString openError;
+    if (!OpenLibraryDatabase(&openError) && replaced) {
+        // The copy passed its checks but does not open: put the library back.
+        QFile::remove(current);
         QFile::rename(kept, current);
-        swapped = false;
-    }
-    if (!swapped || !OpenLibraryDatabase(&error)) {
-        if (swapped) {
-            QFile::remove(current);
-            QFile::rename(kept, current);
-        }
-        QFile::remove(incoming);
         OpenLibraryDatabase();
-        return refuse(QStringLiteral("The library was not restored") + (error.isEmpty() ? QString() : QStringLiteral(": ") + error));
+        error = openError;
     }
+    if (!replaced || !openError.isEmpty())
+        return refuse(QStringLiteral("The library was not restored") + (error.isEmpty() ? QString() : QStringLiteral(": ") + error));
     const Recordset dtl = OpenRecordset(QStringLiteral("select libname from libdtl"));
     if (!dtl.failed() && !dtl.isEmpty() && !dtl.text(QStringLiteral("libname")).isEmpty()) {
         globals().LibraryName = dtl.text(QStringLiteral("libname"));

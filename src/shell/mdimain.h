@@ -3,6 +3,7 @@
 #include <QMainWindow>
 #include <QHash>
 #include <QPointer>
+#include <QSet>
 
 #include <functional>
 
@@ -44,6 +45,11 @@ public:
     // The user name given at login, whose rights were applied (empty before).
     QString userName() const { return m_userName; }
     void setToolsVisible(bool visible);
+    // The login's permission: "USER" loses the Tools menu, and Back Up and
+    // Restore unless the user's rights rows show them.
+    void applyPermission(const QString &permission);
+    // True when the item and every menu above it are shown to the user.
+    bool isReachable(QAction *action) const;
 
     // File > Back Up Library / Restore Library, after the file is chosen.
     // Each shows its outcome; true when it was done.
@@ -92,6 +98,7 @@ private:
     QWidget *altKeyWindow(QObject *target, const QKeyEvent *key) const;
     bool isAvailable(QAction *action) const;
     QString targetOf(QAction *action) const;
+    void updateWindowRights();
 
     QMdiArea *m_mdi = nullptr;
     SideBar *m_sideBar = nullptr;
@@ -102,6 +109,8 @@ private:
     bool m_exiting = false;
     QString m_userName;
     QList<QAction *> m_listReportActions;
+    QHash<QAction *, QAction *> m_parentOf; // item -> the menu it is in
+    QSet<QString> m_rightsRows;             // items the user's rights rows name (lower case)
     std::function<void(const QString &)> m_listReportRunner;
 };
 

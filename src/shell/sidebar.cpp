@@ -109,6 +109,7 @@ QFrame *SideBar::buildGroup(int index, const QList<Item> &items)
         const bool available = isExit || isChildWindowRegistered(target);
         image->setEnabled(available);
         label->setEnabled(available);
+        m_items.append({target, {image, label}});
         label->onClick = [this, target, label] {
             if (label->isEnabled())
                 emit itemChosen(target);
@@ -119,6 +120,15 @@ QFrame *SideBar::buildGroup(int index, const QList<Item> &items)
     }
     layout->addStretch(1);
     return frame;
+}
+
+void SideBar::applyRights()
+{
+    for (const auto &[target, widgets] : std::as_const(m_items)) {
+        const bool allowed = target == QLatin1String("exit") || isChildWindowAllowed(target);
+        for (QWidget *w : widgets)
+            w->setVisible(allowed);
+    }
 }
 
 void SideBar::ShowDetail(int index)

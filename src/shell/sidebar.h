@@ -19,6 +19,8 @@ public:
     void ShowDetail(int index);
     int openGroup() const { return m_open; }
     QCheckBox *autoHideBox() const { return m_autoHide; }
+    // Hides the items of windows the user may not open.
+    void applyRights();
 
 signals:
     // The class name of the window to open, or "exit".
@@ -38,5 +40,6 @@ private:
     QFrame *m_frames[3] = {};
     QVBoxLayout *m_layout = nullptr;
     QCheckBox *m_autoHide = nullptr;
+    QList<QPair<QString, QList<QWidget *>>> m_items; // target -> picture and label
     int m_open = -1;
 };

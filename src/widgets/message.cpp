@@ -8,6 +8,7 @@
 #include <QBoxLayout>
 #include <QLabel>
 #include <QTime>
+#include <QFileDialog>
 #include <QMessageBox>
 #include <QTimer>
 
@@ -31,7 +32,7 @@ bool IsDestructiveQuestion(const MessageRecord &message)
 {
     if (message.buttons != MsgButtons::YesNo)
         return false;
-    return message.title.contains(QLatin1String("Confirmation"), Qt::CaseInsensitive)
+    return message.destructive || message.title.contains(QLatin1String("Confirmation"), Qt::CaseInsensitive)
         || message.text.trimmed().startsWith(QLatin1String("Are you sure"), Qt::CaseInsensitive);
 }
 
@@ -40,12 +41,15 @@ void setMessageHandler(MessageHandler handler)
     handlerSlot() = std::move(handler);
 }
 
-MsgAnswer ShowMessage(const QString &text, const QString &title, MsgButtons buttons, MsgIcon icon,
-                      QWidget *parent)
+namespace {
+MsgAnswer show(const MessageRecord &rec, QWidget *parent)
 {
+    const QString &text = rec.text;
+    const QString &title = rec.title;
+    const MsgButtons buttons = rec.buttons;
+    const MsgIcon icon = rec.icon;
     if (!justShownDataError().isEmpty() && text == justShownDataError() && buttons == MsgButtons::Ok)
         return MsgAnswer::Ok;
-    const MessageRecord rec{text, title, buttons, icon};
     if (handlerSlot())
         return handlerSlot()(rec);
 
@@ -69,10 +73,46 @@ MsgAnswer ShowMessage(const QString &text, const QString &title, MsgButtons butt
     return MsgAnswer::Ok;
 }
 
+} // namespace
+
+MsgAnswer ShowMessage(const QString &text, const QString &title, MsgButtons buttons, MsgIcon icon,
+                      QWidget *parent)
+{
+    return show(MessageRecord{text, title, buttons, icon}, parent);
+}
+
+bool AskBeforeDestroying(const QString &text, const QString &title, QWidget *parent)
+{
+    return show(MessageRecord{text, title, MsgButtons::YesNo, MsgIcon::Question, true}, parent) == MsgAnswer::Yes;
+}
+
+namespace {
+FileDialogHandler &fileDialogSlot()
+{
+    static FileDialogHandler h;
+    return h;
+}
+} // namespace
+
+void setFileDialogHandler(FileDialogHandler handler)
+{
+    fileDialogSlot() = std::move(handler);
+}
+
+QString AskFileName(const FileDialogRequest &request, QWidget *parent)
+{
+    if (fileDialogSlot())
+        return fileDialogSlot()(request);
+    QWidget *owner = parent ? parent : QApplication::activeWindow();
+    return request.kind == FileDialogKind::Save
+               ? QFileDialog::getSaveFileName(owner, request.caption, request.proposed, request.filter)
+               : QFileDialog::getOpenFileName(owner, request.caption, request.proposed, request.filter);
+}
+
 void ShowDone(const QString &text, QWidget *window)
 {
     if (handlerSlot()) {
-        handlerSlot()(MessageRecord{text, kAppTitle, MsgButtons::Ok, MsgIcon::Information, true});
+        handlerSlot()(MessageRecord{text, kAppTitle, MsgButtons::Ok, MsgIcon::Information, false, true});
         return;
     }
     if (!window)

@@ -18,6 +18,7 @@ struct MessageRecord
     QString title;
     MsgButtons buttons = MsgButtons::Ok;
     MsgIcon icon = MsgIcon::None;
+    bool destructive = false; // Yes deletes or overwrites something
     bool status = false; // a status line (ShowDone), not a box
 };
 
@@ -30,8 +31,13 @@ MsgAnswer ShowMessage(const QString &text, const QString &title = kAppTitle,
 // Yes/No with the question icon, the form every confirmation takes.
 bool AskYesNo(const QString &text, const QString &title = kAppTitle, QWidget *parent = nullptr);
 
-// Deleting, marking lost, exiting: questions whose Yes cannot be taken back
-// ("... Confirmation" titles, "Are you sure ..." texts). Their default is No.
+// Yes/No with the question icon for a step whose Yes deletes or overwrites
+// something: No is the default, so Enter never destroys anything.
+bool AskBeforeDestroying(const QString &text, const QString &title = kAppTitle, QWidget *parent = nullptr);
+
+// Questions whose Yes cannot be taken back: those asked through
+// AskBeforeDestroying, and the older "... Confirmation" titles and
+// "Are you sure ..." texts. Their default is No.
 bool IsDestructiveQuestion(const MessageRecord &message);
 
 using MessageHandler = std::function<MsgAnswer(const MessageRecord &)>;
@@ -43,3 +49,18 @@ void setMessageHandler(MessageHandler handler);
 // shown in a status line at the foot of window, not in a box. Tests read it
 // through the message handler like any other message.
 void ShowDone(const QString &text, QWidget *window);
+
+// File dialogs go through here as well, so a test can answer them.
+enum class FileDialogKind { Open, Save };
+struct FileDialogRequest
+{
+    FileDialogKind kind = FileDialogKind::Open;
+    QString caption;
+    QString proposed; // folder or file offered first
+    QString filter;
+};
+// The chosen file, or an empty text when the dialog was cancelled.
+QString AskFileName(const FileDialogRequest &request, QWidget *parent = nullptr);
+using FileDialogHandler = std::function<QString(const FileDialogRequest &)>;
+// Replaces the file dialogs by a handler (tests); an empty handler restores them.
+void setFileDialogHandler(FileDialogHandler handler);

@@ -1,6 +1,7 @@
 #include "admin/frmaddlib.h"
 #include "data/database.h"
 #include "data/globals.h"
+#include "data/schema.h"
 #include "data/statements.h"
 #include "support/libraries.h"
 #include "shell/apphome.h"
@@ -26,6 +27,10 @@ private slots:
     void serialNumbersNameTheFiles();
     void decliningOverwriteLeavesRegistry();
     void acceptingOverwriteReplacesFile();
+    void existingLibraryFileIsNeverLost_data();
+    void existingLibraryFileIsNeverLost();
+    void listedLibraryWithoutFileIsMended();
+    void fileIsWrittenBeforeTheRow();
     void laterLibraryRestoresConnection();
     void sharedConnectionStaysOnLibraryWhileOpen();
     void closingFirstLibraryWindowEndsProgram();
@@ -116,9 +121,12 @@ void TestFrmAddLib::decliningOverwriteLeavesRegistry()
     home.answer = [](const MessageRecord &) { return MsgAnswer::No; };
     QVERIFY(AddLibraryThroughWindow(home, QStringLiteral("TWO")).isEmpty());
     QCOMPARE(home.messages.size(), 1);
-    QCOMPARE(home.messages.first().text,
-             QStringLiteral("Database with name Library2.mdb already exists in the directory. Overwrite the database?"));
+    QVERIFY(home.messages.first().text.startsWith(
+        QStringLiteral("Database with name Library2.mdb already exists in the directory. Overwrite the database?\n"
+                       "The existing file is kept as ")));
     QCOMPARE(home.messages.first().title, QStringLiteral("File Already Exists"));
+    // Enter answers No: overwriting is never the default.
+    QVERIFY(IsDestructiveQuestion(home.messages.first()));
     QCOMPARE(companyCount(home), 1);
     QVERIFY(stray.open(QIODevice::ReadOnly));
     QCOMPARE(stray.readAll(), QByteArray("keep me"));
@@ -135,6 +143,107 @@ void TestFrmAddLib::acceptingOverwriteReplacesFile()
     QVERIFY(!file.isEmpty());
     QVERIFY(QFileInfo(file).size() > 100);
     QCOMPARE(companyCount(home), 1);
+    // The file that was there is kept, not deleted.
+    const QStringList kept = QDir(home.path()).entryList({QStringLiteral("Library1-kept-*.mdb")});
+    QCOMPARE(kept.size(), 1);
+    QFile old(home.file(kept.first()));
+    QVERIFY(old.open(QIODevice::ReadOnly));
+    QCOMPARE(old.readAll(), QByteArray("old"));
+}
+
+void TestFrmAddLib::existingLibraryFileIsNeverLost_data()
+{
+    QTest::addColumn<bool>("useIt"); // the answer to "Use it for this library, as it is?"
+    QTest::newRow("used as it is") << true;
+    QTest::newRow("kept aside") << false;
+}
+
+void TestFrmAddLib::existingLibraryFileIsNeverLost()
+{
+    QFETCH(bool, useIt);
+    TestHome home;
+    QTemporaryDir folder;
+    const QString file = AddLibraryThroughWindow(home, QStringLiteral("ONE"), folder.path());
+    QVERIFY(!file.isEmpty());
+    QVERIFY(ExecOnFile(file, QStringLiteral("insert into libmember (memberid, name) values ('101', 'RAM')")));
+    // The list of libraries is lost and made again: numbering starts over.
+    Db::close(QLatin1String(Db::LibraryConnection));
+    QVERIFY(QFile::remove(home.file(QStringLiteral("libmain.mdb"))));
+    QVERIFY(Schema::createTemplate(home.file(QStringLiteral("libmain.mdb"))));
+    globals().DbFolder = withTrailingSeparator(home.path());
+    globals().DbFileName = QStringLiteral("libmain.mdb");
+    QVERIFY(OpenLibraryDatabase());
+    home.clearMessages();
+    home.answer = [useIt](const MessageRecord &m) {
+        if (m.buttons != MsgButtons::YesNo)
+            return MsgAnswer::Ok;
+        return m.text.contains(QLatin1String("as it is")) ? (useIt ? MsgAnswer::Yes : MsgAnswer::No) : MsgAnswer::Yes;
+    };
+    QCOMPARE(AddLibraryThroughWindow(home, QStringLiteral("ONE"), folder.path()), file);
+    QCOMPARE(home.messages.size(), useIt ? 1 : 2);
+    QVERIFY(home.messages.first().text.endsWith(QStringLiteral("Use it for this library, as it is?")));
+    QCOMPARE(companyCount(home), 1);
+    const QStringList kept = QDir(folder.path()).entryList({QStringLiteral("Library1-kept-*.mdb")});
+    QCOMPARE(kept.size(), useIt ? 0 : 1);
+    // The members are where the operator chose to have them, never gone.
+    const QString withMembers = useIt ? file : QDir(folder.path()).filePath(kept.value(0));
+    QVERIFY(Db::open(QStringLiteral("check"), withMembers));
+    QCOMPARE(Db::scalar(QStringLiteral("select count(*) from libmember"), {}, QStringLiteral("check")).toInt(), 1);
+    Db::close(QStringLiteral("check"));
+    if (!useIt) {
+        QVERIFY(Db::open(QStringLiteral("check"), file));
+        QCOMPARE(Db::scalar(QStringLiteral("select count(*) from libmember"), {}, QStringLiteral("check")).toInt(), 0);
+        Db::close(QStringLiteral("check"));
+    }
+}
+
+void TestFrmAddLib::listedLibraryWithoutFileIsMended()
+{
+    TestHome home;
+    const QString file = AddLibraryThroughWindow(home, QStringLiteral("ONE"));
+    QVERIFY(!AddLibraryThroughWindow(home, QStringLiteral("TWO")).isEmpty());
+    const QString second = home.file(QStringLiteral("Library2.mdb"));
+    // The file went (a kill before the copy, a deleted folder): the row stays.
+    QVERIFY(QFile::remove(second));
+    home.clearMessages();
+    home.answer = [](const MessageRecord &m) { return m.buttons == MsgButtons::YesNo ? MsgAnswer::No : MsgAnswer::Ok; };
+    QVERIFY(AddLibraryThroughWindow(home, QStringLiteral("TWO")).isEmpty());
+    QCOMPARE(home.messages.size(), 1);
+    QVERIFY(home.messages.first().text.startsWith(QStringLiteral("Library TWO is listed, but its database file")));
+    QCOMPARE(companyCount(home), 2);
+    home.clearMessages();
+    home.answer = {};
+    const QString again = AddLibraryThroughWindow(home, QStringLiteral("TWO"));
+    QVERIFY(!again.isEmpty());
+    QVERIFY(QFileInfo::exists(again));
+    QCOMPARE(companyCount(home), 2);
+    // The new file's own list names it under its new number.
+    QVERIFY(Db::open(QStringLiteral("check"), again));
+    QCOMPARE(Db::scalar(QStringLiteral("select count(*) from company where companyname = 'TWO'"), {},
+                        QStringLiteral("check")).toInt(), 1);
+    QCOMPARE(Db::scalar(QStringLiteral("select libname from libdtl"), {}, QStringLiteral("check")).toString(),
+             QStringLiteral("TWO"));
+    Db::close(QStringLiteral("check"));
+    QVERIFY(QFileInfo::exists(file));
+}
+
+void TestFrmAddLib::fileIsWrittenBeforeTheRow()
+{
+    TestHome home;
+    QVERIFY(!AddLibraryThroughWindow(home, QStringLiteral("ONE")).isEmpty());
+    // The library's file cannot be written (a folder sits where its copy
+    // goes): the library is not listed, so it can be added again later.
+    QVERIFY(QDir(home.path()).mkdir(QStringLiteral("Library2.mdb.part")));
+    home.clearMessages();
+    QVERIFY(AddLibraryThroughWindow(home, QStringLiteral("TWO")).isEmpty());
+    QCOMPARE(home.messageTexts(), QStringList{"Cannot create " + QDir::toNativeSeparators(home.file("Library2.mdb"))});
+    QCOMPARE(companyCount(home), 1);
+    QVERIFY(!QFileInfo::exists(home.file(QStringLiteral("Library2.mdb"))));
+    QVERIFY(QDir(home.path()).rmdir(QStringLiteral("Library2.mdb.part")));
+    home.clearMessages();
+    QVERIFY(!AddLibraryThroughWindow(home, QStringLiteral("TWO")).isEmpty());
+    QVERIFY(home.messages.isEmpty());
+    QCOMPARE(companyCount(home), 2);
 }
 
 void TestFrmAddLib::laterLibraryRestoresConnection()

@@ -40,6 +40,13 @@ private slots:
     void createdUserLogsIn_data();
     void createdUserLogsIn();
     void openedFromToolsMenu();
+    void neverWithoutAdmin_data();
+    void neverWithoutAdmin();
+    void adminGuardHoldsAgainstAnotherDesk_data();
+    void adminGuardHoldsAgainstAnotherDesk();
+    void pickingUserShowsStatus();
+    void passwordWithOuterBlanksRefused_data();
+    void passwordWithOuterBlanksRefused();
 };
 
 namespace {
@@ -125,10 +132,37 @@ bool addUser(const QString &user, const QString &password, const QString &permis
                             {user, HashPassword(password), permission});
 }
 
+// An ADMIN with no rights rows, who sees every menu item: the library keeps
+// an ADMIN who can open Software Users whatever the test does to others.
+bool addAdmin()
+{
+    return addUser(QStringLiteral("CHIEF"), QStringLiteral("X"), QStringLiteral("ADMIN"));
+}
+
+// Another desk's connection on the same library file.
+bool otherDesk(const QString &sql, const QVariantList &binds = {})
+{
+    const QString conn = QStringLiteral("other-desk");
+    if (!Db::open(conn, Db::connection().databaseName()))
+        return false;
+    const bool ok = Db::exec(sql, binds, conn).ok;
+    Db::close(conn);
+    return ok;
+}
+
+QString permissionOf(const QString &user)
+{
+    return Db::scalar(QStringLiteral("select permission from users where \"user\" = ?"), {user}).toString();
+}
+
+const QString kNoAdminLeft = QStringLiteral("The library must keep an ADMIN who can open Software Users.\n"
+                                            "Give another user status ADMIN and the Software Users right first.");
+
 } // namespace
 
 void TestFrmCreateUser::cleanup()
 {
+    FrmCreateUser::afterChecks = {};
     DisposeMainWindow();
 }
 
@@ -151,8 +185,8 @@ void TestFrmCreateUser::opening()
     QCOMPARE(f.create->toolTip(), QStringLiteral("Create User"));
     QCOMPARE(f.change->text(), QStringLiteral("Change &Password"));
     QCOMPARE(f.menu->headerItem()->text(0), QStringLiteral("Menu Option"));
-    QCOMPARE(f.menu->topLevelItemCount(), 34);
-    for (int i = 0; i < 34; ++i) {
+    QCOMPARE(f.menu->topLevelItemCount(), RightsItems().size());
+    for (int i = 0; i < RightsItems().size(); ++i) {
         QCOMPARE(f.menu->topLevelItem(i)->text(0), RightsItems().at(i).text);
         QCOMPARE(f.menu->topLevelItem(i)->text(1), RightsItems().at(i).menu);
         QCOMPARE(f.menu->topLevelItem(i)->checkState(0), Qt::Unchecked);
@@ -183,6 +217,7 @@ void TestFrmCreateUser::createWritesUserAndRights()
 {
     TestHome home;
     QVERIFY(!AddLibraryThroughWindow(home, QStringLiteral("CITY")).isEmpty());
+    QVERIFY(addAdmin());
     Form f;
     f.fill(QStringLiteral("O'Neil"), QStringLiteral("SECRET"), QStringLiteral("SECRET"), QStringLiteral("USER"));
     f.check(QStringLiteral("........Member History"));
@@ -194,7 +229,7 @@ void TestFrmCreateUser::createWritesUserAndRights()
     QCOMPARE(home.messages.first().icon, MsgIcon::Information);
     QVERIFY(f.cleared());
 
-    const Recordset users = OpenRecordset(QStringLiteral("select * from users"));
+    const Recordset users = OpenRecordset(QStringLiteral("select * from users where \"user\" <> 'CHIEF'"));
     QCOMPARE(users.recordCount(), 1);
     QCOMPARE(users.valueAt(0, users.fieldIndex(QStringLiteral("user"))).toString(), QStringLiteral("O'NEIL"));
     QCOMPARE(users.text(QStringLiteral("permission")), QStringLiteral("USER"));
@@ -204,8 +239,8 @@ void TestFrmCreateUser::createWritesUserAndRights()
     QVERIFY(VerifyPassword(stored, QStringLiteral("secret")));
 
     const QMap<QString, bool> rights = rightsOf(QStringLiteral("O'Neil"));
-    QCOMPARE(rights.size(), 34);
-    QCOMPARE(rowCount(QStringLiteral("userdtl")), 34);
+    QCOMPARE(rights.size(), RightsItems().size());
+    QCOMPARE(rowCount(QStringLiteral("userdtl")), RightsItems().size());
     QStringList shown;
     for (auto it = rights.cbegin(); it != rights.cend(); ++it) {
         if (it.value())
@@ -218,14 +253,15 @@ void TestFrmCreateUser::createWritesUserAndRights()
 void TestFrmCreateUser::createWithNothingChecked()
 {
     TestHome home;
+    QVERIFY(addAdmin());
     Form f;
     // An empty password with an empty confirmation passes the check.
     f.fill(QStringLiteral("ram"), QString(), QString(), QStringLiteral("ADMIN"));
     f.create->click();
     QCOMPARE(home.messageTexts(), QStringList{"User Created"});
     const QMap<QString, bool> rights = rightsOf(QStringLiteral("ram"));
-    QCOMPARE(rights.size(), 34);
-    QCOMPARE(rights.values().count(false), 34);
+    QCOMPARE(rights.size(), RightsItems().size());
+    QCOMPARE(rights.values().count(false), RightsItems().size());
     QVERIFY(VerifyPassword(storedPassword(QStringLiteral("RAM")), QString()));
     QVERIFY(!VerifyPassword(storedPassword(QStringLiteral("RAM")), QStringLiteral("x")));
 }
@@ -241,6 +277,7 @@ void TestFrmCreateUser::existingUser()
 {
     QFETCH(bool, yes);
     TestHome home;
+    QVERIFY(addAdmin());
     Form f;
     f.fill(QStringLiteral("RAM"), QStringLiteral("ONE"), QStringLiteral("ONE"), QStringLiteral("USER"));
     f.check(QStringLiteral("....Titles"));
@@ -261,11 +298,12 @@ void TestFrmCreateUser::existingUser()
     QCOMPARE(home.messages.first().title, QStringLiteral("Update"));
     QCOMPARE(home.messages.first().icon, MsgIcon::Question);
     QVERIFY(f.cleared());
-    QCOMPARE(rowCount(QStringLiteral("users")), 1);
-    QCOMPARE(rowCount(QStringLiteral("userdtl")), 34);
+    QCOMPARE(rowCount(QStringLiteral("users")), 2);
+    QCOMPARE(rowCount(QStringLiteral("userdtl")), RightsItems().size());
     // Password and status are never changed here.
     QCOMPARE(storedPassword(QStringLiteral("RAM")), password);
-    QCOMPARE(Db::scalar(QStringLiteral("select permission from users")).toString(), QStringLiteral("USER"));
+    QCOMPARE(Db::scalar(QStringLiteral("select permission from users where \"user\" = 'RAM'")).toString(),
+             QStringLiteral("USER"));
     const QMap<QString, bool> rights = rightsOf(yes ? QStringLiteral("Ram") : QStringLiteral("RAM"));
     if (yes) {
         QCOMPARE(home.messageTexts().mid(1), QStringList{"Details Updated. Rights will take effect from next login"});
@@ -323,6 +361,7 @@ void TestFrmCreateUser::missingNameOrStatus()
 void TestFrmCreateUser::rightsAreAllOrNothing()
 {
     TestHome home;
+    QVERIFY(addAdmin());
     Form f;
     f.fill(QStringLiteral("RAM"), QStringLiteral("A"), QStringLiteral("A"), QStringLiteral("USER"));
     f.check(QStringLiteral("....Authors"));
@@ -341,7 +380,7 @@ void TestFrmCreateUser::rightsAreAllOrNothing()
     QVERIFY(home.messages.at(1).text.startsWith(QStringLiteral("Error :")));
     QVERIFY(home.messages.at(1).text.contains(QStringLiteral("refused")));
     // The old rights stand whole, and nothing says they were updated.
-    QCOMPARE(rightsOf(QStringLiteral("RAM")).size(), 34);
+    QCOMPARE(rightsOf(QStringLiteral("RAM")).size(), RightsItems().size());
     QVERIFY(rightsOf(QStringLiteral("RAM")).value(QStringLiteral("mnuAuthor")));
     QVERIFY(!rightsOf(QStringLiteral("RAM")).value(QStringLiteral("MnuSub")));
     QCOMPARE(f.user->currentText(), QStringLiteral("RAM"));
@@ -352,13 +391,14 @@ void TestFrmCreateUser::rightsAreAllOrNothing()
     f.create->click();
     QCOMPARE(home.messages.size(), 1);
     QVERIFY(home.messages.first().text.contains(QStringLiteral("refused")));
-    QCOMPARE(rowCount(QStringLiteral("users")), 1);
-    QCOMPARE(rowCount(QStringLiteral("userdtl")), 34);
+    QCOMPARE(rowCount(QStringLiteral("users")), 2);
+    QCOMPARE(rowCount(QStringLiteral("userdtl")), RightsItems().size());
 }
 
 void TestFrmCreateUser::pickingUserShowsRights()
 {
     TestHome home;
+    QVERIFY(addAdmin());
     {
         Form f;
         f.fill(QStringLiteral("ram"), QStringLiteral("A"), QStringLiteral("A"), QStringLiteral("USER"));
@@ -506,6 +546,7 @@ void TestFrmCreateUser::createdUserLogsIn()
     QFETCH(QString, status);
     TestHome home;
     QVERIFY(!AddLibraryThroughWindow(home, QStringLiteral("CITY")).isEmpty());
+    QVERIFY(addAdmin());
     QStringList shown;
     {
         Form f;
@@ -555,6 +596,218 @@ void TestFrmCreateUser::openedFromToolsMenu()
     MDIMain main;
     main.menuAction(QStringLiteral("MnuCreateUser"))->trigger();
     QVERIFY(qobject_cast<FrmCreateUser *>(main.childWindow(QStringLiteral("FrmCreateUser"))));
+}
+
+namespace {
+
+// Types into the focused box as the operator does.
+void typeInto(QWidget *box, const QString &text)
+{
+    box->setFocus();
+    if (auto *edit = qobject_cast<QLineEdit *>(box))
+        edit->selectAll();
+    QTest::keyClicks(box, text);
+}
+
+// Picks a status from the drop-down by its first letter.
+void chooseStatus(QComboBox *status, const QString &text)
+{
+    status->setFocus();
+    QTest::keyClicks(status, text.left(1));
+}
+
+} // namespace
+
+void TestFrmCreateUser::neverWithoutAdmin_data()
+{
+    QTest::addColumn<QString>("existing");  // users already there: name:permission, ...
+    QTest::addColumn<QString>("hidden");    // of the first existing user, rights rows that hide an item
+    QTest::addColumn<QString>("button");    // CmdOk or CmdChange
+    QTest::addColumn<QString>("user");
+    QTest::addColumn<QString>("status");
+    QTest::addColumn<QStringList>("checks");
+    QTest::addColumn<bool>("refused");
+    QTest::newRow("only admin becomes USER") << "AMAR:ADMIN" << "" << "CmdChange" << "amar" << "USER" << QStringList{}
+                                             << true;
+    QTest::newRow("only admin stays ADMIN") << "AMAR:ADMIN" << "" << "CmdChange" << "amar" << "ADMIN"
+                                            << QStringList{} << false;
+    QTest::newRow("admin becomes USER beside another") << "AMAR:ADMIN,SITA:ADMIN" << "" << "CmdChange" << "amar"
+                                                       << "USER" << QStringList{} << false;
+    QTest::newRow("other admin cannot open Software Users") << "SITA:ADMIN,AMAR:ADMIN" << "MnuCreateUser"
+                                                            << "CmdChange" << "amar" << "USER" << QStringList{}
+                                                            << true;
+    QTest::newRow("first user as USER") << "" << "" << "CmdOk" << "ram" << "USER"
+                                        << QStringList{"....Software Users"} << true;
+    QTest::newRow("first user ADMIN without Software Users") << "" << "" << "CmdOk" << "ram" << "ADMIN"
+                                                             << QStringList{"....Authors"} << true;
+    QTest::newRow("first user ADMIN with Software Users") << "" << "" << "CmdOk" << "ram" << "ADMIN"
+                                                          << QStringList{"....Software Users"} << false;
+    QTest::newRow("update takes the last admin's right") << "AMAR:ADMIN" << "" << "CmdOk" << "amar" << "ADMIN"
+                                                         << QStringList{"....Authors"} << true;
+    QTest::newRow("update keeps the last admin's right") << "AMAR:ADMIN" << "" << "CmdOk" << "amar" << "ADMIN"
+                                                         << QStringList{"....Software Users"} << false;
+}
+
+void TestFrmCreateUser::neverWithoutAdmin()
+{
+    QFETCH(QString, existing);
+    QFETCH(QString, hidden);
+    QFETCH(QString, button);
+    QFETCH(QString, user);
+    QFETCH(QString, status);
+    QFETCH(QStringList, checks);
+    QFETCH(bool, refused);
+    TestHome home;
+    QStringList names;
+    for (const QString &u : existing.split(',', Qt::SkipEmptyParts)) {
+        const QStringList parts = u.split(':');
+        QVERIFY(addUser(parts.at(0), QStringLiteral("OLD"), parts.at(1)));
+        names << parts.at(0);
+    }
+    if (!hidden.isEmpty())
+        QVERIFY(ExecuteStatement(QStringLiteral("insert into userdtl (\"user\",menu,show) values ('?','?',?)"),
+                                 {names.first(), hidden, false}));
+    const int users = rowCount(QStringLiteral("users"));
+    const int rights = rowCount(QStringLiteral("userdtl"));
+    const QString permissionBefore = permissionOf(user.toUpper());
+    Form f;
+    f.w.show();
+    QVERIFY(QTest::qWaitForWindowActive(&f.w));
+    if (button == QLatin1String("CmdChange")) {
+        f.pick(user.toUpper());
+    } else {
+        typeInto(f.user, user);
+    }
+    typeInto(f.password, QStringLiteral("new"));
+    typeInto(f.confirm, QStringLiteral("new"));
+    chooseStatus(f.status, status);
+    QCOMPARE(f.status->currentText(), status);
+    for (const QString &c : checks)
+        f.check(c);
+    QTest::mouseClick(f.w.findChild<QPushButton *>(button), Qt::LeftButton);
+    if (refused) {
+        QVERIFY2(home.messageTexts().contains(kNoAdminLeft), qPrintable(home.messageTexts().join('|')));
+        QCOMPARE(home.messages.last().icon, MsgIcon::Critical);
+        QCOMPARE(rowCount(QStringLiteral("users")), users);
+        QCOMPARE(rowCount(QStringLiteral("userdtl")), rights);
+        QCOMPARE(permissionOf(user.toUpper()), permissionBefore);
+    } else {
+        QVERIFY2(!home.messageTexts().contains(kNoAdminLeft), qPrintable(home.messageTexts().join('|')));
+        QVERIFY(Db::scalar(QStringLiteral("select count(*) from users where ucase(permission) = 'ADMIN'")).toInt() > 0);
+    }
+}
+
+void TestFrmCreateUser::adminGuardHoldsAgainstAnotherDesk_data()
+{
+    QTest::addColumn<QString>("action");
+    QTest::addColumn<QString>("otherDesk"); // done between the window's check and its write
+    QTest::newRow("status change, other admin demoted") << "change"
+                                                        << "update users set permission = 'USER' where \"user\" = 'SITA'";
+    QTest::newRow("status change, other admin deleted") << "change" << "delete from users where \"user\" = 'SITA'";
+    QTest::newRow("rights update, other admin loses Tools")
+        << "update" << "insert into userdtl (\"user\",menu,show) values ('SITA','MnuTool',0)";
+    QTest::newRow("delete, other admin loses Software Users")
+        << "delete" << "insert into userdtl (\"user\",menu,show) values ('SITA','MnuCreateUser',0)";
+}
+
+void TestFrmCreateUser::adminGuardHoldsAgainstAnotherDesk()
+{
+    QFETCH(QString, action);
+    QFETCH(QString, otherDesk);
+    TestHome home;
+    QVERIFY(addUser(QStringLiteral("AMAR"), QStringLiteral("OLD"), QStringLiteral("ADMIN")));
+    QVERIFY(addUser(QStringLiteral("SITA"), QStringLiteral("OLD"), QStringLiteral("ADMIN")));
+    QVERIFY(addUser(QStringLiteral("RAM"), QStringLiteral("OLD"), QStringLiteral("USER")));
+    const QString amarPassword = storedPassword(QStringLiteral("AMAR"));
+    int otherDeskRan = 0;
+    auto runOtherDesk = [&] {
+        ++otherDeskRan;
+        QVERIFY(::otherDesk(otherDesk));
+    };
+    // Delete asks before it writes: the other desk works while it asks.
+    FrmCreateUser::afterChecks = runOtherDesk;
+    home.answer = [&](const MessageRecord &m) {
+        if (m.title == QLatin1String("Delete Confirmation"))
+            runOtherDesk();
+        return m.buttons == MsgButtons::YesNo ? MsgAnswer::Yes : MsgAnswer::Ok;
+    };
+    Form f;
+    f.w.show();
+    QVERIFY(QTest::qWaitForWindowActive(&f.w));
+    f.pick(QStringLiteral("AMAR"));
+    const int rights = rowCount(QStringLiteral("userdtl"));
+    if (action == QLatin1String("change")) {
+        typeInto(f.password, QStringLiteral("new"));
+        typeInto(f.confirm, QStringLiteral("new"));
+        chooseStatus(f.status, QStringLiteral("USER"));
+        QTest::mouseClick(f.change, Qt::LeftButton);
+    } else if (action == QLatin1String("update")) {
+        f.check(QStringLiteral("....Authors"));
+        QTest::mouseClick(f.create, Qt::LeftButton);
+    } else {
+        QTest::mouseClick(f.remove, Qt::LeftButton);
+    }
+    QCOMPARE(otherDeskRan, 1);
+    QVERIFY2(home.messageTexts().contains(kNoAdminLeft), qPrintable(home.messageTexts().join('|')));
+    // Nothing of the refused action was written.
+    QCOMPARE(permissionOf(QStringLiteral("AMAR")), QStringLiteral("ADMIN"));
+    QCOMPARE(storedPassword(QStringLiteral("AMAR")), amarPassword);
+    QCOMPARE(Db::scalar(QStringLiteral("select count(*) from userdtl where \"user\" = 'AMAR'")).toInt(), 0);
+    QCOMPARE(rowCount(QStringLiteral("userdtl")), rights + (otherDesk.startsWith(QLatin1String("insert")) ? 1 : 0));
+}
+
+void TestFrmCreateUser::pickingUserShowsStatus()
+{
+    TestHome home;
+    QVERIFY(addUser(QStringLiteral("AMAR"), QStringLiteral("A"), QStringLiteral("ADMIN")));
+    QVERIFY(addUser(QStringLiteral("RAM"), QStringLiteral("B"), QStringLiteral("USER")));
+    Form f;
+    f.w.show();
+    QVERIFY(QTest::qWaitForWindowActive(&f.w));
+    QCOMPARE(f.status->currentIndex(), -1);
+    // The arrow keys in the user box pick a name, as the keyboard does.
+    const QMap<QString, QString> statusOf{{"AMAR", "ADMIN"}, {"RAM", "USER"}};
+    f.user->setFocus();
+    QTest::keyClick(f.user, Qt::Key_Down);
+    const QString first = f.user->currentText();
+    QVERIFY(statusOf.contains(first));
+    QCOMPARE(f.status->currentText(), statusOf.value(first));
+    QTest::keyClick(f.user, first == QLatin1String("RAM") ? Qt::Key_Up : Qt::Key_Down);
+    QVERIFY(f.user->currentText() != first);
+    QCOMPARE(f.status->currentText(), statusOf.value(f.user->currentText()));
+}
+
+void TestFrmCreateUser::passwordWithOuterBlanksRefused_data()
+{
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<QString>("password");
+    QTest::newRow("create, blank before") << "CmdOk" << " key";
+    QTest::newRow("create, blank after") << "CmdOk" << "key ";
+    QTest::newRow("change, blank after") << "CmdChange" << "key ";
+}
+
+void TestFrmCreateUser::passwordWithOuterBlanksRefused()
+{
+    QFETCH(QString, button);
+    QFETCH(QString, password);
+    TestHome home;
+    QVERIFY(addAdmin());
+    const QString before = storedPassword(QStringLiteral("CHIEF"));
+    Form f;
+    f.w.show();
+    QVERIFY(QTest::qWaitForWindowActive(&f.w));
+    if (button == QLatin1String("CmdChange"))
+        f.pick(QStringLiteral("CHIEF"));
+    else
+        typeInto(f.user, QStringLiteral("ram"));
+    typeInto(f.password, password);
+    typeInto(f.confirm, password);
+    chooseStatus(f.status, QStringLiteral("ADMIN"));
+    QTest::mouseClick(f.w.findChild<QPushButton *>(button), Qt::LeftButton);
+    QCOMPARE(home.messageTexts(), QStringList{"A password cannot begin or end with a blank."});
+    QCOMPARE(f.w.focusWidget(), f.password);
+    QCOMPARE(rowCount(QStringLiteral("users")), 1);
+    QCOMPARE(storedPassword(QStringLiteral("CHIEF")), before);
 }
 
 QTEST_MAIN(TestFrmCreateUser)

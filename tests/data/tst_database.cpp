@@ -8,10 +8,16 @@
 #include "support/testhome.h"
 
 #include <QDate>
+#include <QProcess>
+#include <QSqlDriver>
+#include <QSqlError>
+#include <QStandardPaths>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QtTest>
+
+#include <sqlite3.h>
 
 class TestDatabase : public QObject
 {
@@ -42,6 +48,10 @@ private slots:
     void writeToDeletedFileSaysSo();
     void valAndCintAreRegistered_data();
     void valAndCintAreRegistered();
+    void commitErrorNamesItsCause();
+    void libraryLockedByAnotherProgramIsInUse();
+    void filesCarryTheirSchemaVersion_data();
+    void filesCarryTheirSchemaVersion();
 };
 
 void TestDatabase::freshHomeHasEveryTable()
@@ -542,5 +552,126 @@ void TestDatabase::valAndCintAreRegistered()
     QVERIFY(OpenRecordset(QStringLiteral("select cint('abc')"), {}, nullptr).failed());
 }
 
+namespace {
+
+sqlite3 *handleOf(const QSqlDatabase &db)
+{
+    const QVariant h = db.driver()->handle();
+    return h.isValid() && qstrcmp(h.typeName(), "sqlite3*") == 0 ? *static_cast<sqlite3 *const *>(h.constData())
+                                                                 : nullptr;
+}
+
+int refuseCommit(void *)
+{
+    return 1;
+}
+
+} // namespace
+
+void TestDatabase::commitErrorNamesItsCause()
+{
+    TestHome home;
+    QVERIFY(home.isValid());
+    // The engine refuses the commit and rolls back itself, as on a full disk.
+    sqlite3 *h = handleOf(Db::connection());
+    QVERIFY(h);
+    sqlite3_commit_hook(h, refuseCommit, nullptr);
+    {
+        DbTransaction tx;
+        QVERIFY(ExecuteStatement(QStringLiteral("insert into author (authorid,name) values (?,'?')"), {1, "A"}));
+        QVERIFY(!tx.commit());
+    }
+    sqlite3_commit_hook(h, nullptr, nullptr);
+    QCOMPARE(home.messages.size(), 1);
+    const QString shown = home.messages.first().text;
+    QVERIFY2(shown.startsWith(QStringLiteral("Error :")) && shown.contains(QStringLiteral("constraint failed")),
+             qPrintable(shown));
+    // What callers read back is the commit's own error, not a second rollback's.
+    for (const QString &text : {shown, Db::connection().lastError().text()})
+        QVERIFY2(!text.contains(QStringLiteral("no transaction is active")), qPrintable(text));
+    QCOMPARE(Db::scalar(QStringLiteral("select count(*) from author")).toInt(), 0);
+    QVERIFY(ExecuteStatement(QStringLiteral("insert into author (authorid,name) values (?,'?')"), {2, "B"}));
+}
+
+void TestDatabase::libraryLockedByAnotherProgramIsInUse()
+{
+    const QString python = QStandardPaths::findExecutable(QStringLiteral("python3"));
+    if (python.isEmpty())
+        QSKIP("python3 is needed to play the other program");
+    TestHome home;
+    QVERIFY(home.isValid());
+    const QString file = home.file(QStringLiteral("libmain.mdb"));
+    // Another program takes the file for itself and says so.
+    QProcess other;
+    other.start(python, {QStringLiteral("-u"), QStringLiteral("-c"),
+                         QStringLiteral("import sqlite3, sys\n"
+                                        "c = sqlite3.connect(sys.argv[1], isolation_level=None)\n"
+                                        "c.execute('begin exclusive')\n"
+                                        "print('locked')\n"
+                                        "sys.stdin.readline()\n"),
+                         file});
+    QVERIFY(other.waitForStarted());
+    QByteArray said;
+    while (!said.contains("locked")) {
+        QVERIFY2(other.waitForReadyRead(30000), qPrintable(QString::fromUtf8(other.readAllStandardError())));
+        said += other.readAllStandardOutput();
+    }
+    const int timeout = Db::busyTimeout();
+    Db::setBusyTimeout(50);
+    QString error;
+    const bool opened = Db::open(QStringLiteral("late"), file, &error);
+    Db::setBusyTimeout(timeout);
+    const qint64 pid = other.processId();
+    other.write("\n");
+    other.closeWriteChannel();
+    QVERIFY(other.waitForFinished(30000));
+    QVERIFY(!opened);
+    QVERIFY2(error.contains(QStringLiteral("is in use")), qPrintable(error));
+    QVERIFY2(error.contains(QStringLiteral("(process %1) holds an exclusive write lock").arg(pid)), qPrintable(error));
+    QVERIFY2(!error.contains(QStringLiteral("not a Quillmere database")), qPrintable(error));
+}
+
+void TestDatabase::filesCarryTheirSchemaVersion_data()
+{
+    QTest::addColumn<QString>("change"); // made to a fresh library file
+    QTest::addColumn<QString>("refusal"); // empty when the file opens
+    QTest::newRow("current") << "" << "";
+    QTest::newRow("older, a column short") << "alter table libmember drop column remarks;pragma user_version = 0" << "";
+    QTest::newRow("current, a column short") << "alter table libmember drop column remarks"
+                                             << "lacks libmember.remarks";
+    QTest::newRow("a table short") << "drop table bookissue;pragma user_version = 0" << "bookissue";
+    QTest::newRow("newer") << "pragma user_version = 99" << "newer version of Quillmere";
+}
+
+void TestDatabase::filesCarryTheirSchemaVersion()
+{
+    QFETCH(QString, change);
+    QFETCH(QString, refusal);
+    TestHome home;
+    QVERIFY(home.isValid());
+    const QString file = home.file(QStringLiteral("Library9.mdb"));
+    QVERIFY(Schema::createTemplate(file));
+    QVERIFY(Db::open(QStringLiteral("made"), file));
+    QCOMPARE(Db::schemaVersion(QStringLiteral("made")), Schema::currentVersion());
+    for (const QString &sql : change.split(';', Qt::SkipEmptyParts))
+        QVERIFY2(Db::exec(sql, {}, QStringLiteral("made")).ok, qPrintable(sql));
+    Db::close(QStringLiteral("made"));
+    QString error;
+    const bool opened = Db::open(QStringLiteral("again"), file, &error);
+    QCOMPARE(opened, refusal.isEmpty());
+    if (opened) {
+        QCOMPARE(Db::schemaVersion(QStringLiteral("again")), Schema::currentVersion());
+        QStringList missing;
+        QVERIFY(Schema::missingParts(QStringLiteral("again"), &missing));
+        QCOMPARE(missing, QStringList());
+        QVERIFY(Db::exec(QStringLiteral("insert into libmember (memberid, remarks) values ('1', 'R')"), {},
+                         QStringLiteral("again")).ok);
+    } else {
+        QVERIFY2(error.contains(refusal), qPrintable(error));
+    }
+    Db::close(QStringLiteral("again"));
+}
+
 QTEST_GUILESS_MAIN(TestDatabase)
+
 #include "tst_database.moc"

@@ -169,6 +169,8 @@ private slots:
     void sortFields();
     void refusedReportShowsMessageAndNothingElse_data();
     void refusedReportShowsMessageAndNothingElse();
+    void reportFileReadsOnlyLibraryTables_data();
+    void reportFileReadsOnlyLibraryTables();
 
     void badDefinitions_data();
     void badDefinitions();
@@ -365,6 +367,52 @@ void TestReportEngine::refusedReportShowsMessageAndNothingElse()
     QCOMPARE(m_home->messages.size(), 1);
     QVERIFY2(m_home->messages.first().text.contains(message), qPrintable(m_home->messages.first().text));
     QCOMPARE(m_home->messages.first().buttons, MsgButtons::Ok);
+}
+
+void TestReportEngine::reportFileReadsOnlyLibraryTables_data()
+{
+    QTest::addColumn<QString>("from");
+    QTest::addColumn<QString>("field"); // the expression of the one field
+    QTest::addColumn<QString>("message"); // a pattern
+    QTest::newRow("users table") << "users u" << "u.password" << "prohibited";
+    QTest::newRow("rights table") << "userdtl d" << "d.menu" << "prohibited";
+    QTest::newRow("users in a sub-select") << "libmember m" << "(select max(password) from users)" << "prohibited";
+    QTest::newRow("schema table") << "sqlite_master s" << "s.sql" << "prohibited";
+    QTest::newRow("pragma as a table") << "pragma_table_info('users') p" << "p.name"
+                                       << "not authorized|pragma_table_info.name is prohibited";
+    QTest::newRow("statement after a semicolon") << "libmember m; delete from users" << "m.name"
+                                                 << "multiple statements";
+}
+
+void TestReportEngine::reportFileReadsOnlyLibraryTables()
+{
+    QFETCH(QString, from);
+    QFETCH(QString, field);
+    QFETCH(QString, message);
+    QVERIFY(Db::exec(QStringLiteral("insert into users (\"user\", password, permission) values ('BOSS', 'SECRETHASH', 'ADMIN')")).ok);
+    const QByteArray text = QStringLiteral("[report]\npage = A4 portrait\n\n[data]\nfrom = %1\n\n[fields]\nx.value = %2\n\n"
+                                           "[columns]\ncolumn = Value | * | left | {x.value}\n")
+                                .arg(from, field)
+                                .toUtf8();
+    const QString file = writeFile(*m_home, QStringLiteral("dropped.rpt"), text.constData());
+    int hosted = 0;
+    Report::setPreviewHost([&](QWidget *w) {
+        ++hosted;
+        delete w;
+    });
+    Report *r = Report::main();
+    r->ReportFileName = file;
+    r->WindowTitle = QStringLiteral("Dropped");
+    r->WindowState = 2;
+    QVERIFY(!r->setAction(1));
+    QCOMPARE(hosted, 0);
+    QCOMPARE(m_home->messages.size(), 1);
+    QVERIFY2(m_home->messages.first().text.contains(QRegularExpression(message)),
+             qPrintable(m_home->messages.first().text));
+    QVERIFY(!m_home->messages.first().text.contains(QStringLiteral("SECRETHASH")));
+    QCOMPARE(Db::scalar(QStringLiteral("select count(*) from users")).toInt(), 1);
+    // The guard goes with the report: the desk's own statements still write.
+    QVERIFY(Db::exec(QStringLiteral("update users set permission = 'ADMIN'")).ok);
 }
 
 void TestReportEngine::badDefinitions_data()

@@ -136,9 +136,12 @@ void TestMdiMain::rightsHideMenuItems()
     QVERIFY(main->menuAction(QStringLiteral("MnuTitle"))->isVisible());
     QVERIFY(main->menuAction(QStringLiteral("MnuSub"))->isVisible());
     QVERIFY(main->menuAction(QStringLiteral("mnuext"))->isVisible());
-    // The side bar is not subject to rights.
-    QVERIFY(main->findChild<QToolButton *>(QStringLiteral("ImgAuthor")));
-    QVERIFY(main->findChild<QLabel *>(QStringLiteral("Label1")));
+    // The side bar follows the rights: the items of windows the user may
+    // not open are hidden, the others stay.
+    QVERIFY(main->findChild<QToolButton *>(QStringLiteral("ImgAuthor"))->isHidden());
+    QVERIFY(main->findChild<QLabel *>(QStringLiteral("Label1"))->isHidden());
+    QVERIFY(!main->findChild<QToolButton *>(QStringLiteral("ImgPubl"))->isHidden());
+    QVERIFY(!main->findChild<QToolButton *>(QStringLiteral("ImgSub"))->isHidden());
 }
 
 void TestMdiMain::rightsNamesAreTheListed_data()

@@ -13,6 +13,9 @@ private slots:
     void destructiveQuestionsDefaultToNo_data();
     void destructiveQuestionsDefaultToNo();
     void enterOnDeleteQuestionAnswersNo();
+    void enterOnOverwriteQuestionAnswersNo_data();
+    void enterOnOverwriteQuestionAnswersNo();
+    void fileDialogsCanBeAnswered();
 };
 
 void TestMessage::destructiveQuestionsDefaultToNo_data()
@@ -55,6 +58,51 @@ void TestMessage::enterOnDeleteQuestionAnswersNo()
                                          QStringLiteral("Delete Confirmation"), MsgButtons::YesNo, MsgIcon::Question);
     QVERIFY(sawBox);
     QCOMPARE(answer, MsgAnswer::No);
+}
+
+void TestMessage::enterOnOverwriteQuestionAnswersNo_data()
+{
+    QTest::addColumn<bool>("markedDestructive");
+    QTest::newRow("marked by the caller") << true;
+    QTest::newRow("plain question") << false;
+}
+
+// A question whose title and text say nothing of deleting is destructive
+// when its caller says so, and Enter then answers No.
+void TestMessage::enterOnOverwriteQuestionAnswersNo()
+{
+    QFETCH(bool, markedDestructive);
+    setMessageHandler({});
+    bool sawBox = false;
+    QTimer::singleShot(0, this, [&sawBox] {
+        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+        if (!box)
+            return;
+        sawBox = true;
+        QTest::keyClick(box, Qt::Key_Return);
+    });
+    const QString text = QStringLiteral("Database with name Library1.mdb already exists in the directory. "
+                                        "Overwrite the database?");
+    const bool yes = markedDestructive ? AskBeforeDestroying(text, QStringLiteral("File Already Exists"))
+                                       : AskYesNo(text, QStringLiteral("File Already Exists"));
+    QVERIFY(sawBox);
+    QCOMPARE(yes, !markedDestructive);
+}
+
+void TestMessage::fileDialogsCanBeAnswered()
+{
+    QList<FileDialogRequest> asked;
+    setFileDialogHandler([&asked](const FileDialogRequest &r) {
+        asked << r;
+        return QStringLiteral("/tmp/chosen.mdb");
+    });
+    QCOMPARE(AskFileName({FileDialogKind::Save, QStringLiteral("Back Up Library"), QStringLiteral("/tmp/x.mdb"),
+                          QStringLiteral("Library files (*.mdb)")}),
+             QStringLiteral("/tmp/chosen.mdb"));
+    setFileDialogHandler({});
+    QCOMPARE(asked.size(), 1);
+    QCOMPARE(asked.first().kind, FileDialogKind::Save);
+    QCOMPARE(asked.first().caption, QStringLiteral("Back Up Library"));
 }
 
 QTEST_MAIN(TestMessage)
