@@ -208,27 +208,15 @@ bool FrmCreateUser::writeRights()
 
 namespace {
 
-void showEngineError()
-{
-    ShowMessage(Db::connection().lastError().text(), QStringLiteral("Error"), MsgButtons::Ok, MsgIcon::Critical);
-}
-
 // False, having said why, when the engine could not start the transaction.
 bool begun(const DbTransaction &transaction)
 {
     if (transaction.isActive())
         return true;
-    showEngineError();
+    ShowMessage(transaction.error(), QStringLiteral("Error"), MsgButtons::Ok, MsgIcon::Critical);
     return false;
 }
 
-bool commitOrSay(DbTransaction &transaction)
-{
-    if (transaction.commit())
-        return true;
-    showEngineError();
-    return false;
-}
 
 } // namespace
 
@@ -238,7 +226,7 @@ bool FrmCreateUser::AssignRights()
     DbTransaction transaction;
     if (!begun(transaction) || !writeRights())
         return false;
-    return commitOrSay(transaction);
+    return transaction.commit();
 }
 
 int FrmCreateUser::countUsers()
@@ -315,7 +303,7 @@ void FrmCreateUser::onCmdOkClicked()
     if (!ExecuteStatement(QStringLiteral("insert into users (\"user\",password,permission) values ('?','?','?')"),
                           {CmbUser->currentText().toUpper(), hash, CmbStatus->currentText()}))
         return;
-    if (!writeRights() || !commitOrSay(transaction))
+    if (!writeRights() || !transaction.commit())
         return;
     ShowMessage(QStringLiteral("User Created"), kConfirmed, MsgButtons::Ok, MsgIcon::Information, this);
     clearFields();
@@ -418,7 +406,7 @@ void FrmCreateUser::onCmdDeleteClicked()
         refuseLast();
         return;
     }
-    if (!commitOrSay(transaction))
+    if (!transaction.commit())
         return;
     ShowMessage(QStringLiteral("User Deleted"), kConfirmed, MsgButtons::Ok, MsgIcon::Information, this);
     FillCombo(CmbUser, QStringLiteral("select \"user\" from users order by \"user\""));

@@ -219,7 +219,7 @@ LineSave SavePurchaseLine(const PurchaseBill &bill, const PurchaseLine &line, QW
         return LineSave::Failed;
     };
     if (!tx.isActive())
-        return failed(Db::connection().lastError().text());
+        return failed(tx.error());
 
     // Checked first, so that a refused line creates no title or author.
     const Recordset taken = OpenRecordset(QStringLiteral("select count(*) from book where accessionno = ?"),
@@ -269,11 +269,8 @@ LineSave SavePurchaseLine(const PurchaseBill &bill, const PurchaseLine &line, QW
         return failed(error);
 
     if (!tx.commit()) {
-        // A commit the engine refused leaves the transaction open.
-        QSqlDatabase db = Db::connection();
-        const QString reason = db.lastError().text();
-        db.rollback();
-        ShowMessage(LineNotSavedMessage(line.accNo, reason), kAppTitle, MsgButtons::Ok, MsgIcon::None, parent);
+        // The engine's reason has been told; the line stays for another try.
+        ShowMessage(LineNotSavedMessage(line.accNo, tx.error()), kAppTitle, MsgButtons::Ok, MsgIcon::None, parent);
         return LineSave::Failed;
     }
     return LineSave::Saved;

@@ -516,7 +516,8 @@ void FrmQuery::onTxtAlmirahTextChanged(const QString &text)
     const Recordset rs = OpenRecordset(QStringLiteral("select lasttagno from almirah where almirahno = '?'"), {almirah});
     if (readFailed(rs))
         return;
-    TxtTagNo->setText(QString::number(NextTagNo(rs.isEmpty() ? std::nullopt : optionalNumber(rs.value(0)))));
+    m_proposedTag = QString::number(NextTagNo(rs.isEmpty() ? std::nullopt : optionalNumber(rs.value(0))));
+    TxtTagNo->setText(m_proposedTag);
 }
 
 void FrmQuery::onCmdSaveClicked()
@@ -547,6 +548,8 @@ bool FrmQuery::saveBook()
 
     // The move of a book and its almirah counters stand or fall together.
     DbTransaction tx;
+    if (!tx.begun())
+        return false;
     if (almirah.compare(m_storedAlmirah, Qt::CaseInsensitive) != 0) {
         const Recordset old = OpenRecordset(QStringLiteral("select lasttagno from almirah where almirahno = '?'"),
                                             {m_storedAlmirah});
@@ -564,13 +567,22 @@ bool FrmQuery::saveBook()
                                                {almirah});
         if (readFailed(target))
             return false;
-        const bool ok = target.isEmpty()
-            ? ExecuteStatement(QStringLiteral("INSERT INTO ALMIRAH (ALMIRAHNO,lasttagno) values ('?',?)"),
-                               {almirah, TxtTagNo->text()})
-            : ExecuteStatement(QStringLiteral("update almirah set lasttagno = lasttagno + 1 where almirahno = '?'"),
-                               {almirah});
-        if (!ok)
-            return false;
+        if (target.isEmpty()) {
+            if (!ExecuteStatement(QStringLiteral("INSERT INTO ALMIRAH (ALMIRAHNO,lasttagno) values ('?',?)"),
+                                  {almirah, TxtTagNo->text()}))
+                return false;
+        } else {
+            // The counter steps in the statement: a book another desk moved
+            // here since the tag was proposed took that one, so the book
+            // gets the next. A tag the operator typed is kept.
+            const Recordset stepped = OpenRecordset(
+                QStringLiteral("update almirah set lasttagno = lasttagno + 1 where almirahno = '?' returning lasttagno"),
+                {almirah});
+            if (readFailed(stepped))
+                return false;
+            if (TxtTagNo->text().trimmed() == m_proposedTag && !stepped.isEmpty())
+                TxtTagNo->setText(displayText(stepped.value(0)));
+        }
     }
     qint64 changed = 0;
     // A lost book is no longer corrected, even when another desk marked it
@@ -698,6 +710,8 @@ void FrmQuery::onCmdLostClicked()
                   kAppTitle, this))
         return;
     DbTransaction tx;
+    if (!tx.begun())
+        return;
     qint64 changed = 0;
     if (!ExecuteStatement(QStringLiteral("update book set statusid = 'L' where accessionno = ? and statusid = 'I'"),
                           {*accession}, &changed))

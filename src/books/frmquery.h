@@ -106,4 +106,5 @@ private:
     // Almirah and tag of the book being edited as the database holds them.
     QString m_storedAlmirah;
     QString m_storedTag;
+    QString m_proposedTag; // the next tag of the almirah typed, as proposed
 };

@@ -467,6 +467,8 @@ void Frmcardret::onCmdIssueClicked()
     const QString id = m_member.text(QStringLiteral("memberid"));
 
     DbTransaction tx;
+    if (!tx.begun())
+        return;
     const bool ok =
         ExecuteStatement(QStringLiteral("update libmember set cardsissued=cardsissued+?,cardsavailable=cardsavailable+?,"
                                         "deposit=deposit+? where memberid='?'"),
@@ -504,6 +506,8 @@ void Frmcardret::onCmdlostClicked()
     const QString id = m_member.text(QStringLiteral("memberid"));
 
     DbTransaction tx;
+    if (!tx.begun())
+        return;
     qint64 changed = 0;
     // Guarded: another desk may have taken cards since this one read them.
     bool ok = ExecuteStatement(QStringLiteral("update libmember set cardslost=cardslost+?,"
@@ -553,6 +557,8 @@ void Frmcardret::onCmdReturnClicked()
     const QString id = m_member.text(QStringLiteral("memberid"));
 
     DbTransaction tx;
+    if (!tx.begun())
+        return;
     qint64 changed = 0;
     bool ok = ExecuteStatement(QStringLiteral("update libmember set cardsreturned=cardsreturned+?,"
                                               "cardsavailable=cardsavailable-?,refund=refund+? where memberid='?'"

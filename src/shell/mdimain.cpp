@@ -454,6 +454,12 @@ bool MDIMain::restoreLibraryFrom(const QString &path)
         return refuse(QStringLiteral("Close the open windows first, then restore the library."));
     }
     Db::close(QLatin1String(Db::LibraryConnection));
+    // Neither file may leave a write-ahead log behind for the other's name.
+    if (!MakeStandalone(current, &error) || !MakeStandalone(incoming, &error)) {
+        QFile::remove(incoming);
+        OpenLibraryDatabase();
+        return refuse(QStringLiteral("The library was not restored: ") + error);
+    }
     bool swapped = QFile::rename(current, kept);
     if (swapped && !QFile::rename(incoming, current)) {
         QFile::rename(kept, current);
