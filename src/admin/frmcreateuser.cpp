@@ -252,17 +252,12 @@ bool FrmCreateUser::writeRights()
 
 namespace {
 
-void showEngineError()
-{
-    ShowMessage(Db::connection().lastError().text(), QStringLiteral("Error"), MsgButtons::Ok, MsgIcon::Critical);
-}
-
 // False, having said why, when the engine could not start the transaction.
 bool begun(const DbTransaction &transaction)
 {
     if (transaction.isActive())
         return true;
-    showEngineError();
+    ShowMessage(transaction.error(), QStringLiteral("Error"), MsgButtons::Ok, MsgIcon::Critical);
     return false;
 }
 
@@ -345,7 +340,7 @@ bool FrmCreateUser::AssignRights()
     DbTransaction transaction;
     if (!begun(transaction) || !writeRights() || !guardAdminLeft(transaction))
         return false;
-    return commitOrSay(transaction);
+    return transaction.commit();
 }
 
 int FrmCreateUser::countUsers()

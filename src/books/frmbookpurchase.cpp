@@ -232,7 +232,7 @@ LineSave SavePurchaseLine(const PurchaseBill &bill, const PurchaseLine &line, QW
         return LineSave::Failed;
     };
     if (!tx.isActive())
-        return failed(Db::connection().lastError().text());
+        return failed(tx.error());
     // The add checked both; a line is never saved as something else.
     if (accessionNo.isNull())
         return failed(QStringLiteral("Provide valid Accession No"));
@@ -287,11 +287,8 @@ LineSave SavePurchaseLine(const PurchaseBill &bill, const PurchaseLine &line, QW
         return failed(error);
 
     if (!tx.commit()) {
-        // A commit the engine refused leaves the transaction open.
-        QSqlDatabase db = Db::connection();
-        const QString reason = db.lastError().text();
-        db.rollback();
-        ShowMessage(LineNotSavedMessage(line.accNo, reason), kAppTitle, MsgButtons::Ok, MsgIcon::None, parent);
+        // The engine's reason has been told; the line stays for another try.
+        ShowMessage(LineNotSavedMessage(line.accNo, tx.error()), kAppTitle, MsgButtons::Ok, MsgIcon::None, parent);
         return LineSave::Failed;
     }
     return LineSave::Saved;

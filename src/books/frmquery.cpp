@@ -576,7 +576,8 @@ void FrmQuery::onTxtAlmirahTextChanged(const QString &text)
     const Recordset rs = OpenRecordset(QStringLiteral("select lasttagno from almirah where almirahno = '?'"), {almirah});
     if (readFailed(rs))
         return;
-    TxtTagNo->setText(QString::number(NextTagNo(rs.isEmpty() ? std::nullopt : optionalNumber(rs.value(0)))));
+    m_proposedTag = QString::number(NextTagNo(rs.isEmpty() ? std::nullopt : optionalNumber(rs.value(0))));
+    TxtTagNo->setText(m_proposedTag);
 }
 
 void FrmQuery::onCmdSaveClicked()
@@ -655,6 +656,8 @@ bool FrmQuery::saveBook(QString *message)
 
     // The move of a book and its almirah counters stand or fall together.
     DbTransaction tx;
+    if (!tx.begun())
+        return false;
     if (moves) {
         const Recordset old = OpenRecordset(QStringLiteral("select lasttagno from almirah where almirahno = '?'"),
                                             {m_storedAlmirah});
@@ -828,6 +831,8 @@ void FrmQuery::onCmdLostClicked()
                   kAppTitle, this))
         return;
     DbTransaction tx;
+    if (!tx.begun())
+        return;
     qint64 changed = 0;
     if (!ExecuteStatement(QStringLiteral("update book set statusid = 'L' where accessionno = ? and statusid = 'I'"),
                           {*accession}, &changed))

@@ -115,4 +115,5 @@ private:
     QString m_storedPublisher;
     // Stored texts of the Hindi titles, in the order of CmbTitleHnd's items.
     QStringList m_hindiTitles;
+    QString m_proposedTag; // the next tag of the almirah typed, as proposed
 };

@@ -27,10 +27,8 @@ bool reportFailure(const Recordset &rs)
 LoanOutcome WriteIssue(qlonglong accessionNo, const QString &memberId, const QDate &issued, const QDate &due)
 {
     DbTransaction tx;
-    if (!tx.isActive()) {
-        ReportDataError(QStringLiteral("Error :") + QStringLiteral("could not begin a transaction"));
+    if (!tx.begun())
         return LoanOutcome::Failed;
-    }
     bool failed = false;
     // The copy first: the transaction starts with a write, so a second desk
     // waits for this one instead of reading a state about to change.
@@ -55,10 +53,8 @@ ReturnResult WriteReturn(qlonglong accessionNo, const QString &memberId, const Q
 {
     ReturnResult result;
     DbTransaction tx;
-    if (!tx.isActive()) {
-        ReportDataError(QStringLiteral("Error :") + QStringLiteral("could not begin a transaction"));
+    if (!tx.begun())
         return result;
-    }
     bool failed = false;
     // Only this member's open loan of the copy; earlier, closed loans keep
     // their dates and fees.

@@ -85,6 +85,10 @@ bool BackupDatabase(const QString &connectionName, const QString &destPath, QStr
     sqlite3 *source = rawHandle(Db::connection(connectionName));
     if (!source)
         return fail(QStringLiteral("The database is not open"));
+    // Pages still in the write-ahead log go into the file first; the copy
+    // reads the same committed state either way, this only keeps the log
+    // short. A desk reading meanwhile just leaves some pages there.
+    Db::checkpoint(connectionName);
 
     const QFileInfo dest(destPath);
     if (!QDir().mkpath(dest.absolutePath()))
@@ -130,6 +134,9 @@ bool BackupDatabase(const QString &connectionName, const QString &destPath, QStr
         QFile::remove(partPath);
         return fail(why);
     }
+    // The copy carries the log mode in its header; it is to stand alone, one
+    // file with no log beside it, wherever it is taken.
+    sqlite3_exec(target, "pragma journal_mode = delete", nullptr, nullptr, nullptr);
     rc = sqlite3_close(target);
     if (rc != SQLITE_OK) {
         QFile::remove(partPath);
@@ -139,6 +146,55 @@ bool BackupDatabase(const QString &connectionName, const QString &destPath, QStr
     if (!QFile::rename(partPath, dest.absoluteFilePath())) {
         QFile::remove(partPath);
         return fail(QStringLiteral("Cannot write %1").arg(QDir::toNativeSeparators(dest.absoluteFilePath())));
+    }
+    return true;
+}
+
+QStringList SideFiles(const QString &path)
+{
+    QStringList out;
+    for (const char *suffix : {"-wal", "-shm", "-journal"}) {
+        const QString side = path + QLatin1String(suffix);
+        if (QFileInfo::exists(side))
+            out << side;
+    }
+    return out;
+}
+
+bool MakeStandalone(const QString &path, QString *error)
+{
+    auto fail = [error](const QString &why) {
+        if (error)
+            *error = why;
+        return false;
+    };
+    sqlite3 *h = nullptr;
+    int rc = sqlite3_open_v2(QFile::encodeName(path).constData(), &h, SQLITE_OPEN_READWRITE, nullptr);
+    if (rc == SQLITE_OK) {
+        // Leaving the log mode writes every logged page into the file; the
+        // engine allows it only when no other desk has the file open.
+        sqlite3_busy_timeout(h, Db::busyTimeout());
+        sqlite3_stmt *st = nullptr;
+        rc = sqlite3_prepare_v2(h, "pragma journal_mode = delete", -1, &st, nullptr);
+        if (rc == SQLITE_OK) {
+            rc = sqlite3_step(st);
+            const bool left = rc == SQLITE_ROW
+                && qstrcmp(reinterpret_cast<const char *>(sqlite3_column_text(st, 0)), "delete") == 0;
+            rc = left ? SQLITE_OK : rc == SQLITE_ROW ? SQLITE_BUSY : rc;
+        }
+        sqlite3_finalize(st);
+    }
+    const QString why = rc == SQLITE_BUSY || rc == SQLITE_LOCKED
+                            ? QStringLiteral("%1 is open at another desk; close it there first.")
+                                  .arg(QDir::toNativeSeparators(path))
+                            : engineError(h, rc);
+    sqlite3_close(h);
+    if (rc != SQLITE_OK)
+        return fail(why);
+    for (const QString &side : SideFiles(path)) {
+        if (QFileInfo(side).size() > 0 && !side.endsWith(QLatin1String("-shm")))
+            return fail(QStringLiteral("%1 is still in use").arg(QDir::toNativeSeparators(side)));
+        QFile::remove(side);
     }
     return true;
 }
@@ -325,13 +381,20 @@ QStringList BackupsOf(const QString &sourceFile, const QString &folder)
 AutoBackupResult AutoBackup(const QString &connectionName, const QString &sourceFile, const QString &folder,
                             int keep, QString *error)
 {
+    // Commits go to the write-ahead log first: into the file with them, so
+    // that the file's time tells its last change.
+    Db::checkpoint(connectionName);
     const QFileInfo source(sourceFile);
+    QDateTime changed = source.lastModified();
+    const QFileInfo log(sourceFile + QStringLiteral("-wal"));
+    if (log.exists() && log.size() > 0 && log.lastModified() > changed)
+        changed = log.lastModified();
     const QStringList existing = BackupsOf(sourceFile, folder);
-    // Every commit rewrites the file, so a copy written after the file's last
-    // change still holds all of it.
+    // Every commit writes the file or its log, so a copy written after the
+    // last of them still holds all of it.
     if (!existing.isEmpty()) {
         const QFileInfo newest(existing.first());
-        if (source.exists() && newest.size() > 0 && newest.lastModified() > source.lastModified())
+        if (source.exists() && newest.size() > 0 && newest.lastModified() > changed)
             return AutoBackupResult::Unchanged;
     }
     QString dest;

@@ -21,6 +21,17 @@ struct LibraryFileInfo
     int users = 0;         // rows of its users table
 };
 
+// The engine's side files of a library file that exist now: its write-ahead
+// log and shared-memory index (-wal, -shm) or its rollback journal.
+QStringList SideFiles(const QString &path);
+
+// Makes the library file at path one file that can be moved, renamed or
+// replaced as a whole: every page of its write-ahead log goes into it and it
+// leaves the log mode (the next open takes it up again), with no side file
+// left. Refused while another desk has the file open, since its log would
+// stay behind for a file of another name.
+bool MakeStandalone(const QString &path, QString *error = nullptr);
+
 // True when the file is a library database of this program: every library
 // table is present, it is of this program's version or an older one, and
 // the engine's integrity check passes. False with the reason otherwise. The

@@ -21,6 +21,10 @@
 
 #include <sqlite3.h>
 
+#if defined(Q_OS_LINUX)
+#include <sys/vfs.h>
+#endif
+
 #include <cmath>
 #include <memory>
 #include <vector>
@@ -643,7 +647,79 @@ QString notOursOrInUse(const QString &filePath, const QString &engineText, sqlit
     return QStringLiteral("%1 is not a Quillmere database: %2").arg(file, engineText);
 }
 
-bool openConnection(const QString &connectionName, const QString &filePath, QString *error)
+// The first column of a pragma's answer; the engine's result code.
+int runPragma(sqlite3 *h, const char *sql, QString *answer = nullptr)
+{
+    sqlite3_stmt *st = nullptr;
+    int rc = sqlite3_prepare_v2(h, sql, -1, &st, nullptr);
+    if (rc == SQLITE_OK) {
+        rc = sqlite3_step(st);
+        if (rc == SQLITE_ROW && answer)
+            *answer = QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(st, 0)));
+        if (rc == SQLITE_ROW || rc == SQLITE_DONE)
+            rc = SQLITE_OK;
+    }
+    if (rc != SQLITE_OK)
+        rc = sqlite3_extended_errcode(h);
+    sqlite3_finalize(st);
+    return rc;
+}
+
+Db::FileSystemProbe &fileSystemProbe()
+{
+    static Db::FileSystemProbe probe;
+    return probe;
+}
+
+// Durability: a commit is on the disk before the desk is told it is done.
+// On a local disk the write-ahead log with synchronous FULL does that with
+// one sync per commit instead of the rollback journal's several; on a
+// network file system the log's shared memory does not reach the other
+// machines, so the file keeps the rollback journal.
+bool applyDurability(sqlite3 *h, const QString &filePath, bool creating, QString *error)
+{
+    const QString file = QDir::toNativeSeparators(filePath);
+    const QString remote = fileSystemProbe() ? fileSystemProbe()(filePath) : Db::networkFileSystemOf(filePath);
+    QString mode;
+    sqlite3_busy_handler(h, nullptr, nullptr); // the driver's own wait, too
+    // An empty file given to be opened is left as it is (it is no library
+    // and is refused); a new one gets its mode before its first table.
+    const bool empty = !creating && QFileInfo(filePath).size() == 0;
+    const int rc = empty ? SQLITE_OK
+                         : runPragma(h, remote.isEmpty() ? "pragma journal_mode = wal" : "pragma journal_mode = delete",
+                                     &mode);
+    if (rc != SQLITE_OK && (rc & 0xff) != SQLITE_READONLY && (rc & 0xff) != SQLITE_BUSY) {
+        // A text file or another program's file fails here, the first read.
+        if (error)
+            *error = notOursOrInUse(filePath, QString::fromUtf8(sqlite3_errmsg(h)), h);
+        return false;
+    }
+    // A read-only file is opened as it is: a write is refused with the
+    // engine's own words. A file another desk holds in the other mode stays
+    // in that mode until every desk has closed it; so does one a desk is
+    // writing just now (the engine waits for no lock at this point).
+    if (rc != SQLITE_OK && (rc & 0xff) == SQLITE_BUSY) {
+        sqlite3_busy_handler(h, busyHandler, nullptr);
+        runPragma(h, "pragma journal_mode", &mode);
+        if (mode.compare(QLatin1String(remote.isEmpty() ? "wal" : "delete"), Qt::CaseInsensitive) != 0)
+            qWarning("%s: the journal mode stays %s while another desk has the file open", qPrintable(file),
+                     qPrintable(mode));
+    }
+    if (!remote.isEmpty())
+        qWarning("%s is on a network file system (%s): it keeps the rollback journal", qPrintable(file),
+                 qPrintable(remote));
+    // The mode is changed only when no desk stands in the way (no waiting
+    // here); the first read after it may wait for a desk's write as usual.
+    sqlite3_busy_handler(h, busyHandler, nullptr);
+    if (runPragma(h, "pragma synchronous = full") != SQLITE_OK) {
+        if (error)
+            *error = notOursOrInUse(filePath, QString::fromUtf8(sqlite3_errmsg(h)), h);
+        return false;
+    }
+    return true;
+}
+
+bool openConnection(const QString &connectionName, const QString &filePath, bool creating, QString *error)
 {
     close(connectionName);
     QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connectionName);
@@ -658,40 +734,28 @@ bool openConnection(const QString &connectionName, const QString &filePath, QStr
         QSqlDatabase::removeDatabase(connectionName);
         return false;
     }
-    // Durability: the engine's rollback journal (never switched to WAL) with
-    // synchronous FULL, so a committed issue or return is on the disk before
-    // the desk is told it is done.
-    QSqlQuery durability(db);
-    if (!durability.exec(QStringLiteral("pragma synchronous = full"))) {
-        // A text file or another program's file fails here, the first read.
-        if (error)
-            *error = notOursOrInUse(filePath, durability.lastError().text(), sqliteHandle(db));
-        durability = QSqlQuery();
-        db = QSqlDatabase();
-        close(connectionName);
-        return false;
-    }
+    sqlite3 *h = sqliteHandle(db);
+    bool ok = applyDurability(h, filePath, creating, error);
     // A page cache worth the data: reports and lists read a large library
     // whole, and the engine's default (2 MB) re-reads its pages from the
     // file again and again. Memory is taken only as pages are read.
-    if (!durability.exec(QStringLiteral("pragma cache_size = -%1").arg(kCacheKiB))) {
+    if (ok && runPragma(h, QStringLiteral("pragma cache_size = -%1").arg(kCacheKiB).toUtf8().constData())
+                  != SQLITE_OK) {
         if (error)
-            *error = durability.lastError().text();
-        durability = QSqlQuery();
-        db = QSqlDatabase();
-        close(connectionName);
-        return false;
+            *error = QString::fromUtf8(sqlite3_errmsg(h));
+        ok = false;
     }
-    durability = QSqlQuery();
-    if (!registerFunctions(db)) {
+    if (ok && !registerFunctions(db)) {
         if (error)
             *error = QStringLiteral("could not register the SQL functions");
+        ok = false;
+    }
+    if (!ok) {
         db = QSqlDatabase();
         close(connectionName);
         return false;
     }
-    sqlite3_busy_handler(sqliteHandle(db), busyHandler, nullptr);
-    liveConnections().insert(connectionName, LiveConnection{sqliteHandle(db), {}, {}});
+    liveConnections().insert(connectionName, LiveConnection{h, {}, {}});
     return true;
 }
 
@@ -754,7 +818,7 @@ bool open(const QString &connectionName, const QString &filePath, QString *error
             *error = QStringLiteral("The database file %1 does not exist.").arg(QDir::toNativeSeparators(filePath));
         return false;
     }
-    if (!openConnection(connectionName, filePath, error))
+    if (!openConnection(connectionName, filePath, false, error))
         return false;
     if (!isOurDatabase(connectionName, filePath, error)) {
         close(connectionName);
@@ -770,7 +834,59 @@ bool create(const QString &connectionName, const QString &filePath, QString *err
             *error = QStringLiteral("%1 already exists").arg(QDir::toNativeSeparators(filePath));
         return false;
     }
-    return openConnection(connectionName, filePath, error);
+    return openConnection(connectionName, filePath, true, error);
+}
+
+QString networkFileSystemOf(const QString &filePath)
+{
+#if defined(Q_OS_LINUX)
+    struct statfs fs {};
+    const QString folder = QFileInfo(filePath).absolutePath();
+    if (::statfs(QFile::encodeName(folder).constData(), &fs) != 0)
+        return {};
+    // File systems whose files other machines share; FUSE carries sshfs
+    // and most network drives.
+    static const QList<QPair<qint64, const char *>> remote{
+        {0x6969, "nfs"},         {0x517B, "smb"},         {qint64(0xFF534D42), "cifs"},
+        {qint64(0xFE534D42), "smb2"}, {0x5346414F, "afs"}, {0x73757245, "coda"},
+        {0x01021997, "9p"},      {0x00C36400, "ceph"},    {0x01161970, "gfs2"},
+        {0x7461636F, "ocfs2"},   {0x0BD00BD0, "lustre"},  {0x65735546, "fuse"},
+    };
+    for (const auto &[type, name] : remote) {
+        if (qint64(quint32(fs.f_type)) == type)
+            return QLatin1String(name);
+    }
+#else
+    Q_UNUSED(filePath)
+#endif
+    return {};
+}
+
+void setFileSystemProbe(FileSystemProbe probe)
+{
+    fileSystemProbe() = std::move(probe);
+}
+
+QString journalMode(const QString &connectionName)
+{
+    const Recordset rs = query(QStringLiteral("pragma journal_mode"), {}, connectionName);
+    return rs.isEmpty() ? QString() : rs.valueAt(0, 0).toString().toLower();
+}
+
+bool checkpoint(const QString &connectionName, QString *error)
+{
+    sqlite3 *h = isOpen(connectionName) ? sqliteHandle(connection(connectionName)) : nullptr;
+    if (!h)
+        return true; // another engine keeps its own log
+    const BusyEnd busyEnd;
+    // Passive: pages another desk is still reading stay in the log, and the
+    // backup reads them from there.
+    const int rc = sqlite3_wal_checkpoint_v2(h, nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
+    if (rc == SQLITE_OK)
+        return true;
+    if (error)
+        *error = engineErrorText(h);
+    return false;
 }
 
 } // namespace Db
@@ -893,6 +1009,21 @@ LiveConnection *liveConnection(const QString &connectionName)
     return it == liveConnections().end() || !it->handle ? nullptr : &*it;
 }
 
+// A write to a file deleted or moved away while open. The rollback journal
+// refuses it itself; the write-ahead log would take it into a log no one
+// will ever read again, and the desk would be told it was done.
+bool refusedAsMoved(sqlite3 *h, sqlite3_stmt *stmt, QString *error)
+{
+    if (sqlite3_stmt_readonly(stmt))
+        return false;
+    int moved = 0;
+    if (sqlite3_file_control(h, "main", SQLITE_FCNTL_HAS_MOVED, &moved) != SQLITE_OK || !moved)
+        return false;
+    *error = QStringLiteral("attempt to write a readonly database (the database file was moved or deleted after it"
+                            " was opened)");
+    return true;
+}
+
 // Another engine's connection: the driver's own path.
 DbResult execThroughDriver(const QString &sql, const QVariantList &binds, const QString &connectionName)
 {
@@ -978,7 +1109,8 @@ DbResult exec(const QString &sql, const QVariantList &binds, const QString &conn
     const BusyEnd busyEnd;
     const StatementLease lease(*live, sql, &r.error);
     sqlite3_stmt *stmt = lease.stmt();
-    if (!stmt || !bindValues(live->handle, stmt, storedValues(binds), &r.error)) {
+    if (!stmt || !bindValues(live->handle, stmt, storedValues(binds), &r.error)
+        || refusedAsMoved(live->handle, stmt, &r.error)) {
         r.ok = false;
         return r;
     }
@@ -1014,7 +1146,8 @@ Recordset query(const QString &sql, const QVariantList &binds, const QString &co
     }
     const StatementLease lease(*live, sql, &err);
     sqlite3_stmt *stmt = lease.stmt();
-    if (!stmt || !bindValues(live->handle, stmt, storedValues(binds), &err)) {
+    if (!stmt || !bindValues(live->handle, stmt, storedValues(binds), &err)
+        || refusedAsMoved(live->handle, stmt, &err)) {
         if (error)
             *error = err;
         return Recordset::failure(err);
@@ -1205,6 +1338,12 @@ int readOnlyAuthorizer(void *data, int action, const char *table, const char *, 
     }
 }
 
+
+bool onSqlite(const QString &connectionName)
+{
+    return liveConnections().contains(connectionName) && liveConnections().value(connectionName).handle;
+}
+
 } // namespace
 
 DbReadOnlyScope::DbReadOnlyScope(const QStringList &readableTables, const QString &connectionName)
@@ -1257,45 +1396,84 @@ QString DescribeFileLock(const QString &filePath)
 #endif
 }
 
-DbTransaction::DbTransaction(const QString &connectionName) : m_connection(connectionName)
+
+DbTransaction::DbTransaction(const QString &connectionName, Kind kind) : m_connection(connectionName)
 {
-    if (Db::isOpen(m_connection))
-        m_active = Db::connection(m_connection).transaction();
+    if (!Db::isOpen(m_connection)) {
+        m_error = QStringLiteral("The database is not open");
+        return;
+    }
+    if (!onSqlite(m_connection)) {
+        // Another engine locks the rows its statements touch.
+        QSqlDatabase db = Db::connection(m_connection);
+        m_active = db.transaction();
+        if (!m_active)
+            m_error = db.lastError().text();
+        return;
+    }
+    const DbResult r = Db::exec(kind == Writes ? QStringLiteral("begin immediate") : QStringLiteral("begin"), {},
+                                m_connection);
+    m_active = r.ok;
+    m_error = r.error;
+    if (m_active && kind == Writes) {
+        m_holdsErrors = true;
+        HoldDataErrors();
+    }
+}
+
+bool DbTransaction::begun() const
+{
+    if (!m_active)
+        ReportDataError(QStringLiteral("Error :") + m_error);
+    return m_active;
 }
 
 DbTransaction::~DbTransaction()
 {
     if (m_active)
         rollback();
+    releaseErrors();
+}
+
+void DbTransaction::releaseErrors()
+{
+    if (m_holdsErrors) {
+        m_holdsErrors = false;
+        ReleaseDataErrors();
+    }
 }
 
 bool DbTransaction::commit()
 {
     if (!m_active)
         return false;
-    QSqlDatabase db = Db::connection(m_connection);
-    bool committed = false;
-    {
-        const BusyEnd busyEnd;
-        committed = db.commit();
+    QString why;
+    if (onSqlite(m_connection)) {
+        const DbResult r = Db::exec(QStringLiteral("commit"), {}, m_connection);
+        if (r.ok) {
+            m_active = false;
+            releaseErrors();
+            return true;
+        }
+        why = r.error;
+    } else {
+        QSqlDatabase db = Db::connection(m_connection);
+        bool committed = false;
+        {
+            const BusyEnd busyEnd;
+            committed = db.commit();
+        }
+        if (committed) {
+            m_active = false;
+            return true;
+        }
+        why = engineErrorText(db.lastError(), sqliteHandle(db));
     }
-    if (committed) {
-        m_active = false;
-        return true;
-    }
-    // A refused COMMIT may leave the engine inside the transaction: undo it
-    // so the connection is usable and nothing half-done stays behind. The
-    // engine may also have rolled back itself (a full disk): then a second
-    // rollback would only replace the commit's error by "no transaction is
-    // active", which is what callers read back.
-    const QString why = engineErrorText(db.lastError(), sqliteHandle(db));
-    m_active = false;
-    if (sqlite3 *h = sqliteHandle(db); h && !sqlite3_get_autocommit(h)) {
-        const BusyEnd busyEnd;
-        Db::exec(QStringLiteral("rollback"), {}, m_connection);
-    } else if (!h) {
-        db.rollback();
-    }
+    // A refused COMMIT leaves the engine inside the transaction: undo it so
+    // the connection is usable and nothing half-done stays behind. The
+    // commit's own error is the one told.
+    m_error = why;
+    rollback();
     ReportDataError(QStringLiteral("Error :") + why);
     return false;
 }
@@ -1305,13 +1483,18 @@ void DbTransaction::rollback()
     if (!m_active)
         return;
     m_active = false;
+    if (onSqlite(m_connection)) {
+        // The engine may already have ended the transaction itself (a full
+        // disk, an I/O error): then there is nothing left to undo.
+        sqlite3 *h = liveConnections().value(m_connection).handle;
+        if (!sqlite3_get_autocommit(h))
+            Db::exec(QStringLiteral("rollback"), {}, m_connection);
+        releaseErrors();
+        return;
+    }
     const BusyEnd busyEnd;
     QSqlDatabase db = Db::connection(m_connection);
-    if (!db.rollback()) {
-        // The engine may already have ended the transaction itself.
-        if (sqlite3 *h = sqliteHandle(db); h && !sqlite3_get_autocommit(h))
-            Db::exec(QStringLiteral("rollback"), {}, m_connection);
-    }
+    db.rollback();
 }
 
 void KeepMemoryBetweenReads()

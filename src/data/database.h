@@ -66,6 +66,20 @@ void close(const QString &connectionName);
 QSqlDatabase connection(const QString &connectionName = QLatin1String(LibraryConnection));
 bool isOpen(const QString &connectionName = QLatin1String(LibraryConnection));
 
+// The kind of network file system the file lies on ("nfs", "cifs"...), or
+// an empty text for a local disk. Such a file keeps the rollback journal:
+// the write-ahead log needs memory shared on one machine.
+QString networkFileSystemOf(const QString &filePath);
+// Tests stand in for a network file system through this; an empty probe
+// puts networkFileSystemOf back.
+using FileSystemProbe = std::function<QString(const QString &filePath)>;
+void setFileSystemProbe(FileSystemProbe probe);
+// "wal" or "delete" as the engine reports it for the connection.
+QString journalMode(const QString &connectionName = QLatin1String(LibraryConnection));
+// Writes the pages committed to the write-ahead log into the file itself,
+// as far as no desk still reads them; before a backup and at exit.
+bool checkpoint(const QString &connectionName = QLatin1String(LibraryConnection), QString *error = nullptr);
+
 // Runs a statement whose '?' are plain positional parameters.
 DbResult exec(const QString &sql, const QVariantList &binds = {},
               const QString &connectionName = QLatin1String(LibraryConnection));
@@ -143,21 +157,40 @@ void setDataBusyHook(DataBusyHook hook);
 // called before the guard goes out of scope. A commit the engine refuses is
 // rolled back and shown ("Error :" + description); commit() then returns
 // false and the connection is usable again.
+//
+// A transaction that writes takes the write lock when it begins, before it
+// reads anything: another desk's lock is then waited out (the busy timeout)
+// instead of the first write inside being refused at once, and no desk
+// decides on rows that another is about to change. Each engine says so in
+// its own way. Keep such a transaction short: no question or message box
+// while it is open.
 class DbTransaction
 {
 public:
-    explicit DbTransaction(const QString &connectionName = QLatin1String(Db::LibraryConnection));
+    enum Kind { Writes, ReadsOnly };
+
+    explicit DbTransaction(const QString &connectionName = QLatin1String(Db::LibraryConnection), Kind kind = Writes);
+    explicit DbTransaction(Kind kind) : DbTransaction(QLatin1String(Db::LibraryConnection), kind) {}
     ~DbTransaction();
     DbTransaction(const DbTransaction &) = delete;
     DbTransaction &operator=(const DbTransaction &) = delete;
 
     bool isActive() const { return m_active; }
+    // True when the transaction began; otherwise false, the engine's reason
+    // told as "Error :" + description (another desk kept its lock too long).
+    bool begun() const;
+    // Why the transaction could not begin or commit, in the engine's words.
+    QString error() const { return m_error; }
     bool commit();
     void rollback();
 
 private:
+    void releaseErrors();
+
     QString m_connection;
+    QString m_error;
     bool m_active = false;
+    bool m_holdsErrors = false;
 };
 
 // While it lives, statements prepared on the connection may read the named

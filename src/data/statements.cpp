@@ -6,6 +6,7 @@
 #include <QDateTime>
 
 #include <cmath>
+#include <utility>
 
 namespace {
 
@@ -80,8 +81,37 @@ void setDataErrorReporter(DataErrorReporter r)
     reporter() = std::move(r);
 }
 
+namespace {
+
+int g_holding = 0;
+QStringList &heldReports()
+{
+    static QStringList held;
+    return held;
+}
+
+} // namespace
+
+void HoldDataErrors()
+{
+    ++g_holding;
+}
+
+void ReleaseDataErrors()
+{
+    if (g_holding == 0 || --g_holding > 0)
+        return;
+    const QStringList held = std::exchange(heldReports(), {});
+    for (const QString &text : held)
+        ReportDataError(text);
+}
+
 void ReportDataError(const QString &text)
 {
+    if (g_holding > 0) {
+        heldReports() << text;
+        return;
+    }
     if (reporter())
         reporter()(text);
 }

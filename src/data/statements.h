@@ -65,3 +65,8 @@ double NumericValue(const QString &text);
 using DataErrorReporter = std::function<void(const QString &text)>;
 void setDataErrorReporter(DataErrorReporter reporter);
 void ReportDataError(const QString &text);
+// While a transaction holds the write lock, errors are kept and told once it
+// has ended: a message box waiting for the operator must not keep every
+// other desk waiting too. Calls nest.
+void HoldDataErrors();
+void ReleaseDataErrors();

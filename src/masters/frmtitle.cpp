@@ -27,8 +27,8 @@ NameListRules FrmTitle::titleRules(int side)
     r.openingWidth = 5000;
     r.renameTrimsOldName = true;
     r.duplicateMessage = QStringLiteral("Title already exist!");
-    r.maxIdQuery = QStringLiteral("select max(titleid) from booktitle"); // over both languages
-    r.insertStatement = QStringLiteral("insert into booktitle (titleid,name,inenglish) values (?,'?',?)");
+    // Ids are shared by both languages.
+    r.insertStatement = QStringLiteral("insert into booktitle (name,inenglish) values ('?',?) returning titleid");
     r.blankMessage = QStringLiteral("Title Can't be Blank");
     if (side == English) {
         r.listQuery = QStringLiteral("select name from booktitle where inenglish order by name");

@@ -248,17 +248,24 @@ void FrmVendor::onCommand1Clicked()
             CmbName->setFocus();
             return;
         }
+        // The check and the insert are one step: a vendor another desk added
+        // meanwhile is found here, not refused by the engine.
+        DbTransaction tx;
+        if (!tx.begun())
+            return;
         const Recordset found = OpenRecordset(QStringLiteral("select * from vendors where libname = '?'"), {name});
         if (found.failed())
             return;
         if (!found.isEmpty()) {
+            tx.rollback();
             ShowMessage(QStringLiteral("Vendor already exists"), kAppTitle, MsgButtons::Ok, MsgIcon::None, this);
             CmbName->setFocus();
             return;
         }
         if (!ExecuteStatement(QStringLiteral("insert into vendors (libname,add1,add2,city,state,phone,contactperson,"
                                              "logopath) values ('?','?','?','?','?','?','?','?')"),
-                              QVariantList{name} + address + QVariantList{m_logoPath}))
+                              QVariantList{name} + address + QVariantList{m_logoPath})
+            || !tx.commit())
             return;
         fillVendorList();
     }

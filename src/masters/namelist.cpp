@@ -11,20 +11,6 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QModelIndex>
-#include <QSqlError>
-
-std::optional<int> NextMasterId(const QVariant &largestId)
-{
-    if (largestId.isNull() || !largestId.isValid())
-        return 1;
-    bool ok = false;
-    const qlonglong largest = largestId.toLongLong(&ok);
-    if (!ok)
-        return 1;
-    if (largest >= kLargestMasterId)
-        return std::nullopt;
-    return int(largest + 1);
-}
 
 bool PublisherNameBefore(const QString &a, const QString &b)
 {
@@ -216,42 +202,49 @@ bool NameListSide::renameName(const QString &name, const QString &oldName)
     const QString old = m_rules.renameTrimsOldName ? oldName.trimmed() : oldName;
     // The subject's books follow its name: both change or neither.
     DbTransaction tx;
+    if (!tx.begun())
+        return false;
     if (!ExecuteStatement(m_rules.renameStatement, withLanguage({name, old})))
         return false;
     if (!m_rules.renameBooksStatement.isEmpty()
         && !ExecuteStatement(m_rules.renameBooksStatement, {name, old}))
         return false;
-    if (!tx.commit()) {
-        ShowMessage(QStringLiteral("Error :") + Db::connection().lastError().text(), kAppTitle, MsgButtons::Ok,
-                    MsgIcon::None, m_window);
-        return false;
-    }
-    return true;
+    return tx.commit(); // a refused commit has been told
 }
 
 bool NameListSide::addName(const QString &name)
 {
     if (!AskYesNo(QStringLiteral("Add Data to List"), QStringLiteral("Add Confirmation"), m_window))
         return false;
+    // The check and the insert are one step against other desks: a name
+    // another desk added since this list was read is found here, and the
+    // engine gives the new id.
+    DbTransaction tx;
+    if (!tx.begun())
+        return false;
     const Recordset existing = OpenRecordset(m_rules.existsQuery, withLanguage({name}));
     if (existing.failed())
         return false;
     if (existing.recordCount() > 0) {
+        tx.rollback();
         ShowMessage(m_rules.duplicateMessage, kAppTitle, MsgButtons::Ok, MsgIcon::None, m_window);
         m_txtName->setFocus();
         return false;
     }
-    const Recordset largest = OpenRecordset(m_rules.maxIdQuery);
-    if (largest.failed())
+    const Recordset added = OpenRecordset(m_rules.insertStatement, withLanguage({name}));
+    if (added.failed())
         return false;
-    const std::optional<int> id = NextMasterId(largest.isEmpty() ? QVariant() : largest.valueAt(0, 0));
-    if (!id) {
+    const qint64 id = added.isEmpty() ? 0 : added.valueAt(0, 0).toLongLong();
+    if (id < 1 || id > kLargestMasterId) {
+        tx.rollback();
         ShowMessage(kMasterIdsExhausted, kAppTitle, MsgButtons::Ok, MsgIcon::None, m_window);
         m_txtName->setFocus();
         return false;
     }
-    m_lastId = *id;
-    return ExecuteStatement(m_rules.insertStatement, withLanguage({*id, name}));
+    if (!tx.commit())
+        return false;
+    m_lastId = int(id);
+    return true;
 }
 
 void NameListSide::refillAfterChange()

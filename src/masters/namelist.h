@@ -19,9 +19,6 @@ class QWidget;
 // more titles than 16 bits would hold.
 inline constexpr int kLargestMasterId = 2147483647;
 
-// The id after the largest one present: 1 for an empty table (a Null
-// maximum), none when the largest possible id is already used.
-std::optional<int> NextMasterId(const QVariant &largestId);
 inline const QString kMasterIdsExhausted =
     QStringLiteral("Cannot add: the largest possible id (%1) is already in use.").arg(kLargestMasterId);
 
@@ -49,8 +46,7 @@ struct NameListRules
     QString renameBooksStatement;   // values: new name, old name; empty when books hold ids
     QString existsQuery;            // value: name
     QString duplicateMessage;
-    QString maxIdQuery;
-    QString insertStatement;        // values: id, name
+    QString insertStatement;        // value: name; returns the id the engine gave
     QString deleteQuestion;         // followed by the name
     QString deleteStatement;        // value: name
     QString blankMessage;

@@ -31,8 +31,7 @@ const NameListFamily &SubjectFamily()
         r.renameBooksStatement = QStringLiteral("update book set subject = '?' where subject = '?'");
         r.existsQuery = QStringLiteral("select * from subjects where subname='?'");
         r.duplicateMessage = QStringLiteral("Subject already exist!");
-        r.maxIdQuery = QStringLiteral("select max(Subid) from subjects");
-        r.insertStatement = QStringLiteral("insert into subjects (Subid,subname) values (?,'?')");
+        r.insertStatement = QStringLiteral("insert into subjects (subname) values ('?') returning Subid");
         r.deleteQuestion = QStringLiteral("Are you sure about deleting Subject ");
         r.deleteStatement = QStringLiteral("delete from subjects where subname = '?'");
         r.blankMessage = QStringLiteral("Subject Name Can't be Blank");
@@ -60,8 +59,7 @@ const NameListFamily &AuthorFamily()
         r.renameTrimsOldName = true;
         r.existsQuery = QStringLiteral("select * from author where name='?'");
         r.duplicateMessage = QStringLiteral("Author already exist!");
-        r.maxIdQuery = QStringLiteral("select max(authorid) from author");
-        r.insertStatement = QStringLiteral("insert into author (authorid,name) values (?,'?')");
+        r.insertStatement = QStringLiteral("insert into author (name) values ('?') returning authorid");
         r.deleteQuestion = QStringLiteral("Are you sure about deleting author ");
         r.deleteStatement = QStringLiteral("delete from author where name = '?'");
         r.blankMessage = QStringLiteral("Author Name Can't be Blank");
@@ -88,8 +86,7 @@ const NameListFamily &PublisherFamily()
         r.renameStatement = QStringLiteral("update publisher set name='?' where name='?'");
         r.existsQuery = QStringLiteral("select * from publisher where name='?'");
         r.duplicateMessage = QStringLiteral("Publisher already exist!");
-        r.maxIdQuery = QStringLiteral("select max(publisherid) from publisher");
-        r.insertStatement = QStringLiteral("insert into publisher (publisherid,name) values (?,'?')");
+        r.insertStatement = QStringLiteral("insert into publisher (name) values ('?') returning publisherid");
         r.deleteQuestion = QStringLiteral("Are you sure about deleting Publisher ");
         r.deleteStatement = QStringLiteral("delete from publisher where name = '?'");
         r.blankMessage = QStringLiteral("Publisher Name Can't be Blank");

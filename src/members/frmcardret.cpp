@@ -491,6 +491,8 @@ void Frmcardret::onCmdIssueClicked()
     const QString id = m_member.text(QStringLiteral("memberid"));
 
     DbTransaction tx;
+    if (!tx.begun())
+        return;
     qint64 changed = 0;
     // Guarded: another desk may have removed the member since the check; no
     // card row is written for a member who is not there.
@@ -539,6 +541,8 @@ void Frmcardret::onCmdlostClicked()
     const QString id = m_member.text(QStringLiteral("memberid"));
 
     DbTransaction tx;
+    if (!tx.begun())
+        return;
     qint64 changed = 0;
     // Guarded: another desk may have taken cards since this one read them.
     bool ok = ExecuteStatement(QStringLiteral("update libmember set cardslost=cardslost+?,"
@@ -590,6 +594,8 @@ void Frmcardret::onCmdReturnClicked()
     const QString id = m_member.text(QStringLiteral("memberid"));
 
     DbTransaction tx;
+    if (!tx.begun())
+        return;
     qint64 changed = 0;
     bool ok = ExecuteStatement(QStringLiteral("update libmember set cardsreturned=cardsreturned+?,"
                                               "cardsavailable=cardsavailable-?,refund=refund+? where memberid='?'"

@@ -396,6 +396,8 @@ bool FrmMember::saveNewMember(double deposit, qint64 cards)
         return false;
     }
     DbTransaction tx;
+    if (!tx.begun())
+        return false;
     // A new member has every card free; returned, lost and refund start at
     // the table's 0. The row goes in only while the id is free: another desk
     // may have saved a member under the same proposed id meanwhile.

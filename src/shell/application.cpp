@@ -95,5 +95,8 @@ int RunQuillmere(int argc, char *argv[])
     splash->show();
     const int code = app.exec();
     BackUpAtExit();
+    // Closing writes the log into the file and removes it: the library is
+    // one file again between runs.
+    Db::close(QLatin1String(Db::LibraryConnection));
     return code;
 }

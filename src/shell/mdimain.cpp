@@ -545,6 +545,12 @@ bool MDIMain::restoreLibraryFrom(const QString &path)
         return refuse(QStringLiteral("Close the open windows first, then restore the library."));
     }
     Db::close(QLatin1String(Db::LibraryConnection));
+    // Neither file may leave a write-ahead log behind for the other's name.
+    if (!MakeStandalone(current, &error) || !MakeStandalone(RestoringPath(current), &error)) {
+        QFile::remove(RestoringPath(current));
+        OpenLibraryDatabase();
+        return refuse(QStringLiteral("The library was not restored: ") + error);
+    }
     const bool replaced = ReplaceLibraryFile(current, kept, &error);
     if (!replaced)
         QFile::remove(RestoringPath(current));

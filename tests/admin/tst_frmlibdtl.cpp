@@ -10,6 +10,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QtTest>
 
 class TestFrmLibDtl : public QObject
@@ -148,7 +149,11 @@ void TestFrmLibDtl::logo()
     f.close();
 
     QString next = picture;
-    FrmLibDtl::chooseLogoFile = [&](QWidget *) { return next; };
+    // The hook holds this test's local: put the real chooser back when done,
+    // whatever way the test ends.
+    const auto realChooser = FrmLibDtl::chooseLogoFile;
+    const auto restoreChooser = qScopeGuard([realChooser] { FrmLibDtl::chooseLogoFile = realChooser; });
+    FrmLibDtl::chooseLogoFile = [&next](QWidget *) { return next; };
     {
         FrmLibDtl w;
         w.onPictureClicked(); // viewing: nothing happens

@@ -7,12 +7,15 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
 #include <QThread>
 #include <QtTest>
 
 #include <sqlite3.h>
 
 #include <atomic>
+#include <csignal>
+#include <cstdio>
 
 namespace {
 
@@ -84,6 +87,8 @@ class TestBackup : public QObject
 private slots:
     void copyIsConsistentWhileAnotherDeskWrites();
     void copyLeavesOutUncommittedWork();
+    void copyHoldsWhatIsStillInTheLog();
+    void standaloneOnlyWhenNoDeskHasItOpen();
     void libraryCheck_data();
     void libraryCheck();
     void rotationKeepsSeven();
@@ -141,6 +146,52 @@ void TestBackup::copyLeavesOutUncommittedWork()
     const QString after = home.file(QStringLiteral("after.mdb"));
     QVERIFY(BackupDatabase(QLatin1String(Db::LibraryConnection), after));
     QCOMPARE(scalarOnFile(after, QStringLiteral("select lasttagno from almirah")).toInt(), 99);
+}
+
+void TestBackup::copyHoldsWhatIsStillInTheLog()
+{
+    TestHome home;
+    QVERIFY(home.isValid());
+    // A reader keeps the log from being written into the file.
+    const QString other = QStringLiteral("other-desk");
+    QVERIFY(Db::open(other, libraryFile(home)));
+    QVERIFY(Db::exec(QStringLiteral("insert into booklost (accessionno) values (1)")).ok);
+    QVERIFY(Db::exec(QStringLiteral("begin"), {}, other).ok);
+    QCOMPARE(Db::scalar(QStringLiteral("select count(*) from booklost"), {}, other).toInt(), 1);
+    QVERIFY(Db::exec(QStringLiteral("insert into booklost (accessionno) values (2)")).ok);
+    QVERIFY(QFileInfo(libraryFile(home) + QStringLiteral("-wal")).size() > 0);
+    const QString copy = home.file(QStringLiteral("copy.mdb"));
+    QString error;
+    QVERIFY2(BackupDatabase(QLatin1String(Db::LibraryConnection), copy, &error), qPrintable(error));
+    Db::exec(QStringLiteral("rollback"), {}, other);
+    Db::close(other);
+    // One file, whole, wherever it is taken: no log beside it.
+    QCOMPARE(SideFiles(copy), QStringList());
+    QVERIFY(QFile::copy(copy, home.file(QStringLiteral("moved.mdb"))));
+    QCOMPARE(scalarOnFile(home.file(QStringLiteral("moved.mdb")), QStringLiteral("select count(*) from booklost")).toInt(),
+             2);
+}
+
+void TestBackup::standaloneOnlyWhenNoDeskHasItOpen()
+{
+    TestHome home;
+    QVERIFY(home.isValid());
+    const QString file = libraryFile(home);
+    QVERIFY(Db::exec(QStringLiteral("insert into booklost (accessionno) values (1)")).ok);
+    QString error;
+    const int timeout = Db::busyTimeout();
+    Db::setBusyTimeout(50);
+    QVERIFY(!MakeStandalone(file, &error));
+    Db::setBusyTimeout(timeout);
+    QVERIFY2(error.contains(QStringLiteral("open at another desk")), qPrintable(error));
+    QCOMPARE(Db::scalar(QStringLiteral("select count(*) from booklost")).toInt(), 1);
+    Db::close(QLatin1String(Db::LibraryConnection));
+    QVERIFY2(MakeStandalone(file, &error), qPrintable(error));
+    QCOMPARE(SideFiles(file), QStringList());
+    // The file alone holds everything, and opens in the log mode again.
+    QCOMPARE(scalarOnFile(file, QStringLiteral("select count(*) from booklost")).toInt(), 1);
+    QVERIFY(OpenLibraryDatabase());
+    QCOMPARE(Db::journalMode(), QStringLiteral("wal"));
 }
 
 void TestBackup::libraryCheck_data()
@@ -282,10 +333,54 @@ void TestBackup::commitsReachTheDiskBeforeTheyReturn()
     QVERIFY(Db::open(QStringLiteral("second"), libraryFile(home)));
     for (const QString &conn : {QString::fromLatin1(Db::LibraryConnection), QStringLiteral("second")}) {
         QCOMPARE(Db::scalar(QStringLiteral("pragma synchronous"), {}, conn).toInt(), 2); // FULL
-        QCOMPARE(Db::scalar(QStringLiteral("pragma journal_mode"), {}, conn).toString(), QStringLiteral("delete"));
+        QCOMPARE(Db::journalMode(conn), QStringLiteral("wal"));
     }
     Db::close(QStringLiteral("second"));
+    Db::close(QLatin1String(Db::LibraryConnection));
+
+    // The settings are only the means: a desk killed the moment its commit
+    // returned has its row in the file.
+    QProcess desk;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("QUILLMERE_COMMIT_FILE"), libraryFile(home));
+    desk.setProcessEnvironment(env);
+    desk.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    desk.start(QCoreApplication::applicationFilePath(), {});
+    QVERIFY(desk.waitForStarted());
+    while (!desk.canReadLine())
+        QVERIFY2(desk.waitForReadyRead(-1), "the desk ended before its commit");
+    QCOMPARE(desk.readLine().trimmed(), QByteArray("committed"));
+    ::kill(pid_t(desk.processId()), SIGKILL);
+    QVERIFY(desk.waitForFinished(-1));
+    QCOMPARE(desk.exitStatus(), QProcess::CrashExit);
+    QCOMPARE(scalarOnFile(libraryFile(home), QStringLiteral("select count(*) from booklost where accessionno = 77")).toInt(),
+             1);
 }
 
-QTEST_GUILESS_MAIN(TestBackup)
+namespace {
+
+// A desk that commits one row, says so and then waits to be killed.
+int commitAndWait()
+{
+    if (!Db::open(QLatin1String(Db::LibraryConnection), qEnvironmentVariable("QUILLMERE_COMMIT_FILE")))
+        return 2;
+    DbTransaction tx;
+    if (!Db::exec(QStringLiteral("insert into booklost (accessionno) values (77)")).ok || !tx.commit())
+        return 3;
+    std::printf("committed\n");
+    std::fflush(stdout);
+    char line[8];
+    return std::fgets(line, sizeof line, stdin) ? 0 : 4;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    if (qEnvironmentVariableIsSet("QUILLMERE_COMMIT_FILE"))
+        return commitAndWait();
+    TestBackup t;
+    return QTest::qExec(&t, argc, argv);
+}
 #include "tst_backup.moc"

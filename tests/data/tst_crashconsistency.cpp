@@ -1,18 +1,23 @@
+#include "data/backup.h"
 #include "data/database.h"
 #include "data/recordset.h"
+#include "support/deskproof.h"
 #include "support/testhome.h"
 
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QMap>
 #include <QProcess>
 #include <QRandomGenerator>
-#include <QThread>
 #include <QtTest>
 
 #include <csignal>
 
 // Desk work killed at random moments (as by a power cut or a killed
-// process): the library file must stay whole and its counters must agree
-// with its rows after every kill.
+// process): the library file must stay whole, its counters must agree with
+// its rows, and everything the desk was told was done must be in it after
+// every kill.
 
 namespace {
 
@@ -63,6 +68,10 @@ const QList<QPair<const char *, const char *>> kRules{
     {"lost copy without its lost entry, or a lost entry of a copy not lost",
      "select b.accessionno from book b where (b.statusid = 'L') <>"
      " exists (select 1 from booklost l where l.accessionno = b.accessionno)"},
+    {"a counter below zero",
+     "select memberid from libmember where cardsavailable < 0 or cardsissued < 0 or cardsreturned < 0"
+     " or cardslost < 0 or deposit < 0 or refund < 0"
+     " union all select almirahno from almirah where lasttagno < 0"},
     {"two copies on one tag of an almirah",
      "select almirahno || '/' || tagno from book where almirahno is not null and tagno is not null"
      " group by almirahno, tagno having count(*) > 1"},
@@ -113,14 +122,88 @@ bool runDriver(const QStringList &arguments, QByteArray *output = nullptr)
     QProcess driver;
     driver.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     driver.start(QStringLiteral(QUILLMERE_CRASH_DRIVER), arguments);
+    // Only a driver that hangs meets this guard; the work itself is counted.
     const bool ended = driver.waitForFinished(120000);
     if (output)
         *output = driver.readAllStandardOutput();
     return ended && driver.exitStatus() == QProcess::NormalExit && driver.exitCode() == 0;
 }
 
+// Reads the driver's output until its `writes`-th "write" line; false when
+// the driver ended first.
+bool readUntilWrite(QProcess *driver, int writes, QList<QByteArray> *lines)
+{
+    int seen = 0;
+    while (seen < writes) {
+        if (!driver->canReadLine()) {
+            // False once the driver has ended and said all it had.
+            if (!driver->waitForReadyRead(-1) && !driver->canReadLine())
+                return false;
+            continue;
+        }
+        const QByteArray line = driver->readLine().trimmed();
+        lines->append(line);
+        if (line.startsWith("write "))
+            ++seen;
+    }
+    return true;
+}
+
+// Work that takes a little time whatever the clock says, so the kill lands
+// at another point of the write each time.
+void spin(quint32 rounds)
+{
+    volatile quint32 sink = 0;
+    for (quint32 i = 0; i < rounds; ++i)
+        sink = sink + i;
+}
+
+// Every action the driver said was done is in the file.
+void checkProofs(const QString &file, const QList<QByteArray> &lines, const QString &when)
+{
+    QVERIFY(Db::open(kCheck, file));
+    for (const QByteArray &line : lines) {
+        if (!line.startsWith("done ") || !line.contains('\t'))
+            continue;
+        const DeskProof proof = DeskProof::fromText(QString::fromUtf8(line.mid(line.indexOf('\t') + 1)));
+        const qint64 found = proof.rowsFound(kCheck);
+        if (found < 1) {
+            Db::close(kCheck);
+            QFAIL(qPrintable(QStringLiteral("%1: told done but not in the file: %2").arg(when, QString::fromUtf8(line))));
+        }
+    }
+    Db::close(kCheck);
+}
+
+// Copies taken by the driver open as libraries; a copy cut short by the
+// kill never takes a copy's name.
+void checkBackups(const QString &folder, const QString &when)
+{
+    const QStringList copies = QDir(folder).entryList({QStringLiteral("*.mdb")}, QDir::Files);
+    for (const QString &name : copies) {
+        QString error;
+        QVERIFY2(IsLibraryDatabase(QDir(folder).filePath(name), &error), qPrintable(when + QStringLiteral(": ") + error));
+        QVERIFY2(SideFiles(QDir(folder).filePath(name)).isEmpty(), qPrintable(when + QStringLiteral(": ") + name));
+    }
+}
+
+// The library as a power cut would leave it at this moment: the file and
+// then its write-ahead log, copied while the desk writes. Between two
+// checkpoints a desk only appends to the log, so the file is still and the
+// log copied after it holds every commit made before the copy began, and
+// perhaps a commit cut short at its end, which the engine leaves out.
+bool copyAsPowerCut(const QString &file, const QString &copy)
+{
+    for (const QString &old : {copy, copy + QStringLiteral("-wal"), copy + QStringLiteral("-shm")})
+        QFile::remove(old);
+    if (!QFile::copy(file, copy))
+        return false;
+    const QString log = file + QStringLiteral("-wal");
+    return !QFileInfo::exists(log) || QFile::copy(log, copy + QStringLiteral("-wal"));
+}
+
 const QStringList kActions{"card-issue", "card-return", "card-lost", "member-save", "purchase-save",
-                           "book-issue", "book-return", "book-move", "mark-lost"};
+                           "book-issue", "book-return", "book-move", "mark-lost", "author-add", "backup"};
 
 } // namespace
 
@@ -150,36 +233,71 @@ void TestCrashConsistency::killedDeskLeavesAWholeLibrary()
     QVERIFY2(runDriver({home.path(), QStringLiteral("7"), QStringLiteral("60")}, &work), work.constData());
     QCOMPARE(work.count("done "), 60);
     for (const QString &action : kActions)
-        QVERIFY2(work.contains(QStringLiteral("done %1 ok\n").arg(action).toLatin1()), qPrintable(action));
+        QVERIFY2(work.contains(QStringLiteral("done %1 ok").arg(action).toLatin1()), qPrintable(action));
     checkLibrary(file, QStringLiteral("uninterrupted work"), &registered);
+    if (QTest::currentTestFailed())
+        return;
+    checkProofs(file, work.split('\n'), QStringLiteral("uninterrupted work"));
+    checkBackups(QDir(home.path()).filePath(QStringLiteral("backups")), QStringLiteral("uninterrupted work"));
     if (QTest::currentTestFailed())
         return;
 
     QRandomGenerator rng(20261213);
-    int actionsDone = 0;
     // The suite runs 30 kills; bench/crashrun.sh asks for a long run.
     const int kills = qEnvironmentVariableIntValue("QUILLMERE_CRASH_KILLS") > 0
                           ? qEnvironmentVariableIntValue("QUILLMERE_CRASH_KILLS")
                           : 30;
+    const QString backups = QDir(home.path()).filePath(QStringLiteral("backups"));
+    const QString cutCopy = QDir(home.path()).filePath(QStringLiteral("power-cut.mdb"));
+    int powerCuts = 0;
     for (int kill = 0; kill < kills; ++kill) {
+        const QString when = QStringLiteral("after kill %1").arg(kill);
         QProcess driver;
+        driver.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         driver.start(QStringLiteral(QUILLMERE_CRASH_DRIVER), {home.path(), QString::number(rng.generate())});
         QVERIFY2(driver.waitForStarted(), qPrintable(driver.errorString()));
-        // Let it get into its work, then kill it wherever it is.
-        QThread::msleep(150 + rng.bounded(350));
+        // Killed as it writes: after the first, second or third action has
+        // started its write, a little way into it.
+        const int writes = 1 + int(rng.bounded(3));
+        QList<QByteArray> lines;
         // A driver that died by itself (a window it could not work) is no kill.
-        QVERIFY2(driver.state() == QProcess::Running && !driver.waitForFinished(0),
-                 driver.readAllStandardError().constData());
+        QVERIFY2(readUntilWrite(&driver, writes, &lines), qPrintable(lines.join('\n')));
+        spin(rng.bounded(400000u));
+        // A backup writes the log into the file as it starts, so the file
+        // is not still then: no power cut is taken during one.
+        const bool powerCut = !lines.constLast().endsWith(" backup");
+        const QList<QByteArray> toldBeforeCut = lines;
+        if (powerCut)
+            QVERIFY(copyAsPowerCut(file, cutCopy));
         ::kill(pid_t(driver.processId()), SIGKILL);
-        QVERIFY(driver.waitForFinished());
+        QVERIFY(driver.waitForFinished(-1));
         QCOMPARE(driver.exitStatus(), QProcess::CrashExit);
-        actionsDone += int(driver.readAllStandardOutput().count("done "));
-        checkLibrary(file, QStringLiteral("after kill %1").arg(kill), &registered);
+        for (const QByteArray &line : driver.readAllStandardOutput().split('\n'))
+            lines.append(line.trimmed());
+        // Each write announced before the last belongs to an action that ended.
+        QVERIFY2(lines.count() >= 2 * writes - 1, qPrintable(lines.join('\n')));
+        if (powerCut) {
+            QMap<QString, QString> before = registered;
+            checkLibrary(cutCopy, when + QStringLiteral(", power cut"), &before);
+            if (QTest::currentTestFailed())
+                return;
+            checkProofs(cutCopy, toldBeforeCut, when + QStringLiteral(", power cut"));
+            ++powerCuts;
+        }
+        checkLibrary(file, when, &registered);
+        if (QTest::currentTestFailed())
+            return;
+        checkProofs(file, lines, when);
+        checkBackups(backups, when);
         if (QTest::currentTestFailed())
             return;
     }
-    // The kills did land among finished actions, not only during start-up.
-    QVERIFY2(actionsDone >= kills, qPrintable(QString::number(actionsDone)));
+    // The library runs with the write-ahead log, or the power cuts above
+    // copied a file that holds everything and proved nothing of the log.
+    QVERIFY(Db::open(kCheck, file));
+    QCOMPARE(Db::journalMode(kCheck), QStringLiteral("wal"));
+    Db::close(kCheck);
+    QVERIFY(powerCuts > 0);
 }
 
 QTEST_GUILESS_MAIN(TestCrashConsistency)

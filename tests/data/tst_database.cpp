@@ -14,6 +14,9 @@
 #include <QStandardPaths>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -45,6 +48,10 @@ private slots:
     void streamedReadHandsOutEachRow();
     void failedCommitRollsBackAndIsShown();
     void waitOnLockShowsBusy();
+    void writeTransactionWaitsForTheOtherDesk();
+    void errorsWaitTillTheLockIsGiven();
+    void journalFollowsTheFileSystem_data();
+    void journalFollowsTheFileSystem();
     void writeToDeletedFileSaysSo();
     void valAndCintAreRegistered_data();
     void valAndCintAreRegistered();
@@ -458,6 +465,12 @@ struct ReadingDesk
 void TestDatabase::failedCommitRollsBackAndIsShown()
 {
     TestHome home;
+    // A reader keeps a commit out only under the rollback journal, as a file
+    // on a network file system has it.
+    Db::setFileSystemProbe([](const QString &) { return QStringLiteral("nfs"); });
+    const auto localAgain = qScopeGuard([] { Db::setFileSystemProbe({}); });
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("network file system \\(nfs\\)")));
+    QVERIFY(OpenLibraryDatabase());
     const int timeout = Db::busyTimeout();
     Db::setBusyTimeout(100);
     {
@@ -505,6 +518,102 @@ void TestDatabase::waitOnLockShowsBusy()
     QVERIFY(ExecuteStatement(QStringLiteral("insert into author (authorid,name) values (?,'?')"), {1, "A"}));
     QVERIFY(signs.isEmpty()); // no wait, no sign
     setDataBusyHook({});
+}
+
+void TestDatabase::writeTransactionWaitsForTheOtherDesk()
+{
+    TestHome home;
+    QVERIFY(ExecuteStatement(QStringLiteral("insert into almirah (almirahno,lasttagno) values ('A',4)")));
+    const QString other = QStringLiteral("other-desk");
+    QVERIFY(Db::open(other, home.file(QStringLiteral("libmain.mdb"))));
+    QVERIFY(Db::exec(QStringLiteral("begin immediate"), {}, other).ok);
+    QVERIFY(Db::exec(QStringLiteral("update almirah set lasttagno = 5"), {}, other).ok);
+    // The other desk finishes its write while this one waits for it.
+    bool waited = false;
+    setDataBusyHook([&](bool busy) {
+        if (busy && !waited) {
+            waited = true;
+            QVERIFY(Db::exec(QStringLiteral("commit"), {}, other).ok);
+        }
+    });
+    const auto noHook = qScopeGuard([] { setDataBusyHook({}); });
+    {
+        DbTransaction tx;
+        QVERIFY2(tx.isActive(), qPrintable(tx.error()));
+        QVERIFY(waited);
+        // Read under the write lock: the other desk's commit is in it, and no
+        // desk can change it before this one writes.
+        const qint64 last = Db::scalar(QStringLiteral("select lasttagno from almirah")).toLongLong();
+        QCOMPARE(last, 5);
+        QVERIFY(ExecuteStatement(QStringLiteral("update almirah set lasttagno = ?"), {last + 1}));
+        QVERIFY(tx.commit());
+    }
+    QCOMPARE(Db::scalar(QStringLiteral("select lasttagno from almirah"), {}, other).toInt(), 6);
+    Db::close(other);
+    QVERIFY(home.messages.isEmpty());
+}
+
+void TestDatabase::errorsWaitTillTheLockIsGiven()
+{
+    TestHome home;
+    const QString other = QStringLiteral("other-desk");
+    QVERIFY(Db::open(other, home.file(QStringLiteral("libmain.mdb"))));
+    // Whenever a message is on the screen, another desk can write.
+    QStringList writable;
+    home.answer = [&](const MessageRecord &m) {
+        const DbResult r = Db::exec(QStringLiteral("insert into booklost (accessionno) values (1)"), {}, other);
+        writable << m.text + (r.ok ? QStringLiteral(": free") : QStringLiteral(": ") + r.error);
+        return MsgAnswer::Ok;
+    };
+    const int timeout = Db::busyTimeout();
+    Db::setBusyTimeout(50);
+    {
+        DbTransaction tx;
+        QVERIFY(ExecuteStatement(QStringLiteral("insert into author (authorid,name) values (?,'?')"), {1, "A"}));
+        QVERIFY(!ExecuteStatement(QStringLiteral("insert into nosuchtable values (1)")));
+        QVERIFY(home.messages.isEmpty()); // not while the lock is held
+    }
+    Db::setBusyTimeout(timeout);
+    QCOMPARE(home.messages.size(), 1);
+    QVERIFY2(writable.value(0).endsWith(QLatin1String(": free")), qPrintable(writable.join(QLatin1Char('\n'))));
+    Db::close(other);
+}
+
+void TestDatabase::journalFollowsTheFileSystem_data()
+{
+    QTest::addColumn<QString>("fileSystem"); // as the probe reports it; empty: a local disk
+    QTest::addColumn<QString>("mode");
+    QTest::addColumn<bool>("logWritten");
+    QTest::newRow("local disk") << QString() << "wal" << true;
+    QTest::newRow("nfs") << "nfs" << "delete" << false;
+    QTest::newRow("cifs") << "cifs" << "delete" << false;
+}
+
+void TestDatabase::journalFollowsTheFileSystem()
+{
+    QFETCH(QString, fileSystem);
+    QFETCH(QString, mode);
+    QFETCH(bool, logWritten);
+    TestHome home;
+    Db::setFileSystemProbe([fileSystem](const QString &) { return fileSystem; });
+    const auto localAgain = qScopeGuard([] { Db::setFileSystemProbe({}); });
+    if (!fileSystem.isEmpty()) {
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("network file system \\(%1\\): it keeps the"
+                                                                             " rollback journal").arg(fileSystem)));
+    }
+    QVERIFY(OpenLibraryDatabase());
+    QVERIFY(ExecuteStatement(QStringLiteral("insert into author (authorid,name) values (?,'?')"), {1, "A"}));
+    // Where the commit went: into the log beside the file, or into the file.
+    const QFileInfo log(home.file(QStringLiteral("libmain.mdb-wal")));
+    QCOMPARE(log.exists() && log.size() > 0, logWritten);
+    QCOMPARE(Db::journalMode(), mode);
+    // Either way another desk reads it at once.
+    QVERIFY(Db::open(QStringLiteral("reader"), home.file(QStringLiteral("libmain.mdb"))));
+    QCOMPARE(Db::scalar(QStringLiteral("select count(*) from author"), {}, QStringLiteral("reader")).toInt(), 1);
+    Db::close(QStringLiteral("reader"));
+    // Closed by every desk, the library is one file again.
+    Db::close(QLatin1String(Db::LibraryConnection));
+    QVERIFY(!QFileInfo::exists(log.filePath()));
 }
 
 void TestDatabase::writeToDeletedFileSaysSo()

@@ -24,8 +24,6 @@ class TestNameLists : public QObject
     Q_OBJECT
 
 private slots:
-    void nextMasterId_data();
-    void nextMasterId();
     void publisherOrder();
 
     void opening_data() { addFamilyRows(); }
@@ -165,28 +163,6 @@ void TestNameLists::addByTyping(Window &w, const QString &keys)
 }
 
 // ---------------------------------------------------------------------------
-
-void TestNameLists::nextMasterId_data()
-{
-    QTest::addColumn<QVariant>("largest");
-    QTest::addColumn<int>("next"); // 0: none left
-    QTest::newRow("empty table") << QVariant() << 1;
-    QTest::newRow("one") << QVariant(1) << 2;
-    QTest::newRow("as a double") << QVariant(41.0) << 42;
-    QTest::newRow("past 16 bits") << QVariant(32767) << 32768;
-    QTest::newRow("a large library") << QVariant(99999) << 100000;
-    QTest::newRow("one below the limit") << QVariant(2147483646) << 2147483647;
-    QTest::newRow("at the limit") << QVariant(2147483647) << 0;
-    QTest::newRow("past the limit") << QVariant(Q_INT64_C(3000000000)) << 0;
-}
-
-void TestNameLists::nextMasterId()
-{
-    QFETCH(QVariant, largest);
-    QFETCH(int, next);
-    const std::optional<int> id = NextMasterId(largest);
-    QCOMPARE(id.value_or(0), next);
-}
 
 void TestNameLists::publisherOrder()
 {

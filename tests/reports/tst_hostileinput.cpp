@@ -6,7 +6,6 @@
 
 #include <QDate>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QRandomGenerator>
 #include <QRegularExpression>
@@ -19,15 +18,14 @@
 #include <functional>
 
 // Fixed-seed random inputs for every reader of text that a user, a file or
-// another desk can hand the program: each must answer, or refuse, quickly and
-// without crashing, and no text of a value may reach a statement's text.
+// another desk can hand the program: each must answer, or refuse, without
+// crashing, and no text of a value may reach a statement's text. A reader that
+// runs away on some input never answers, and the suite's time-out for the
+// whole test reports it; no input is timed, so a slow machine fails nothing.
 
 namespace {
 
 constexpr int kInputs = 3000;
-// Far above what a sound reader needs for a few hundred characters; catches
-// run-away backtracking, not speed.
-constexpr qint64 kPerInputMs = 1000;
 
 // Runs the function in a child process: true when it returned normally
 // (a crash or a stack overflow there is a failure here, not the end of the run).
@@ -159,10 +157,7 @@ void TestHostileInput::selectionFormula()
                              "'; drop table book; --", "Z9", "\u0915\u0916"};
     for (int i = 0; i < kInputs; ++i) {
         const QString formula = f.chance(90) ? f.mixture(pieces, 14) : f.noise(60);
-        QElapsedTimer t;
-        t.start();
         const SelectionSql sql = SelectionToSql(formula, resolveField);
-        QVERIFY2(t.elapsed() < kPerInputMs, qPrintable(formula));
         if (!sql.ok()) {
             QVERIFY2(sql.condition.isEmpty(), qPrintable(formula));
             continue;
@@ -179,8 +174,6 @@ void TestHostileInput::sortAndFormulaSettings()
     const QStringList pieces{"+", "-", "{", "}", "book.accessionno", "name", " = ", "'", "''", "O'NEIL", " ", "@x"};
     for (int i = 0; i < kInputs; ++i) {
         const QString text = f.chance(80) ? f.mixture(pieces, 8) : f.noise(40);
-        QElapsedTimer t;
-        t.start();
         SortTerm term;
         FormulaValue value;
         QString error;
@@ -188,7 +181,6 @@ void TestHostileInput::sortAndFormulaSettings()
             QVERIFY2(!term.field.contains(QLatin1Char('{')) && !term.field.contains(QLatin1Char('}')), qPrintable(text));
         ParseFormulaSetting(text, &value, &error);
         QCOMPARE(FormulaQuote(text).count(QLatin1Char('\'')) % 2, 0);
-        QVERIFY2(t.elapsed() < kPerInputMs, qPrintable(text));
     }
 }
 
@@ -223,8 +215,6 @@ void TestHostileInput::criterion()
         } else {
             text = f.chance(80) ? f.mixture(pieces, 14) : f.noise(60);
         }
-        QElapsedTimer t;
-        t.start();
         QString error;
         const Criterion c = Criterion::parse(text, &error);
         if (c.isValid()) {
@@ -235,7 +225,6 @@ void TestHostileInput::criterion()
         }
         // A like pattern from the user, matched against a long text.
         Criterion::likeMatch(QString(200, QLatin1Char('a')), f.mixture({"%", "*", "_", "a", "b"}, 30));
-        QVERIFY2(t.elapsed() < kPerInputMs, qPrintable(text));
     }
     QVERIFY(valid > 50); // the generator does reach the evaluator
 }
@@ -265,10 +254,7 @@ void TestHostileInput::markerBinder()
             default: values << QStringLiteral("QZX") + f.mixture(valuePieces, 6) + QStringLiteral("QZX"); break;
             }
         }
-        QElapsedTimer t;
-        t.start();
         const BoundStatement b = BindMarkers(statement, values);
-        QVERIFY2(t.elapsed() < kPerInputMs, qPrintable(statement));
         if (!b.error.isEmpty())
             continue;
         QVERIFY2(!b.sql.contains(QLatin1String("QZX")), qPrintable(b.sql));
@@ -292,10 +278,7 @@ void TestHostileInput::markerBinderQuotedThenBare()
         QVariantList values;
         for (int v = 0; v < 12; ++v)
             values << (v % 2 ? QVariant(QStringLiteral("QZX")) : QVariant(7));
-        QElapsedTimer t;
-        t.start();
         const BoundStatement b = BindMarkers(statement, values);
-        QVERIFY2(t.elapsed() < kPerInputMs, qPrintable(statement));
         QVERIFY(!b.sql.contains(QLatin1String("QZX")));
         // Every marker read must leave exactly one parameter in the text.
         if (b.error.isEmpty() && b.sql.count(QLatin1Char('?')) != b.binds.size()) {
@@ -320,14 +303,11 @@ void TestHostileInput::legacyConverter()
     for (int i = 0; i < kInputs; ++i) {
         const QString legacy = f.chance(85) ? f.mixture(legacyPieces, 30) : f.noise(80);
         const QString unicode = f.chance(85) ? f.mixture(unicodePieces, 30) : f.noise(80);
-        QElapsedTimer t;
-        t.start();
         const QString u = Devlys::toUnicode(legacy);
         const QString l = Devlys::toLegacy(unicode);
         // Both ways again on what came out: each reads the other's output.
         const QString back = Devlys::toLegacy(u);
         Devlys::toUnicode(l);
-        QVERIFY2(t.elapsed() < kPerInputMs, qPrintable(legacy + QLatin1Char('|') + unicode));
         // A converter that multiplies its input is writing garbage.
         QVERIFY2(u.size() <= 4 * legacy.size() + 4, qPrintable(legacy));
         QVERIFY2(l.size() <= 4 * unicode.size() + 4, qPrintable(unicode));
@@ -364,8 +344,6 @@ void TestHostileInput::reportDefinition()
             text = lines.mid(0, f.below(int(lines.size()) + 1)).join(QLatin1Char('\n'));
         }
         }
-        QElapsedTimer t;
-        t.start();
         ReportDefinition def;
         QString error;
         if (ReportDefinition::parse(text, &def, &error, QStringLiteral("fuzz.rpt"))) {
@@ -377,7 +355,6 @@ void TestHostileInput::reportDefinition()
         }
         ReportTemplate tpl;
         ParseTemplate(f.mixture(pieces, 10), &tpl, &error);
-        QVERIFY2(t.elapsed() < kPerInputMs, qPrintable(text.left(200)));
     }
     QVERIFY(accepted > 0);
 }

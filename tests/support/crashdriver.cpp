@@ -4,23 +4,31 @@
 //   crashdriver HOME SEED [ACTIONS]   work (ACTIONS of them, or until killed)
 //   crashdriver --sample HOME         fill the home's library with a small sample library
 //
-// Prints "done <action> ok" after each action that its window reported done,
-// "done <action> refused" after one the window turned down (no free card, no
-// copy to lend...). New desk actions join the table in actions(): one entry,
-// one function that works a window and tells whether it was done. Every
-// choice goes through the seeded generator, one draw per choice whatever the
-// library holds, so a seed gives the same run on the same library.
+// Prints "write <action>" just before the click that makes an action write,
+// so a test can kill it there whatever the machine's speed; then
+// "done <action> ok", then tab-separated <table> <key column> <key> <rows>,
+// after each action that
+// its window reported done, with the row it wrote as read back from the file
+// (the proof that must survive a kill), or "done <action> refused" after one
+// the window turned down (no free card, no copy to lend...). New desk actions
+// join the table in actions(): one entry, one function that works a window
+// and tells whether it was done. Every choice goes through the seeded
+// generator, one draw per choice whatever the library holds, so a seed gives
+// the same run on the same library.
 
 #include "books/frmbookpurchase.h"
 #include "books/frmquery.h"
 #include "circulation/frmissuebook.h"
+#include "data/backup.h"
 #include "data/database.h"
 #include "data/globals.h"
 #include "data/recordset.h"
 #include "members/frmcardret.h"
+#include "masters/frmauthor.h"
 #include "members/frmmember.h"
 #include "shell/apphome.h"
 #include "shell/samplelibrary.h"
+#include "support/deskproof.h"
 #include "widgets/flexgrid.h"
 #include "widgets/message.h"
 
@@ -33,6 +41,8 @@
 #include <QRandomGenerator>
 #include <QtTest>
 
+#include <QDir>
+
 #include <cstdio>
 #include <functional>
 
@@ -40,6 +50,47 @@ namespace {
 
 QRandomGenerator rng;
 QStringList shownMessages;
+const char *currentAction = "";
+QString dataHome;
+
+// What the action being worked wrote, read back from the file once done.
+DeskProof proof;
+
+// The last row of a table (that a condition picks), as a proof of the
+// columns named: rows of these tables are never changed once written.
+DeskProof lastRow(const QString &table, const QStringList &columns, const QString &condition = QStringLiteral("1 = 1"),
+                  const QVariantList &values = {})
+{
+    const Recordset rs = Db::query(QStringLiteral("select %1 from %2 where %3 order by rowid desc limit 1")
+                                       .arg(columns.join(QLatin1Char(',')), table, condition),
+                                   values);
+    DeskProof p;
+    if (rs.failed() || rs.isEmpty())
+        return p;
+    p.table = table;
+    for (int c = 0; c < columns.size(); ++c) {
+        const QVariant v = rs.valueAt(0, c);
+        p.conditions.append({columns.at(c) + (v.isNull() ? QStringLiteral(" is") : QStringLiteral(" =")),
+                             v.typeId() == QMetaType::QDate ? v.toDate().toString(Qt::ISODate) : v.toString()});
+    }
+    return p;
+}
+
+// A member's counter that only grows, at least at its value now.
+DeskProof counterAtLeast(const QString &member, const QString &counter)
+{
+    const QVariant now = Db::scalar(QStringLiteral("select %1 from libmember where memberid = ?").arg(counter), {member});
+    return {QStringLiteral("libmember"),
+            {{QStringLiteral("memberid ="), member}, {counter + QStringLiteral(" >="), now.toString()}}};
+}
+
+// The click that writes: announced first, so that a kill can land in it.
+void press(QPushButton *button)
+{
+    std::printf("write %s\n", currentAction);
+    std::fflush(stdout);
+    button->click();
+}
 
 template <class T>
 T *control(QWidget *w, const char *name)
@@ -96,7 +147,14 @@ bool cardAction(const char *option, const char *field, const char *button, const
     QTest::keyClicks(control<QLineEdit>(&w, field), count);
     if (qstrcmp(button, "CmdIssue") == 0)
         QTest::keyClicks(control<QLineEdit>(&w, "txtDeposit"), QString::number(100 * count.toInt()));
-    control<QPushButton>(&w, button)->click();
+    const QString member = control<QLineEdit>(&w, "txtmemberid")->text();
+    press(control<QPushButton>(&w, button));
+    if (qstrcmp(button, "CmdIssue") == 0)
+        proof = lastRow(QStringLiteral("cardsissued"), {"rowid", "memberid", "cardsissued", "deposit"});
+    else if (qstrcmp(button, "CmdReturn") == 0)
+        proof = lastRow(QStringLiteral("cardsreturned"), {"rowid", "memberid", "cardsreturned", "refund"});
+    else
+        proof = counterAtLeast(member, QStringLiteral("cardslost"));
     return shown(QLatin1String(done));
 }
 
@@ -108,8 +166,12 @@ bool memberSave()
     control<QLineEdit>(&w, "txtname")->setText(QStringLiteral("MEMBER %1").arg(rng.bounded(100000)));
     control<QLineEdit>(&w, "txtcardissue")->setText(QString::number(1 + rng.bounded(3)));
     control<QLineEdit>(&w, "txtDeposit")->setText(QStringLiteral("300"));
-    control<QPushButton>(&w, "cmdsave")->click();
-    return control<QLabel>(&w, "LblStatus")->text().endsWith(QLatin1String(" saved."));
+    press(control<QPushButton>(&w, "cmdsave"));
+    // "Member 123 saved."
+    const QString status = control<QLabel>(&w, "LblStatus")->text();
+    proof = lastRow(QStringLiteral("libmember"), {"memberid", "name"}, QStringLiteral("memberid = ?"),
+                    {status.section(QLatin1Char(' '), 1, 1)});
+    return status.endsWith(QLatin1String(" saved."));
 }
 
 bool purchaseSave()
@@ -131,7 +193,9 @@ bool purchaseSave()
         control<QLineEdit>(&w, "TxtAlmirahNo")->setText(QStringLiteral("A%1").arg(1 + rng.bounded(3)));
         control<QPushButton>(&w, "CmdToList")->click();
     }
-    control<QPushButton>(&w, "CmdSave")->click();
+    press(control<QPushButton>(&w, "CmdSave"));
+    proof = lastRow(QStringLiteral("book"), {"accessionno", "titleid", "price", "billno"}, QStringLiteral("accessionno = ?"),
+                    {next + lines - 1});
     // Saved lines leave the list; refused ones stay for correction.
     return w.lineCount() == 0;
 }
@@ -147,7 +211,9 @@ bool bookIssue()
     show(&w);
     enter(control<QLineEdit>(&w, "TxtMemberId"), member);
     enter(control<QLineEdit>(&w, "TxtAccession"), copy);
-    control<QPushButton>(&w, "cmdIssueBook")->click();
+    press(control<QPushButton>(&w, "cmdIssueBook"));
+    proof = lastRow(QStringLiteral("bookissue"), {"rowid", "accessionno", "memberid", "issuedt"},
+                    QStringLiteral("accessionno = ?"), {copy});
     return shown(QStringLiteral("ISSUE DONE"));
 }
 
@@ -171,7 +237,11 @@ bool bookReturn()
             break;
         }
     }
-    control<QPushButton>(&w, "cmdreturn")->click();
+    const QVariant open = Db::scalar(QStringLiteral("select rowid from bookissue where accessionno = ? and returndt is null"),
+                                     {loan.at(0)});
+    press(control<QPushButton>(&w, "cmdreturn"));
+    proof = lastRow(QStringLiteral("bookissue"), {"rowid", "accessionno", "returndt", "latefee"},
+                    QStringLiteral("rowid = ? and returndt is not null"), {open});
     return shown(QStringLiteral("Return Done"));
 }
 
@@ -193,7 +263,8 @@ bool bookMove()
     QLineEdit *box = control<QLineEdit>(&w, "TxtAlmirah");
     box->selectAll();
     QTest::keyClicks(box, almirah);
-    control<QPushButton>(&w, "CmdSave")->click();
+    press(control<QPushButton>(&w, "CmdSave"));
+    // A later move may take the copy elsewhere: nothing of it stays for sure.
     return shown(QStringLiteral("Book Detail Updated"));
 }
 
@@ -205,8 +276,37 @@ bool markLost()
     FrmQuery w;
     show(&w);
     callUp(&w, copy);
-    control<QPushButton>(&w, "CmdLost")->click();
+    press(control<QPushButton>(&w, "CmdLost"));
+    proof = lastRow(QStringLiteral("booklost"), {"rowid", "accessionno", "lostdate"}, QStringLiteral("accessionno = ?"),
+                    {copy});
     return shown(QStringLiteral("Book Lost"));
+}
+
+// A new author typed into the authors list; sometimes one already there.
+bool authorAdd()
+{
+    const QString name = QStringLiteral("AUTHOR %1").arg(rng.bounded(40));
+    FrmAuthor w;
+    show(&w);
+    QLineEdit *box = control<QLineEdit>(&w, "TxtName");
+    box->setFocus();
+    QTest::keyClicks(box, name);
+    std::printf("write %s\n", currentAction);
+    std::fflush(stdout);
+    QTest::keyClick(box, Qt::Key_Return);
+    proof = lastRow(QStringLiteral("author"), {"authorid", "name"}, QStringLiteral("name = ?"), {name});
+    return !shown(QStringLiteral("Author already exist!")) && box->text().isEmpty();
+}
+
+// A copy of the library in use, as File > Back Up takes it.
+bool backUp()
+{
+    const QString folder = QDir(dataHome).filePath(QStringLiteral("backups"));
+    const QString copy = QDir(folder).filePath(QStringLiteral("copy-%1.mdb").arg(rng.bounded(4)));
+    std::printf("write %s\n", currentAction);
+    std::fflush(stdout);
+    proof = {};
+    return BackupDatabase(QLatin1String(Db::LibraryConnection), copy);
 }
 
 struct Action
@@ -227,6 +327,8 @@ const QList<Action> &actions()
         {"book-return", bookReturn},
         {"book-move", bookMove},
         {"mark-lost", markLost},
+        {"author-add", authorAdd},
+        {"backup", backUp},
     };
     return table;
 }
@@ -267,7 +369,8 @@ int main(int argc, char *argv[])
         return 2;
     }
     rng.seed(quint32(QByteArray(argv[2]).toUInt()));
-    if (!openHome(QString::fromLocal8Bit(argv[1])))
+    dataHome = QString::fromLocal8Bit(argv[1]);
+    if (!openHome(dataHome))
         return 1;
     const bool verbose = qEnvironmentVariableIsSet("CRASHDRIVER_VERBOSE");
     setMessageHandler([verbose](const MessageRecord &m) {
@@ -280,8 +383,11 @@ int main(int argc, char *argv[])
     for (int n = 0; limit < 0 || n < limit; ++n) {
         const Action &a = actions().at(int(rng.bounded(actions().size())));
         shownMessages.clear();
+        currentAction = a.name;
+        proof = {};
         const bool done = a.run();
-        std::printf("done %s %s\n", a.name, done ? "ok" : "refused");
+        const QString written = done && !proof.isEmpty() ? QLatin1Char('\t') + proof.text() : QString();
+        std::printf("done %s %s%s\n", a.name, done ? "ok" : "refused", qPrintable(written));
         std::fflush(stdout);
     }
     return 0;
