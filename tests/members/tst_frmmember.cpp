@@ -952,6 +952,8 @@ void TestFrmMember::refusedCommitLeavesMemberOnScreen()
 {
     TestHome home;
     QVERIFY(home.isValid());
+    const RollbackJournal journal;
+    QVERIFY(journal.isValid());
     MemberWindow w;
     QVERIFY(open(w));
     w.button("cmdadd")->click();
