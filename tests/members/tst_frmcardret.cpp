@@ -746,6 +746,8 @@ void TestFrmcardret::refusedCommitShowsNothingDone()
 {
     TestHome home;
     QVERIFY(home.isValid());
+    const RollbackJournal journal;
+    QVERIFY(journal.isValid());
     QVERIFY(addMember({"101", "ARORA", QDate(2004, 6, 1), 400, 4}));
     CardWindow w;
     QVERIFY(open(w));

@@ -970,6 +970,8 @@ void TestFrmMember::refusedCommitLeavesMemberOnScreen()
 {
     TestHome home;
     QVERIFY(home.isValid());
+    const RollbackJournal journal;
+    QVERIFY(journal.isValid());
     MemberWindow w;
     QVERIFY(open(w));
     ClickButton(w.button("cmdadd"));

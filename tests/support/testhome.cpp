@@ -45,3 +45,17 @@ QStringList TestHome::messageTexts() const
         out << m.text;
     return out;
 }
+
+RollbackJournal::RollbackJournal()
+{
+    Db::setFileSystemProbe([](const QString &) { return QStringLiteral("nfs"); });
+    Db::close(QLatin1String(Db::LibraryConnection));
+    m_valid = OpenLibraryDatabase() && Db::journalMode() == QLatin1String("delete");
+}
+
+RollbackJournal::~RollbackJournal()
+{
+    Db::setFileSystemProbe({});
+    Db::close(QLatin1String(Db::LibraryConnection));
+    OpenLibraryDatabase();
+}

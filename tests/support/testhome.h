@@ -37,3 +37,20 @@ private:
     QTemporaryDir m_dir;
     bool m_valid = false;
 };
+
+// While it lives, the library runs with the rollback journal, as on a network
+// file system: there a reader keeps another desk's commit out, which the
+// write-ahead log of a local disk never does. The library is opened again in
+// that mode, and again as usual at the end.
+class RollbackJournal
+{
+public:
+    RollbackJournal();
+    ~RollbackJournal();
+    RollbackJournal(const RollbackJournal &) = delete;
+    RollbackJournal &operator=(const RollbackJournal &) = delete;
+    bool isValid() const { return m_valid; }
+
+private:
+    bool m_valid = false;
+};
