@@ -138,6 +138,9 @@ void FrmAddLib::setupUi()
             m_chkDefault->setChecked(false);
     });
     connect(m_cmdAdd, &QPushButton::clicked, this, [this] { addLibrary(); });
+    // Enter in either box adds, as the window's one action.
+    for (QLineEdit *e : {m_txtLibname, m_txtDBPath})
+        connect(e, &QLineEdit::returnPressed, m_cmdAdd, &QPushButton::click);
     connect(m_cmdExit, &QPushButton::clicked, this, &FrmAddLib::onCmdExitClicked);
     resize(480, 520);
 }

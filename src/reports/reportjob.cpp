@@ -69,8 +69,10 @@ bool ExportReportPdf(const RenderedReport &report, const QString &path, QWidget 
         ReportJob job(parent);
         written = WriteReportPdf(report, path, &error, job.writing(), &stopped);
     }
-    if (written)
+    if (written) {
+        ShowDone(QStringLiteral("Report written to %1").arg(QDir::toNativeSeparators(path)), parent);
         return true;
+    }
     ShowMessage(stopped ? ExportCancelledMessage(path) : error, kAppTitle, MsgButtons::Ok, MsgIcon::None, parent);
     return false;
 }

@@ -5,6 +5,7 @@
 #include "data/statements.h"
 #include "support/libraries.h"
 #include "shell/apphome.h"
+#include "support/operator.h"
 #include "support/testhome.h"
 
 #include <QCheckBox>
@@ -24,6 +25,7 @@ private slots:
     void refusals_data();
     void refusals();
     void checkBoxesAreCoupled();
+    void enterAddsTheLibrary();
     void serialNumbersNameTheFiles();
     void decliningOverwriteLeavesRegistry();
     void acceptingOverwriteReplacesFile();
@@ -38,6 +40,21 @@ private slots:
 private:
     static int companyCount(TestHome &home);
 };
+
+void TestFrmAddLib::enterAddsTheLibrary()
+{
+    TestHome home;
+    QVERIFY(home.isValid());
+    auto *window = new FrmAddLib;
+    QVERIFY(ShowActive(window));
+    QVERIFY(TypeInto(window, "TxtLibname", QStringLiteral("CITY")));
+    QVERIFY(TypeInto(window, "TxtDBPath", home.path()));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    QTRY_VERIFY(!window->isVisible());
+    delete window;
+    QCOMPARE(companyCount(home), 1);
+    QVERIFY(QFileInfo::exists(home.file(QStringLiteral("Library1.mdb"))));
+}
 
 int TestFrmAddLib::companyCount(TestHome &home)
 {

@@ -1190,6 +1190,8 @@ void TestFrmBookPurchase::saveRefusesADateThenTakesTheCorrectedOne()
     QVERIFY(home.messages.isEmpty());
     QCOMPARE(scalar("select purchasedate from book where accessionno = 7").toDate(), QDate(2022, 10, 10));
     QCOMPARE(DateText(date), QStringLiteral("10/10/2022"));
+}
+
 void TestFrmBookPurchase::tagCounterMovedByAnotherDesk_data()
 {
     QTest::addColumn<QString>("almirah");

@@ -1070,6 +1070,8 @@ void TestFrmMember::idleFormShowsNoDateOfBirth()
     QCOMPARE(memberValue("102", "dob").toString(), QStringLiteral("1975-08-05"));
     QCOMPARE(w.button("cmdexit")->text(), QStringLiteral("&Exit"));
     QCOMPARE(DateText(dob).trimmed(), QString());
+}
+
 void TestFrmMember::keysTypedElsewhereLeaveTheMemberShown()
 {
     TestHome home;

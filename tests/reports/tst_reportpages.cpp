@@ -574,6 +574,9 @@ void TestReportPages::exportToFile()
     if (cancelAt.isEmpty()) {
         QVERIFY(written);
         QVERIFY2(m_home->messages.isEmpty(), qPrintable(m_home->messageTexts().join(QLatin1Char('|'))));
+        if (route != QLatin1String("file"))
+            QCOMPARE(m_home->statusLines,
+                     QStringList{QStringLiteral("Report written to %1").arg(QDir::toNativeSeparators(path))});
         QVERIFY(QFileInfo(path).size() > 1000);
         if (HavePdfToText()) {
             const QString text = Squeezed(PdfText(path));
@@ -584,6 +587,7 @@ void TestReportPages::exportToFile()
         QVERIFY(!written);
         // Told once that it was cancelled, and nothing claims it was done.
         QCOMPARE(m_home->messageTexts(), QStringList{ExportCancelledMessage(path)});
+        QVERIFY(m_home->statusLines.isEmpty());
         QCOMPARE(m_home->messages.first().buttons, MsgButtons::Ok);
         // The older file is as it was; otherwise there is no file at all.
         if (existing) {
