@@ -221,10 +221,10 @@ bool Frmcardret::eventFilter(QObject *watched, QEvent *event)
 {
     if (event->type() == QEvent::FocusOut && (watched == txtmemberid || watched == txtmemid)) {
         const Qt::FocusReason reason = static_cast<QFocusEvent *>(event)->reason();
-        // Leaving for a message box or another window, or for the exit
-        // button, is not leaving the box.
+        // Leaving for a message box or another window, or for a button
+        // (which checks the id itself), is not leaving the box.
         const bool away = reason == Qt::ActiveWindowFocusReason || reason == Qt::PopupFocusReason
-                          || QApplication::focusWidget() == Cmdexit;
+                          || qobject_cast<QPushButton *>(QApplication::focusWidget());
         auto *box = static_cast<QLineEdit *>(watched);
         const QString text = box->text().trimmed();
         if (!away && !m_lookingUp && !text.isEmpty()) {

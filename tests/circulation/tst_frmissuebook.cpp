@@ -871,13 +871,13 @@ void TestFrmIssueBook::accessionTypedOverTheBookShown()
     QCOMPARE(status(12), QStringLiteral("I"));
     QCOMPARE(cardsFree("101"), 2);
     QVERIFY(d.edit("txtTitle")->text().isEmpty());
-    // Looked up, the copy typed is the one shown and the one issued. (Alt
-    // and a letter that no enabled button takes types the letter.)
+    // Looked up, the copy typed is the one shown and the one issued.
     d.enter("TxtAccession", QStringLiteral("12"));
     QCOMPARE(d.edit("txtTitle")->text(), QStringLiteral("KARMABHUMI"));
     home.clearMessages();
     PressAccessKey(&d.w, 'I');
-    QCOMPARE(home.messageTexts(), QStringList{"ISSUE DONE"});
+    QVERIFY(home.messages.isEmpty());
+    QCOMPARE(home.statusLines, QStringList{"ISSUE DONE"});
     QCOMPARE(openLoans(12), 1);
     QCOMPARE(status(1), QStringLiteral("I"));
     QCOMPARE(cardsFree("101"), 1);

@@ -709,6 +709,10 @@ void TestDatabase::libraryLockedByAnotherProgramIsInUse()
         QSKIP("python3 is needed to play the other program");
     TestHome home;
     QVERIFY(home.isValid());
+    // With the write-ahead log an exclusive writer still lets readers in;
+    // with the rollback journal (a network file system) it keeps them out.
+    const RollbackJournal journal;
+    QVERIFY(journal.isValid());
     const QString file = home.file(QStringLiteral("libmain.mdb"));
     // Another program takes the file for itself and says so.
     QProcess other;

@@ -338,6 +338,11 @@ void TestBackupMenu::halfDoneRestoreIsMendedAtLogin()
     TestHome home;
     QVERIFY(!(m_library = AddLibraryThroughWindow(home, QStringLiteral("CITY"))).isEmpty());
     QVERIFY(ExecOnFile(m_library, QStringLiteral("insert into libmember (memberid, name) values ('LIVE', 'A')")));
+    // A restore makes the library one file before it moves anything; the
+    // desk killed then had its connection closed.
+    Db::close(QLatin1String(Db::LibraryConnection));
+    QString why;
+    QVERIFY2(MakeStandalone(m_library, &why), qPrintable(why));
     // What a kill leaves behind: the prepared copy beside the library.
     const QString prepared = RestoringPath(m_library);
     QVERIFY(QFile::copy(m_library, prepared));

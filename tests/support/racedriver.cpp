@@ -27,6 +27,8 @@
 #include <QRadioButton>
 #include <QtTest>
 
+#include <algorithm>
+
 #include <cstdio>
 #include <functional>
 #include <memory>
@@ -145,7 +147,10 @@ Desk move(const QString &copy)
     QPushButton *save = control<QPushButton>(w, "CmdSave");
     return {std::unique_ptr<QWidget>(w), [save] {
                 save->click();
-                return shownMessages.contains(QStringLiteral("Book Detail Updated"));
+                // "\rTag No. N" follows when another desk took the tag shown.
+                return std::any_of(shownMessages.cbegin(), shownMessages.cend(), [](const QString &m) {
+                    return m.startsWith(QLatin1String("Book Detail Updated"));
+                });
             }};
 }
 

@@ -616,7 +616,13 @@ void TestHindiText::punctuationFromUnicodeLayout()
 {
     QFETCH(QString, typed);
     HindiLineEdit edit;
-    QTest::keyClicks(&edit, typed);
+    // Key presses carrying the layout's characters, as X sends them.
+    for (const QChar c : typed) {
+        if (c.unicode() < 128)
+            QTest::keyClick(&edit, c.toLatin1());
+        else
+            QTest::sendKeyEvent(QTest::Click, &edit, Qt::Key_unknown, QString(c), Qt::NoModifier);
+    }
     QCOMPARE(edit.text(), typed);
     QCOMPARE(edit.legacyText(), Devlys::inputToLegacy(typed));
     // Legacy keys typed afterwards on an English layout are legacy keys again.
