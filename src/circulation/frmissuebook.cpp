@@ -864,8 +864,9 @@ bool FrmIssueBook::offerReturnOf(qlonglong accession)
         chooseLoanRow(r);
         clearBookFields();
         // A book the member at the desk holds has come back: a scan returns it.
-        if (AskYesNo(QStringLiteral("Return accession %1? %2").arg(accession).arg(lblFee->text()),
-                     QStringLiteral("Return")))
+        const int fee = LateFee(m_selectedDue, Today());
+        const QString feeText = fee > 0 ? QStringLiteral("Late fee Rs %1.").arg(fee) : QStringLiteral("No late fee.");
+        if (AskYesNo(QStringLiteral("Return accession %1? %2").arg(accession).arg(feeText), QStringLiteral("Return")))
             QTimer::singleShot(0, this, &FrmIssueBook::onCmdreturnClicked);
         else
             TxtAccession->selectAll();
@@ -914,6 +915,7 @@ void FrmIssueBook::onCmdreturnClicked()
     m_selectedDue = QDate();
     m_selectedAccession = 0;
     lblFee->clear();
+    TxtAccession->clear();
     focusMemberId();
 }
 

@@ -784,7 +784,7 @@ void TestFrmIssueBook::returnByScanningTheBook()
     QVERIFY(!isRed(d.grid()->model(), 1, 1));
     QVERIFY(d.edit("TxtAccession")->isEnabled());
     d.enter("TxtAccession", "1");
-    QCOMPARE(home.messageTexts().value(0), QStringLiteral("Return accession 1? Accession 1: late fee Rs 3"));
+    QCOMPARE(home.messageTexts().value(0), QStringLiteral("Return accession 1? Late fee Rs 3."));
     QCOMPARE(home.messages.first().buttons, MsgButtons::YesNo);
     if (yes) {
         QTRY_COMPARE(openLoans(1), 0);
@@ -792,6 +792,8 @@ void TestFrmIssueBook::returnByScanningTheBook()
         QCOMPARE(status(1), QStringLiteral("I"));
         QCOMPARE(cardsFree("101"), 1);
         QCOMPARE(home.statusLines, QStringList{"Return Done"});
+        // Ready for the next scan.
+        QVERIFY(d.edit("TxtAccession")->text().isEmpty());
     } else {
         QCoreApplication::processEvents();
         QCOMPARE(openLoans(1), 1);
