@@ -50,6 +50,8 @@ private slots:
 
 private:
     MDIMain *loginAs(TestHome &home, const QString &user);
+    // A library CITY added and logged into, its main window shown.
+    MDIMain *shownMainWindow(TestHome &home);
 };
 
 void TestMdiMain::cleanup()
@@ -62,6 +64,17 @@ MDIMain *TestMdiMain::loginAs(TestHome &home, const QString &user)
     Q_UNUSED(home);
     const std::unique_ptr<FrmLogin> login(FillLogin(QStringLiteral("CITY"), user, QString()));
     return PressLogin(login.get()) ? MDIMain::instance() : nullptr;
+}
+
+MDIMain *TestMdiMain::shownMainWindow(TestHome &home)
+{
+    if (AddLibraryThroughWindow(home, QStringLiteral("CITY")).isEmpty())
+        return nullptr;
+    MDIMain *main = loginAs(home, QStringLiteral("A"));
+    if (!main)
+        return nullptr;
+    main->show();
+    return QTest::qWaitForWindowExposed(main) ? main : nullptr;
 }
 
 void TestMdiMain::menuTree_data()
@@ -295,11 +308,8 @@ void TestMdiMain::childButtonsWinAccessKeys()
 void TestMdiMain::accessKeysAreUniqueInEveryWindow()
 {
     TestHome home;
-    QVERIFY(!AddLibraryThroughWindow(home, QStringLiteral("CITY")).isEmpty());
-    MDIMain *main = loginAs(home, QStringLiteral("A"));
+    MDIMain *main = shownMainWindow(home);
     QVERIFY(main);
-    main->show();
-    QVERIFY(QTest::qWaitForWindowExposed(main));
     const QStringList windows = registeredChildWindows();
     QVERIFY(!windows.isEmpty());
     for (const QString &name : windows) {
@@ -330,11 +340,8 @@ void TestMdiMain::accessKeysAreUniqueInEveryWindow()
 void TestMdiMain::fieldLabelsWinAccessKeys()
 {
     TestHome home;
-    QVERIFY(!AddLibraryThroughWindow(home, QStringLiteral("CITY")).isEmpty());
-    MDIMain *main = loginAs(home, QStringLiteral("A"));
+    MDIMain *main = shownMainWindow(home);
     QVERIFY(main);
-    main->show();
-    QVERIFY(QTest::qWaitForWindowExposed(main));
     QWidget *purchase = main->showChild(QStringLiteral("FrmBookPurchase"));
     QVERIFY(purchase);
     QTRY_VERIFY(purchase->isActiveWindow());
@@ -360,11 +367,8 @@ void TestMdiMain::fieldLabelsWinAccessKeys()
 void TestMdiMain::unboundAltKeysTypeNothing()
 {
     TestHome home;
-    QVERIFY(!AddLibraryThroughWindow(home, QStringLiteral("CITY")).isEmpty());
-    MDIMain *main = loginAs(home, QStringLiteral("A"));
+    MDIMain *main = shownMainWindow(home);
     QVERIFY(main);
-    main->show();
-    QVERIFY(QTest::qWaitForWindowExposed(main));
     QWidget *purchase = main->showChild(QStringLiteral("FrmBookPurchase"));
     QVERIFY(purchase);
     auto *acc = purchase->findChild<QLineEdit *>(QStringLiteral("TxtAccNo"));
@@ -385,11 +389,8 @@ void TestMdiMain::unboundAltKeysTypeNothing()
 void TestMdiMain::cardWindowTakesMemberIdFirst()
 {
     TestHome home;
-    QVERIFY(!AddLibraryThroughWindow(home, QStringLiteral("CITY")).isEmpty());
-    MDIMain *main = loginAs(home, QStringLiteral("A"));
+    MDIMain *main = shownMainWindow(home);
     QVERIFY(main);
-    main->show();
-    QVERIFY(QTest::qWaitForWindowExposed(main));
     QVERIFY(addMember(MemberRow{QStringLiteral("401"), QStringLiteral("SHARMA")}));
     QAction *cards = main->menuAction(QStringLiteral("mnucardreturn"));
     QVERIFY(cards);
