@@ -5,12 +5,15 @@
 
 #include <QDateEdit>
 #include <QHeaderView>
+#include <QScrollBar>
 #include <QTimer>
 #include <QLabel>
 #include <QLineEdit>
 #include <QProgressDialog>
 #include <QPushButton>
 #include <QTreeView>
+
+#include <algorithm>
 
 QLineEdit *MakeLineEdit(QWidget *parent, const char *name)
 {
@@ -67,6 +70,14 @@ QTreeView *MakeListView(QWidget *parent, const char *name, QAbstractItemModel *m
         const int columns = v->model()->columnCount();
         for (int c = 0; c + 1 < columns; ++c)
             v->resizeColumnToContents(c);
+        // The window opens wide enough to show every column without
+        // scrolling, up to what a 1024-pixel screen leaves beside the side bar.
+        constexpr int kWidest = 860;
+        int needed = 2 * v->frameWidth() + v->verticalScrollBar()->sizeHint().width();
+        for (int c = 0; c < columns; ++c)
+            needed += c + 1 < columns ? v->header()->sectionSize(c) : v->header()->sectionSizeHint(c);
+        if (needed > v->minimumWidth())
+            v->setMinimumWidth(std::min(needed, kWidest));
     };
     if (model) {
         // Once per burst of changes, not once per inserted row.

@@ -9,6 +9,8 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QHeaderView>
+#include <QScrollBar>
 #include <QTreeView>
 #include <QtTest>
 
@@ -79,6 +81,7 @@ private:
 
 private slots:
     void openingState();
+    void listShowsEveryColumnAtOpening();
     void listShowsOccupiedCards();
     void refundProposal_data();
     void refundProposal();
@@ -130,6 +133,21 @@ void TestFrmcardret::openingState()
     QCOMPARE(w.findChild<QDateEdit *>("DTPlost")->date(), QDate::currentDate());
     QCOMPARE(w.findChild<QDateEdit *>("DTPreturn")->displayFormat(), QStringLiteral("dd/MM/yyyy"));
     QCOMPARE(w.button("Cmdexit")->text(), QStringLiteral("E&xit"));
+}
+
+void TestFrmcardret::listShowsEveryColumnAtOpening()
+{
+    TestHome home;
+    QVERIFY(home.isValid());
+    QVERIFY(addMember({"101", "SHREYA CHAUHAN", QDate(2004, 6, 1), 12500, 4}));
+    QVERIFY(addMember({"102", "AARAV FERNANDES", QDate(2004, 6, 1), 300, 3}));
+    CardWindow w;
+    QVERIFY(open(w));
+    auto *list = w.findChild<QTreeView *>(QStringLiteral("Lvwreturn"));
+    // Deposit and Refund are read without scrolling.
+    QTRY_COMPARE(list->horizontalScrollBar()->maximum(), 0);
+    QVERIFY(list->header()->sectionViewportPosition(8) + list->header()->sectionSizeHint(8)
+            <= list->viewport()->width());
 }
 
 void TestFrmcardret::listShowsOccupiedCards()
