@@ -103,7 +103,11 @@ MDIMain::MDIMain(QWidget *parent) : QMainWindow(parent)
     });
 
     buildMenus();
-    resize(1100, 720);
+    // Never wider or taller than the screen it opens on (1024x768 desks).
+    QSize size(1100, 720);
+    if (const QScreen *shown = screen())
+        size = size.boundedTo(shown->availableGeometry().size());
+    resize(size);
 
     applyMainWindowExtensions(this);
     // Alt+letter belongs to the buttons of the window being worked in before

@@ -16,6 +16,7 @@
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QScreen>
 #include <QTabWidget>
 #include <QTreeView>
 #include <QToolButton>
@@ -45,6 +46,7 @@ private slots:
     void unboundAltKeysTypeNothing();
     void cardWindowTakesMemberIdFirst();
     void exitConfirmation();
+    void opensWithinTheScreen();
     void autoHide();
     void listReportOpensPreviewInside();
 
@@ -416,6 +418,18 @@ void TestMdiMain::cardWindowTakesMemberIdFirst()
                 && QByteArray(area->activeSubWindow()->widget()->metaObject()->className()) == "FrmMemDtl");
     QCoreApplication::processEvents();
     QCOMPARE(QByteArray(area->activeSubWindow()->widget()->metaObject()->className()), QByteArray("FrmMemDtl"));
+}
+
+void TestMdiMain::opensWithinTheScreen()
+{
+    TestHome home;
+    MDIMain main;
+    main.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&main));
+    const QRect screen = main.screen()->availableGeometry();
+    QVERIFY2(main.width() <= screen.width() && main.height() <= screen.height(),
+             qPrintable(QStringLiteral("%1x%2 on %3x%4").arg(main.width()).arg(main.height())
+                            .arg(screen.width()).arg(screen.height())));
 }
 
 void TestMdiMain::exitConfirmation()
