@@ -1,5 +1,8 @@
 #pragma once
 
+#include "support/operator.h"
+#include "widgets/accesskeys.h"
+
 #include <QAbstractButton>
 #include <QAbstractSpinBox>
 #include <QApplication>
@@ -44,15 +47,13 @@ inline bool PressButton(QAbstractButton *button, Press how)
         return false;
     QSignalSpy clicked(button, &QAbstractButton::clicked);
     if (how == Press::Mouse) {
-        QTest::mouseClick(button, Qt::LeftButton);
-    } else {
-        const QString caption = button->text();
-        const qsizetype amp = caption.indexOf(QLatin1Char('&'));
-        if (amp < 0 || amp + 1 >= caption.size())
+        if (!ClickButton(button))
             return false;
-        const QChar letter = caption.at(amp + 1).toUpper();
-        QWidget *focus = QApplication::focusWidget() ? QApplication::focusWidget() : button->window();
-        QTest::keyClick(focus, Qt::Key(Qt::Key_A + (letter.unicode() - 'A')), Qt::AltModifier);
+    } else {
+        const QChar letter = AccessKeyOf(button->text());
+        if (letter.isNull())
+            return false;
+        PressAccessKey(button->window(), char(letter.unicode()));
     }
     return !clicked.isEmpty() || clicked.wait();
 }
