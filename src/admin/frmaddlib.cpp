@@ -160,25 +160,6 @@ void FrmAddLib::onFolderChosen()
         m_txtDBPath->setText(QDir::toNativeSeparators(path));
 }
 
-namespace {
-
-// A name beside `file` for keeping an existing file out of the way:
-// "Library2-kept-20261213-0915.mdb", never one that exists.
-QString keptName(const QString &file)
-{
-    const QFileInfo info(file);
-    const QString stamp = QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"));
-    QString name;
-    for (int n = 0;; ++n) {
-        name = info.absoluteDir().filePath(info.completeBaseName() + QStringLiteral("-kept-") + stamp
-                                           + (n ? QStringLiteral("-%1").arg(n) : QString()) + QLatin1Char('.')
-                                           + info.suffix());
-        if (!QFileInfo::exists(name))
-            return name;
-    }
-}
-
-} // namespace
 
 bool FrmAddLib::addLibrary()
 {
@@ -263,7 +244,7 @@ bool FrmAddLib::addLibrary()
                                       this) == MsgAnswer::Yes;
         }
         if (!useExisting) {
-            kept = keptName(target);
+            kept = KeptName(target, QStringLiteral("kept"));
             if (!AskBeforeDestroying(exists + QStringLiteral(" Overwrite the database?\nThe existing file is kept as ")
                                          + QDir::toNativeSeparators(kept) + QLatin1Char('.'),
                                      QStringLiteral("File Already Exists"), this)) {

@@ -46,9 +46,9 @@ bool fsyncFile(QFile &file)
 }
 
 // A second name for the same file: the library is never without a name.
+// Never over an existing file: that may be a copy kept earlier.
 bool hardLink(const QString &from, const QString &to)
 {
-    QFile::remove(to);
 #if defined(Q_OS_UNIX)
     return ::link(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) == 0;
 #else
@@ -355,6 +355,20 @@ void MendInterruptedRestore(const QString &library)
     // copy without the library (a program of before the hard link renamed
     // the library away first): finish it.
     replaceByRename(incoming, library);
+}
+
+QString KeptName(const QString &file, const QString &tag)
+{
+    const QFileInfo info(file);
+    const QString stamp = QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"));
+    for (int n = 0;; ++n) {
+        const QString name = info.absoluteDir().filePath(info.completeBaseName() + QLatin1Char('-') + tag
+                                                         + QLatin1Char('-') + stamp
+                                                         + (n ? QStringLiteral("-%1").arg(n) : QString())
+                                                         + QLatin1Char('.') + info.suffix());
+        if (!QFileInfo::exists(name))
+            return name;
+    }
 }
 
 QString BackupFolder(const QString &dataHome)

@@ -52,6 +52,10 @@ bool PrepareRestore(const QString &copy, const QString &library, QString *error 
 bool ReplaceLibraryFile(const QString &library, const QString &kept, QString *error = nullptr);
 void MendInterruptedRestore(const QString &library);
 
+// A name beside `file` that no file has, for keeping a library out of the
+// way: "Library2-<tag>-20261213-091500[-n].mdb".
+QString KeptName(const QString &file, const QString &tag);
+
 // The folder, under the data home, where the copies taken at exit are kept.
 QString BackupFolder(const QString &dataHome);
 

@@ -481,11 +481,28 @@ void FrmMember::onCmdDelClicked()
                   QStringLiteral("Delete Confirmation"), this))
         return;
     const QVariant day = m_shownIssueDt;
-    const bool deleted =
-        ExecuteStatement(QStringLiteral("delete from libmember where memberid = '?'"), {txtMemid->text().trimmed()});
+    const QString member = txtMemid->text().trimmed();
+    // A member who still holds books stays: deleting the row would leave
+    // those copies out on loan to nobody. Checked in the statement itself,
+    // so a book issued at another desk meanwhile counts too.
+    qint64 rows = 0;
+    if (!ExecuteStatement(QStringLiteral("delete from libmember where memberid = '?' and not exists"
+                                         " (select 1 from bookissue where memberid = '?' and returndt is null)"),
+                          {member, member}, &rows))
+        return;
+    if (rows == 0) {
+        const QVariant held = Db::scalar(
+            QStringLiteral("select count(*) from bookissue where memberid = ? and returndt is null"), {member});
+        ShowMessage(held.toLongLong() > 0
+                        ? QStringLiteral("Member %1 still holds %2 book(s). Return them before deleting the member.")
+                              .arg(member, held.toString())
+                        : QStringLiteral("Member %1 is no longer in the library.").arg(member),
+                    QStringLiteral("Delete"), MsgButtons::Ok, MsgIcon::Information, this);
+        return;
+    }
     cancelEditing();
-    if (deleted)
-        refreshCollectionDay(day);
+    refreshCollectionDay(day);
+    ShowDone(QStringLiteral("Member %1 deleted.").arg(member), this);
 }
 
 void FrmMember::onCmdexitClicked()

@@ -529,10 +529,7 @@ bool MDIMain::restoreLibraryFrom(const QString &path)
     if (copy.users == 0)
         warnings << QStringLiteral("The copy has no software users: anyone could log in with any name.");
 
-    const QFileInfo cur(current);
-    const QString kept = cur.absoluteDir().filePath(
-        cur.completeBaseName() + QStringLiteral("-before-restore-") +
-        QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss")) + QLatin1Char('.') + cur.suffix());
+    const QString kept = KeptName(current, QStringLiteral("before-restore"));
     QString question = QStringLiteral("Replace the library in use by the copy in %1?\nThe current library is kept as %2.")
                            .arg(QDir::toNativeSeparators(path), QDir::toNativeSeparators(kept));
     if (!warnings.isEmpty())

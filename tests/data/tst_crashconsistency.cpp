@@ -51,9 +51,9 @@ const QList<QPair<const char *, const char *>> kRules{
     {"book in an almirah without a counter",
      "select distinct b.almirahno from book b where b.almirahno is not null"
      " and not exists (select 1 from almirah a where a.almirahno = b.almirahno)"},
-    {"loan of a missing copy or member",
+    {"loan of a missing copy, or open loan of a missing member",
      "select i.accessionno from bookissue i where not exists (select 1 from book b where b.accessionno = i.accessionno)"
-     " or not exists (select 1 from libmember m where m.memberid = i.memberid)"},
+     " or (i.returndt is null and not exists (select 1 from libmember m where m.memberid = i.memberid))"},
     {"returned-card counter differs from the ledger",
      "select m.memberid from libmember m where m.cardsreturned <>"
      " (select coalesce(sum(r.cardsreturned), 0) from cardsreturned r where r.memberid = m.memberid)"
@@ -61,10 +61,6 @@ const QList<QPair<const char *, const char *>> kRules{
     {"issued-card counter below the ledger",
      "select m.memberid from libmember m where m.cardsissued <"
      " (select coalesce(sum(c.cardsissued), 0) from cardsissued c where c.memberid = m.memberid)"},
-    {"card ledger row of a missing member",
-     "select c.memberid from cardsissued c where not exists (select 1 from libmember m where m.memberid = c.memberid)"
-     " union all select r.memberid from cardsreturned r"
-     " where not exists (select 1 from libmember m where m.memberid = r.memberid)"},
     {"lost copy without its lost entry, or a lost entry of a copy not lost",
      "select b.accessionno from book b where (b.statusid = 'L') <>"
      " exists (select 1 from booklost l where l.accessionno = b.accessionno)"},
@@ -96,9 +92,13 @@ QMap<QString, QString> unledgered()
 }
 
 // The file is whole and every rule holds; *registered keeps what each member
-// brought at registration from one check to the next.
-void checkLibrary(const QString &file, const QString &when, QMap<QString, QString> *registered)
+// brought at registration from one check to the next (a deleted member
+// drops out). After a restore the members are those of the copy: `restored`
+// starts the record again.
+void checkLibrary(const QString &file, const QString &when, QMap<QString, QString> *registered, bool restored = false)
 {
+    if (restored)
+        registered->clear();
     QVERIFY(Db::open(kCheck, file));
     QCOMPARE(column(QStringLiteral("pragma integrity_check")), QStringList{QStringLiteral("ok")});
     for (const auto &rule : kRules) {
@@ -109,6 +109,8 @@ void checkLibrary(const QString &file, const QString &when, QMap<QString, QStrin
     const QMap<QString, QString> now = unledgered();
     Db::close(kCheck);
     for (auto it = registered->cbegin(); it != registered->cend(); ++it) {
+        if (!now.contains(it.key()))
+            continue;
         QVERIFY2(now.value(it.key()) == it.value(),
                  qPrintable(QStringLiteral("%1: member %2 holds cards/deposit %3 beyond the ledger, before %4")
                                 .arg(when, it.key(), now.value(it.key()), it.value())));
@@ -158,11 +160,18 @@ void spin(quint32 rounds)
         sink = sink + i;
 }
 
-// Every action the driver said was done is in the file.
+// A restore puts back an older copy: what was done before it is gone by design.
+bool restoreBegun(const QList<QByteArray> &lines)
+{
+    return lines.contains(QByteArrayLiteral("write restore"));
+}
+
+// Every action the driver said was done is in the file (those since the
+// last restore began).
 void checkProofs(const QString &file, const QList<QByteArray> &lines, const QString &when)
 {
     QVERIFY(Db::open(kCheck, file));
-    for (const QByteArray &line : lines) {
+    for (const QByteArray &line : lines.mid(lines.lastIndexOf(QByteArrayLiteral("write restore")) + 1)) {
         if (!line.startsWith("done ") || !line.contains('\t'))
             continue;
         const DeskProof proof = DeskProof::fromText(QString::fromUtf8(line.mid(line.indexOf('\t') + 1)));
@@ -187,6 +196,23 @@ void checkBackups(const QString &folder, const QString &when)
     }
 }
 
+// Every library the list names has its file, and the file is a library.
+void checkRegistry(const QString &home, const QString &when)
+{
+    QVERIFY(Db::open(kCheck, QDir(home).filePath(QStringLiteral("libmain.mdb"))));
+    const Recordset rs = Db::query(QStringLiteral("select serialno, companyname, databasepath from company"), {}, kCheck);
+    Db::close(kCheck);
+    QVERIFY2(!rs.failed(), qPrintable(rs.error()));
+    QVERIFY(rs.recordCount() >= 1);
+    for (int r = 0; r < rs.recordCount(); ++r) {
+        const QString file = QDir(rs.valueAt(r, 2).toString()).filePath(QStringLiteral("Library%1.mdb").arg(rs.valueAt(r, 0).toInt()));
+        QString error;
+        QVERIFY2(IsLibraryDatabase(file, &error),
+                 qPrintable(QStringLiteral("%1: library %2 is listed, but %3: %4")
+                                .arg(when, rs.valueAt(r, 1).toString(), file, error)));
+    }
+}
+
 // The library as a power cut would leave it at this moment: the file and
 // then its write-ahead log, copied while the desk writes. Between two
 // checkpoints a desk only appends to the log, so the file is still and the
@@ -202,8 +228,10 @@ bool copyAsPowerCut(const QString &file, const QString &copy)
     return !QFileInfo::exists(log) || QFile::copy(log, copy + QStringLiteral("-wal"));
 }
 
-const QStringList kActions{"card-issue", "card-return", "card-lost", "member-save", "purchase-save",
-                           "book-issue", "book-return", "book-move", "mark-lost", "author-add", "backup"};
+const QStringList kActions{"card-issue",    "card-return",   "card-lost",     "member-save",   "purchase-save",
+                           "book-issue",    "book-return",   "book-move",     "mark-lost",     "author-add",
+                           "backup",        "member-update", "member-delete", "booking",       "user-rights",
+                           "library-detail", "publisher-add", "subject-add",  "add-library",   "restore"};
 
 } // namespace
 
@@ -219,7 +247,7 @@ void TestCrashConsistency::killedDeskLeavesAWholeLibrary()
 {
     TestHome home;
     QVERIFY(home.isValid());
-    const QString file = home.file(QStringLiteral("libmain.mdb"));
+    const QString file = home.file(QStringLiteral("Library1.mdb"));
     Db::close(QLatin1String(Db::LibraryConnection));
     QVERIFY(runDriver({QStringLiteral("--sample"), home.path()}));
     QMap<QString, QString> registered;
@@ -230,14 +258,19 @@ void TestCrashConsistency::killedDeskLeavesAWholeLibrary()
     // Left to finish, every desk action gets done at least once: the driver
     // works each window to the end, not into a refusal.
     QByteArray work;
-    QVERIFY2(runDriver({home.path(), QStringLiteral("7"), QStringLiteral("60")}, &work), work.constData());
+    QVERIFY2(runDriver({home.path(), QStringLiteral("7"), QStringLiteral("each"), QStringLiteral("60")}, &work),
+             work.constData());
     QCOMPARE(work.count("done "), 60);
     for (const QString &action : kActions)
         QVERIFY2(work.contains(QStringLiteral("done %1 ok").arg(action).toLatin1()), qPrintable(action));
-    checkLibrary(file, QStringLiteral("uninterrupted work"), &registered);
+    QList<QByteArray> workLines;
+    for (const QByteArray &line : work.split('\n'))
+        workLines << line.trimmed();
+    checkLibrary(file, QStringLiteral("uninterrupted work"), &registered, restoreBegun(workLines));
     if (QTest::currentTestFailed())
         return;
-    checkProofs(file, work.split('\n'), QStringLiteral("uninterrupted work"));
+    checkProofs(file, workLines, QStringLiteral("uninterrupted work"));
+    checkRegistry(home.path(), QStringLiteral("uninterrupted work"));
     checkBackups(QDir(home.path()).filePath(QStringLiteral("backups")), QStringLiteral("uninterrupted work"));
     if (QTest::currentTestFailed())
         return;
@@ -265,7 +298,8 @@ void TestCrashConsistency::killedDeskLeavesAWholeLibrary()
         spin(rng.bounded(400000u));
         // A backup writes the log into the file as it starts, so the file
         // is not still then: no power cut is taken during one.
-        const bool powerCut = !lines.constLast().endsWith(" backup");
+        // A restore moves whole files: nor during one.
+        const bool powerCut = !lines.constLast().endsWith(" backup") && !lines.constLast().endsWith(" restore");
         const QList<QByteArray> toldBeforeCut = lines;
         if (powerCut)
             QVERIFY(copyAsPowerCut(file, cutCopy));
@@ -278,17 +312,18 @@ void TestCrashConsistency::killedDeskLeavesAWholeLibrary()
         QVERIFY2(lines.count() >= 2 * writes - 1, qPrintable(lines.join('\n')));
         if (powerCut) {
             QMap<QString, QString> before = registered;
-            checkLibrary(cutCopy, when + QStringLiteral(", power cut"), &before);
+            checkLibrary(cutCopy, when + QStringLiteral(", power cut"), &before, restoreBegun(toldBeforeCut));
             if (QTest::currentTestFailed())
                 return;
             checkProofs(cutCopy, toldBeforeCut, when + QStringLiteral(", power cut"));
             ++powerCuts;
         }
-        checkLibrary(file, when, &registered);
+        checkLibrary(file, when, &registered, restoreBegun(lines));
         if (QTest::currentTestFailed())
             return;
         checkProofs(file, lines, when);
         checkBackups(backups, when);
+        checkRegistry(home.path(), when);
         if (QTest::currentTestFailed())
             return;
     }

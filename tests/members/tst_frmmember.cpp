@@ -113,6 +113,7 @@ private slots:
     void historyShowsOpenLoansInRed();
     void saveKeepsCountersMovedElsewhere();
     void deleteAsksFirst();
+    void deleteRefusedWhileMemberHoldsBooks();
     void queryModeColours();
     void openOnMemberFromAnotherWindow();
     void opensInMainWindowAndExits();
@@ -801,6 +802,34 @@ void TestFrmMember::deleteAsksFirst()
     QCOMPARE(w.button("cmdexit")->text(), QStringLiteral("&Exit"));
     // The collection list no longer counts the deleted member.
     QCOMPARE(cell(w.list("lvwMember"), 0, 1), QStringLiteral("102"));
+}
+
+void TestFrmMember::deleteRefusedWhileMemberHoldsBooks()
+{
+    TestHome home;
+    QVERIFY(home.isValid());
+    QVERIFY(addMember({"101", "ARORA"}));
+    MemberWindow w;
+    QVERIFY(open(w));
+    ClickButton(w.button("cmdquery"));
+    w.edit("txtMemid")->setText(QStringLiteral("101"));
+    enter(w.edit("txtMemid"));
+    // Issued at another desk after the member was shown.
+    QVERIFY(Db::exec("insert into bookissue (Accessionno,MemberId,Issuedt,Duedt) values (7,'101','2026-12-01','2026-12-08')").ok);
+
+    ClickButton(w.button("CmdDel"));
+    QCOMPARE(countRows("libmember"), 1);
+    QCOMPARE(home.messages.size(), 2);
+    QCOMPARE(home.messages.last().text,
+             QStringLiteral("Member 101 still holds 1 book(s). Return them before deleting the member."));
+    QCOMPARE(w.edit("txtname")->text(), QStringLiteral("ARORA"));
+
+    // Once the book is back, the member goes.
+    QVERIFY(Db::exec("update bookissue set returnDt = '2026-12-05' where MemberId = '101'").ok);
+    home.clearMessages();
+    ClickButton(w.button("CmdDel"));
+    QCOMPARE(countRows("libmember"), 0);
+    QCOMPARE(home.statusLines.value(0), QStringLiteral("Member 101 deleted."));
 }
 
 void TestFrmMember::queryModeColours()

@@ -248,6 +248,16 @@ void TestBackupMenu::restoreKeepsTheCurrentFileAndSwitches()
     QVERIFY(!QFileInfo::exists(RestoringPath(file)));
     // Work goes on in the restored library.
     QVERIFY(Db::exec(QStringLiteral("insert into libmember (memberid, name) values ('X', 'Y')")).ok);
+
+    // A second restore straight after keeps this state too, beside the first.
+    home.clearMessages();
+    choose(main, "MnuRestore", copy);
+    QVERIFY(home.messages.last().text.startsWith(QStringLiteral("Library restored from")));
+    QCOMPARE(keptFiles().size(), 2);
+    QVERIFY(keptFiles().contains(kept.first()));
+    QVERIFY(Db::open(QStringLiteral("kept"), keptFile));
+    QCOMPARE(Db::scalar(QStringLiteral("select count(*) from libmember"), {}, QStringLiteral("kept")).toInt(), 2);
+    Db::close(QStringLiteral("kept"));
 }
 
 void TestBackupMenu::restoreAnsweredNoChangesNothing()

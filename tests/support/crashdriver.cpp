@@ -17,6 +17,9 @@
 // the same run on the same library.
 
 #include "books/frmbookpurchase.h"
+#include "admin/frmaddlib.h"
+#include "admin/frmcreateuser.h"
+#include "admin/frmlibdtl.h"
 #include "books/frmquery.h"
 #include "circulation/frmissuebook.h"
 #include "data/backup.h"
@@ -25,10 +28,14 @@
 #include "data/recordset.h"
 #include "members/frmcardret.h"
 #include "masters/frmauthor.h"
+#include "masters/frmpublisher.h"
+#include "masters/frmsubject.h"
 #include "members/frmmember.h"
 #include "shell/apphome.h"
+#include "shell/mdimain.h"
 #include "shell/samplelibrary.h"
 #include "support/deskproof.h"
+#include "support/operator.h"
 #include "widgets/flexgrid.h"
 #include "widgets/message.h"
 
@@ -38,10 +45,15 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTreeWidget>
 #include <QRandomGenerator>
 #include <QtTest>
 
 #include <QDir>
+#include <QFileInfo>
+#include <QSet>
+
+#include <algorithm>
 
 #include <cstdio>
 #include <functional>
@@ -115,9 +127,30 @@ QString pick(const QString &sql)
     return row.isEmpty() ? QString() : row.first().toString();
 }
 
+// Members whose rows a proof of this run names: they are neither deleted
+// nor edited again, so those proofs hold at the end of the run.
+QSet<QString> provenMembers;
+
 QString anyMember()
 {
-    return pick(QStringLiteral("select memberid from libmember order by memberid"));
+    const QString member = pick(QStringLiteral("select memberid from libmember order by memberid"));
+    provenMembers.insert(member);
+    return member;
+}
+
+// A member no proof of this run names yet, if there is one.
+QString untouchedMember(const QString &extraCondition = QStringLiteral("1 = 1"))
+{
+    const Recordset rs = Db::query(
+        QStringLiteral("select memberid from libmember m where %1 order by memberid").arg(extraCondition));
+    QStringList free;
+    for (int r = 0; r < rs.recordCount(); ++r) {
+        if (!provenMembers.contains(rs.valueAt(r, 0).toString()))
+            free << rs.valueAt(r, 0).toString();
+    }
+    if (free.isEmpty())
+        return {};
+    return free.at(int(rng.bounded(quint32(free.size()))));
 }
 
 bool shown(const QString &message)
@@ -169,6 +202,7 @@ bool memberSave()
     press(control<QPushButton>(&w, "cmdsave"));
     // "Member 123 saved."
     const QString status = control<QLabel>(&w, "LblStatus")->text();
+    provenMembers.insert(control<QLineEdit>(&w, "txtMemid")->text().trimmed());
     proof = lastRow(QStringLiteral("libmember"), {"memberid", "name"}, QStringLiteral("memberid = ?"),
                     {status.section(QLatin1Char(' '), 1, 1)});
     return status.endsWith(QLatin1String(" saved."));
@@ -309,6 +343,163 @@ bool backUp()
     return BackupDatabase(QLatin1String(Db::LibraryConnection), copy);
 }
 
+// A member found by id and given a new phone number.
+bool memberUpdate()
+{
+    const QString member = untouchedMember();
+    if (member.isEmpty())
+        return false;
+    provenMembers.insert(member);
+    FrmMember w;
+    show(&w);
+    control<QPushButton>(&w, "cmdquery")->click();
+    enter(control<QLineEdit>(&w, "txtMemid"), member);
+    QLineEdit *phone = control<QLineEdit>(&w, "TxtPhone");
+    const QString number = QString::number(9000000 + rng.bounded(999999));
+    phone->setText(number);
+    press(control<QPushButton>(&w, "cmdsave"));
+    proof = lastRow(QStringLiteral("libmember"), {"memberid", "phone"}, QStringLiteral("memberid = ?"), {member});
+    return Db::scalar(QStringLiteral("select phone from libmember where memberid = ?"), {member}).toString() == number;
+}
+
+// A member who holds no book is deleted; one who does is refused.
+bool memberDelete()
+{
+    const QString member = untouchedMember();
+    if (member.isEmpty())
+        return false;
+    provenMembers.insert(member);
+    FrmMember w;
+    show(&w);
+    control<QPushButton>(&w, "cmdquery")->click();
+    enter(control<QLineEdit>(&w, "txtMemid"), member);
+    press(control<QPushButton>(&w, "CmdDel"));
+    return Db::scalar(QStringLiteral("select count(*) from libmember where memberid = ?"), {member}).toInt() == 0;
+}
+
+// A member books any copy by an author.
+bool advanceBooking()
+{
+    const QString member = anyMember();
+    FrmQuery w;
+    show(&w);
+    QComboBox *author = control<QComboBox>(&w, "CmbAuthor");
+    const int entry = author->findText(QStringLiteral("PREMCHAND"));
+    if (entry < 0)
+        return false;
+    author->setCurrentIndex(entry);
+    QLineEdit *box = control<QLineEdit>(&w, "txtmemberid");
+    box->setText(member);
+    std::printf("write %s\n", currentAction);
+    std::fflush(stdout);
+    QTest::keyClick(box, Qt::Key_Return);
+    proof = lastRow(QStringLiteral("advancedbooking"), {"bookingid", "memberid", "author"}, QStringLiteral("memberid = ?"),
+                    {member});
+    return std::any_of(shownMessages.cbegin(), shownMessages.cend(),
+                       [](const QString &m) { return m.startsWith(QLatin1String("Booking Number is :")); });
+}
+
+// A software user created, or its rights written again: the same name
+// always gets the same rights, so a rewrite keeps what an earlier one proved.
+bool userRights()
+{
+    const int n = int(rng.bounded(4));
+    const QString name = QStringLiteral("DESK%1").arg(n);
+    FrmCreateUser w;
+    show(&w);
+    control<QComboBox>(&w, "CmbUser")->setEditText(name);
+    control<QLineEdit>(&w, "TxtPassword")->setText(QStringLiteral("pw"));
+    control<QLineEdit>(&w, "TxtConfirm")->setText(QStringLiteral("pw"));
+    QComboBox *status = control<QComboBox>(&w, "CmbStatus");
+    status->setCurrentIndex(status->findText(QStringLiteral("ADMIN")));
+    QTreeWidget *menu = control<QTreeWidget>(&w, "lvwMenu");
+    for (int i = 0; i < menu->topLevelItemCount(); ++i)
+        menu->topLevelItem(i)->setCheckState(0, (i + n) % 3 == 0 ? Qt::Checked : Qt::Unchecked);
+    QString ticked;
+    for (int i = 0; i < menu->topLevelItemCount() && ticked.isEmpty(); ++i) {
+        if (menu->topLevelItem(i)->checkState(0) == Qt::Checked)
+            ticked = menu->topLevelItem(i)->text(1);
+    }
+    press(control<QPushButton>(&w, "CmdOk"));
+    if (!shown(QStringLiteral("User Created"))
+        && !shown(QStringLiteral("Details Updated. Rights will take effect from next login")))
+        return false;
+    if (!ticked.isEmpty())
+        proof = {QStringLiteral("userdtl"),
+                 {{QStringLiteral("\"user\" ="), name}, {QStringLiteral("menu ="), ticked}, {QStringLiteral("show ="), QStringLiteral("1")}}};
+    return true;
+}
+
+// The library's contact person changed in Library Details.
+bool libraryDetail()
+{
+    FrmLibDtl w;
+    show(&w);
+    QPushButton *command = control<QPushButton>(&w, "Command1");
+    command->click();
+    const QString person = QStringLiteral("CONTACT %1").arg(rng.bounded(1000));
+    control<QLineEdit>(&w, "TxtContactPerson")->setText(person);
+    for (const char *field : {"TxtAdd1", "TxtCity", "TxtState"}) {
+        QLineEdit *box = control<QLineEdit>(&w, field);
+        if (box->text().trimmed().isEmpty())
+            box->setText(QStringLiteral("JAIPUR"));
+    }
+    press(command);
+    return Db::scalar(QStringLiteral("select contactperson from libdtl")).toString() == person;
+}
+
+// A new name typed into a master list (publishers, subjects) and Enter.
+template <class Window>
+bool nameAdd(const QString &prefix)
+{
+    const QString name = QStringLiteral("%1 %2").arg(prefix).arg(rng.bounded(40));
+    Window w;
+    show(&w);
+    QLineEdit *box = control<QLineEdit>(&w, "TxtName");
+    box->setFocus();
+    QTest::keyClicks(box, name);
+    std::printf("write %s\n", currentAction);
+    std::fflush(stdout);
+    QTest::keyClick(box, Qt::Key_Return);
+    return box->text().isEmpty() && !std::any_of(shownMessages.cbegin(), shownMessages.cend(), [](const QString &m) {
+        return m.contains(QLatin1String("already exist"));
+    });
+}
+
+// Another library added to the list, its file in a folder of its own.
+bool addLibrary()
+{
+    const QString folder = QDir(dataHome).filePath(QStringLiteral("branches"));
+    QDir().mkpath(folder);
+    auto *w = new FrmAddLib;
+    const bool filled = ShowActive(w) && TypeInto(w, "TxtLibname", QStringLiteral("BRANCH %1").arg(rng.bounded(6)))
+        && TypeInto(w, "TxtDBPath", folder);
+    if (filled) {
+        std::printf("write %s\n", currentAction);
+        std::fflush(stdout);
+        PressAccessKey(w, 'A');
+    }
+    const bool added = filled && !w->isVisible();
+    delete w;
+    return added;
+}
+
+// The library in use replaced by its newest copy, through File > Restore.
+bool restoreLibrary()
+{
+    const QStringList copies = QDir(QDir(dataHome).filePath(QStringLiteral("backups")))
+                                   .entryList({QStringLiteral("*.mdb")}, QDir::Files, QDir::Time);
+    if (copies.isEmpty())
+        return false;
+    const QString copy = QDir(QDir(dataHome).filePath(QStringLiteral("backups"))).filePath(copies.first());
+    setFileDialogHandler([copy](const FileDialogRequest &) { return copy; });
+    std::printf("write %s\n", currentAction);
+    std::fflush(stdout);
+    MDIMain::instance()->menuAction(QStringLiteral("MnuRestore"))->trigger();
+    return std::any_of(shownMessages.cbegin(), shownMessages.cend(),
+                       [](const QString &m) { return m.startsWith(QLatin1String("Library restored from")); });
+}
+
 struct Action
 {
     const char *name;
@@ -329,25 +520,47 @@ const QList<Action> &actions()
         {"mark-lost", markLost},
         {"author-add", authorAdd},
         {"backup", backUp},
+        {"member-update", memberUpdate},
+        {"member-delete", memberDelete},
+        {"booking", advanceBooking},
+        {"user-rights", userRights},
+        {"library-detail", libraryDetail},
+        {"publisher-add", [] { return nameAdd<FrmPublisher>(QStringLiteral("PUBLISHER")); }},
+        {"subject-add", [] { return nameAdd<FrmSubject>(QStringLiteral("SUBJECT")); }},
+        {"add-library", addLibrary},
+        {"restore", restoreLibrary},
     };
     return table;
 }
+
+const QString kLibraryFile = QStringLiteral("Library1.mdb");
 
 bool openHome(const QString &home)
 {
     if (!PrepareHome(home))
         return false;
-    globals().DbFolder = globals().AppFolder;
-    globals().DbFileName = kRegistryFileName;
+    globals().DbFolder = withTrailingSeparator(QDir(home).absolutePath());
+    globals().DbFileName = kLibraryFile;
     return OpenLibraryDatabase();
 }
 
-// A small library with members, copies on their almirahs, loans out and
-// back, lost copies and card ledgers, all agreeing with each other.
+// A small library, added through Add Library, with members, copies on
+// their almirahs, loans out and back, lost copies and card ledgers, all
+// agreeing with each other.
 int fillSample(const QString &home)
 {
-    if (!openHome(home))
+    if (!PrepareHome(home))
         return 1;
+    auto *w = new FrmAddLib;
+    const bool filled = ShowActive(w) && TypeInto(w, "TxtLibname", QStringLiteral("CITY")) && TypeInto(w, "TxtDBPath", home);
+    if (filled)
+        PressAccessKey(w, 'A');
+    const bool added = filled && !w->isVisible();
+    delete w;
+    if (!added || !QFileInfo::exists(QDir(home).filePath(kLibraryFile)) || !openHome(home)) {
+        std::fprintf(stderr, "the library could not be added\n");
+        return 1;
+    }
     QString error;
     if (!GenerateSampleLibrary(QLatin1String(Db::LibraryConnection), SampleSize{30, 150, 400}, &error)) {
         std::fprintf(stderr, "sample library: %s\n", qPrintable(error));
@@ -365,7 +578,7 @@ int main(int argc, char *argv[])
     if (argc == 3 && qstrcmp(argv[1], "--sample") == 0)
         return fillSample(QString::fromLocal8Bit(argv[2]));
     if (argc < 3) {
-        std::fprintf(stderr, "usage: crashdriver HOME SEED [ACTIONS] | crashdriver --sample HOME\n");
+        std::fprintf(stderr, "usage: crashdriver HOME SEED [[each] ACTIONS] | crashdriver --sample HOME\n");
         return 2;
     }
     rng.seed(quint32(QByteArray(argv[2]).toUInt()));
@@ -379,9 +592,14 @@ int main(int argc, char *argv[])
         shownMessages << m.text;
         return m.buttons == MsgButtons::YesNo ? MsgAnswer::Yes : MsgAnswer::Ok;
     });
-    const int limit = argc > 3 ? QByteArray(argv[3]).toInt() : -1;
+    // The main window, unseen, for what only its menu does (Restore).
+    auto *main = new MDIMain;
+    Q_UNUSED(main);
+    // "each": every action once, in turn, before the random ones.
+    const bool each = argc > 3 && qstrcmp(argv[3], "each") == 0;
+    const int limit = argc > 4 ? QByteArray(argv[4]).toInt() : argc > 3 && !each ? QByteArray(argv[3]).toInt() : -1;
     for (int n = 0; limit < 0 || n < limit; ++n) {
-        const Action &a = actions().at(int(rng.bounded(actions().size())));
+        const Action &a = each && n < actions().size() ? actions().at(n) : actions().at(int(rng.bounded(actions().size())));
         shownMessages.clear();
         currentAction = a.name;
         proof = {};
