@@ -427,9 +427,21 @@ void FrmCreateUser::onCmdOkClicked()
     DbTransaction transaction;
     if (!begun(transaction))
         return;
-    if (!ExecuteStatement(QStringLiteral("insert into users (\"user\",password,permission) values ('?','?','?')"),
-                          {CmbUser->currentText().toUpper(), hash, CmbStatus->currentText()}))
+    // The same name may have been created at another desk since it was
+    // looked up: the insert stands aside rather than fail on the name.
+    const QString name = CmbUser->currentText().toUpper();
+    qint64 inserted = 0;
+    if (!ExecuteStatement(QStringLiteral("insert into users (\"user\",password,permission) select '?','?','?'"
+                                         " where not exists (select 1 from users where \"user\" = '?')"),
+                          {name, hash, CmbStatus->currentText(), name}, &inserted))
         return;
+    if (inserted == 0) {
+        transaction.rollback();
+        ShowMessage(QStringLiteral("User %1 was created at another desk meanwhile. Press Create again to update its details.")
+                        .arg(name),
+                    kInvalidData, MsgButtons::Ok, MsgIcon::Information, this);
+        return;
+    }
     if (!writeRights() || !guardAdminLeft(transaction) || !commitOrSay(transaction))
         return;
     ShowMessage(QStringLiteral("User Created"), kConfirmed, MsgButtons::Ok, MsgIcon::Information, this);

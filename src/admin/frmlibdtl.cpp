@@ -8,7 +8,6 @@
 #include "widgets/routines.h"
 #include "widgets/controls.h"
 
-#include <QFileDialog>
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QImageReader>
@@ -19,11 +18,6 @@
 #include <QVBoxLayout>
 
 QUILLMERE_CHILD_WINDOW(FrmLibDtl)
-
-std::function<QString(QWidget *)> FrmLibDtl::chooseLogoFile = [](QWidget *parent) {
-    return QFileDialog::getOpenFileName(parent, QStringLiteral("Library Logo"), QString(),
-                                        QStringLiteral("Pictures (*.png *.jpg *.jpeg *.bmp *.gif);;All files (*)"));
-};
 
 FrmLibDtl::FrmLibDtl(QWidget *parent) : QWidget(parent)
 {
@@ -182,7 +176,9 @@ void FrmLibDtl::onPictureClicked()
 {
     if (!m_editing)
         return;
-    const QString file = chooseLogoFile ? chooseLogoFile(this) : QString();
+    const QString file = AskFileName({FileDialogKind::Open, QStringLiteral("Library Logo"), QString(),
+                                      QStringLiteral("Pictures (*.png *.jpg *.jpeg *.bmp *.gif);;All files (*)")},
+                                     this);
     if (file.isEmpty())
         return;
     QImageReader reader(file);

@@ -18,9 +18,6 @@ public:
     bool isEditing() const { return m_editing; }
     QString logoPath() const { return m_logoPath; }
 
-    // Chooses the logo file; replaced by tests.
-    static std::function<QString(QWidget *)> chooseLogoFile;
-
     void onCommand1Clicked();
     void onPictureClicked();
 

@@ -8,7 +8,6 @@
 #include "widgets/controls.h"
 
 #include <QComboBox>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QFormLayout>
 #include <QHBoxLayout>
@@ -307,10 +306,10 @@ void FrmVendor::onCommand2Clicked()
 
 QString FrmVendor::chooseLogoFile(const QString &current)
 {
-    return QFileDialog::getOpenFileName(this, QStringLiteral("Vendor Logo"),
-                                        current.isEmpty() ? QString() : QFileInfo(current).absolutePath(),
-                                        QStringLiteral("Pictures (*.bmp *.jpg *.jpeg *.gif *.png *.ico);;"
-                                                       "All Files (*)"));
+    return AskFileName({FileDialogKind::Open, QStringLiteral("Vendor Logo"),
+                        current.isEmpty() ? QString() : QFileInfo(current).absolutePath(),
+                        QStringLiteral("Pictures (*.bmp *.jpg *.jpeg *.gif *.png *.ico);;All Files (*)")},
+                       this);
 }
 
 void FrmVendor::onCmdLogoClicked()

@@ -33,7 +33,7 @@ public:
 protected:
     // Asks for a picture file; an empty result leaves the logo as it is.
     // Tests override it so that no dialog opens.
-    virtual QString chooseLogoFile(const QString &current);
+    QString chooseLogoFile(const QString &current);
 
     bool eventFilter(QObject *watched, QEvent *event) override;
 

@@ -20,7 +20,6 @@
 #include <QDir>
 #include <QEvent>
 #include <QFile>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -284,14 +283,9 @@ bool FrmMember::eventFilter(QObject *watched, QEvent *event)
 
 QString FrmMember::choosePhotoFile()
 {
-    QFileDialog dialog(this, QStringLiteral("Member Photograph"));
-    dialog.setFileMode(QFileDialog::ExistingFile);
-    dialog.setDefaultSuffix(QStringLiteral("jpg"));
-    dialog.setNameFilters({QStringLiteral("Pictures (*.jpg *.jpeg *.bmp *.gif *.png)"),
-                           QStringLiteral("All files (*)")});
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
-        return {};
-    return dialog.selectedFiles().constFirst();
+    return AskFileName({FileDialogKind::Open, QStringLiteral("Member Photograph"), QString(),
+                        QStringLiteral("Pictures (*.jpg *.jpeg *.bmp *.gif *.png);;All files (*)")},
+                       this);
 }
 
 // ---------------------------------------------------------------------------

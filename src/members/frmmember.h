@@ -30,7 +30,7 @@ public:
 
 protected:
     // The picture file the operator chooses; empty when cancelled.
-    virtual QString choosePhotoFile();
+    QString choosePhotoFile();
 
     bool eventFilter(QObject *watched, QEvent *event) override;
 

@@ -7,7 +7,6 @@
 
 #include <QComboBox>
 #include <QDir>
-#include <QFileDialog>
 #include <QHBoxLayout>
 #include <QIntValidator>
 #include <QKeyEvent>
@@ -275,8 +274,9 @@ void ReportPreview::onCmdExportClicked()
     name.remove(QRegularExpression(QStringLiteral("[\\\\/:*?\"<>|']")));
     const QString suggested = QDir(globals().AppFolder.isEmpty() ? QDir::homePath() : globals().AppFolder)
                                   .absoluteFilePath(name + QStringLiteral(".pdf"));
-    QString path = QFileDialog::getSaveFileName(this, QStringLiteral("Export to PDF"), suggested,
-                                                QStringLiteral("PDF files (*.pdf)"));
+    QString path = AskFileName({FileDialogKind::Save, QStringLiteral("Export to PDF"), suggested,
+                                QStringLiteral("PDF files (*.pdf)")},
+                               this);
     if (path.isEmpty())
         return;
     if (!path.endsWith(QLatin1String(".pdf"), Qt::CaseInsensitive))

@@ -137,7 +137,34 @@ void FrmLogin::load()
     if (m_cmbLib->count() == 0) {
         m_hint->setText(QStringLiteral("No library yet: log in with any user name and add one."));
         m_hint->show();
+        return;
     }
+    connect(m_cmbLib, &QComboBox::currentTextChanged, this, &FrmLogin::showHintFor);
+    showHintFor(m_cmbLib->currentText());
+}
+
+// A library with no software users yet lets any name in: said before the
+// operator wonders which name to type.
+void FrmLogin::showHintFor(const QString &libraryName)
+{
+    bool open = false;
+    for (int r = 0; r < m_companies.recordCount() && !open; ++r) {
+        const int name = m_companies.fieldIndex(QStringLiteral("companyname"));
+        if (m_companies.valueAt(r, name).toString().compare(libraryName, Qt::CaseInsensitive) != 0)
+            continue;
+        const LibraryLocation where =
+            LibraryDatabaseLocation(m_companies.valueAt(r, m_companies.fieldIndex(QStringLiteral("databasepath"))).toString(),
+                                    m_companies.valueAt(r, m_companies.fieldIndex(QStringLiteral("serialno"))));
+        const QString probe = QStringLiteral("login-hint");
+        if (QFileInfo::exists(where.folder + where.fileName) && Db::open(probe, where.folder + where.fileName)) {
+            bool read = false;
+            const int users = Db::scalar(QStringLiteral("select count(*) from users"), {}, probe, &read).toInt();
+            Db::close(probe);
+            open = read && users == 0;
+        }
+    }
+    m_hint->setText(QStringLiteral("Any user name works until Software Users are created (Tools, Software Users)."));
+    m_hint->setVisible(open);
 }
 
 void FrmLogin::showEvent(QShowEvent *event)

@@ -39,6 +39,7 @@ protected:
 private:
     void setupUi();
     void load();
+    void showHintFor(const QString &libraryName);
     bool openMainWindow(const QString &userName, const QString &permission, bool applyRights,
                         QString *error = nullptr);
     void refuse(QLineEdit *field, const QString &caption);

@@ -44,6 +44,7 @@ private slots:
     void neverWithoutAdmin();
     void adminGuardHoldsAgainstAnotherDesk_data();
     void adminGuardHoldsAgainstAnotherDesk();
+    void sameUserCreatedAtAnotherDesk();
     void pickingUserShowsStatus();
     void passwordWithOuterBlanksRefused_data();
     void passwordWithOuterBlanksRefused();
@@ -754,6 +755,30 @@ void TestFrmCreateUser::adminGuardHoldsAgainstAnotherDesk()
     QCOMPARE(storedPassword(QStringLiteral("AMAR")), amarPassword);
     QCOMPARE(Db::scalar(QStringLiteral("select count(*) from userdtl where \"user\" = 'AMAR'")).toInt(), 0);
     QCOMPARE(rowCount(QStringLiteral("userdtl")), rights + (otherDesk.startsWith(QLatin1String("insert")) ? 1 : 0));
+}
+
+void TestFrmCreateUser::sameUserCreatedAtAnotherDesk()
+{
+    TestHome home;
+    QVERIFY(addAdmin());
+    FrmCreateUser::afterChecks = [] {
+        QVERIFY(Db::exec(QStringLiteral("insert into users (\"user\",password,permission) values ('RAM','x','USER')")).ok);
+    };
+    Form f;
+    f.fill(QStringLiteral("ram"), QStringLiteral("ONE"), QStringLiteral("ONE"), QStringLiteral("ADMIN"));
+    f.check(QStringLiteral("....Titles"));
+    f.create->click();
+    FrmCreateUser::afterChecks = {};
+    QCOMPARE(home.messageTexts(),
+             QStringList{"User RAM was created at another desk meanwhile. Press Create again to update its details."});
+    // The other desk's user stands as it wrote it, with no rows of this one.
+    QCOMPARE(permissionOf(QStringLiteral("RAM")), QStringLiteral("USER"));
+    QCOMPARE(Db::scalar(QStringLiteral("select count(*) from userdtl where \"user\" = 'RAM'")).toInt(), 0);
+    // The form keeps what was typed, so a second press offers the update.
+    QCOMPARE(f.user->currentText(), QStringLiteral("ram"));
+    home.clearMessages();
+    f.create->click();
+    QCOMPARE(home.messageTexts().value(0), QStringLiteral("User already exists. Update Details?"));
 }
 
 void TestFrmCreateUser::pickingUserShowsStatus()

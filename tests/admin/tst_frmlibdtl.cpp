@@ -151,9 +151,8 @@ void TestFrmLibDtl::logo()
     QString next = picture;
     // The hook holds this test's local: put the real chooser back when done,
     // whatever way the test ends.
-    const auto realChooser = FrmLibDtl::chooseLogoFile;
-    const auto restoreChooser = qScopeGuard([realChooser] { FrmLibDtl::chooseLogoFile = realChooser; });
-    FrmLibDtl::chooseLogoFile = [&next](QWidget *) { return next; };
+    const auto restoreChooser = qScopeGuard([] { setFileDialogHandler({}); });
+    setFileDialogHandler([&next](const FileDialogRequest &) { return next; });
     {
         FrmLibDtl w;
         w.onPictureClicked(); // viewing: nothing happens

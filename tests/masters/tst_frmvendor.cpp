@@ -32,12 +32,14 @@ public:
     QString nextLogo;
     int logoAsked = 0;
 
-protected:
-    QString chooseLogoFile(const QString &) override
+    TestVendorWindow()
     {
-        ++logoAsked;
-        return nextLogo;
+        setFileDialogHandler([this](const FileDialogRequest &) {
+            ++logoAsked;
+            return nextLogo;
+        });
     }
+    ~TestVendorWindow() override { setFileDialogHandler({}); }
 };
 
 const QStringList kAddressFields = {"TxtAdd1", "TxtAdd2", "TxtCity", "TxtState", "TxtPhone", "TxtContactPerson"};

@@ -40,12 +40,14 @@ public:
     QString frame() const { return get<QGroupBox>("Frame1")->title(); }
     QAbstractItemModel *list(const char *name) const { return get<QTreeView>(name)->model(); }
 
-protected:
-    QString choosePhotoFile() override
+    MemberWindow()
     {
-        ++dialogs;
-        return photoToChoose;
+        setFileDialogHandler([this](const FileDialogRequest &) {
+            ++dialogs;
+            return photoToChoose;
+        });
     }
+    ~MemberWindow() override { setFileDialogHandler({}); }
 };
 
 QString cell(QAbstractItemModel *m, int row, int col)

@@ -312,9 +312,24 @@ void TestLogin::firstStartHintAndSingleLibrary()
     }
     QVERIFY(!AddLibraryThroughWindow(home, QStringLiteral("ONE")).isEmpty());
     QVERIFY(ExecOnFile(home.file(QStringLiteral("libmain.mdb")), QStringLiteral("update company set defaultcompany = 0")));
+    {
+        FrmLogin login;
+        QCOMPARE(login.findChild<QComboBox *>(QStringLiteral("CmbLib"))->currentText(), QStringLiteral("ONE"));
+        auto *hint = login.findChild<QLabel *>(QStringLiteral("lblHint"));
+        QVERIFY(!hint->isHidden());
+        QCOMPARE(hint->text(), QStringLiteral("Any user name works until Software Users are created (Tools, Software Users)."));
+    }
+    // Once the library has a user, names are checked and nothing is said.
+    const QString two = AddLibraryThroughWindow(home, QStringLiteral("TWO"));
+    QVERIFY(ExecOnFile(two, QStringLiteral("insert into users (\"user\",password,permission) values ('RAM','x','ADMIN')")));
     FrmLogin login;
-    QCOMPARE(login.findChild<QComboBox *>(QStringLiteral("CmbLib"))->currentText(), QStringLiteral("ONE"));
-    QVERIFY(login.findChild<QLabel *>(QStringLiteral("lblHint"))->isHidden());
+    auto *hint = login.findChild<QLabel *>(QStringLiteral("lblHint"));
+    auto *libraries = login.findChild<QComboBox *>(QStringLiteral("CmbLib"));
+    QVERIFY(ShowActive(&login));
+    TypeInto(libraries, QStringLiteral("TWO"));
+    QVERIFY(hint->isHidden());
+    TypeInto(libraries, QStringLiteral("ONE"));
+    QVERIFY(!hint->isHidden());
 }
 
 void TestLogin::legacyClearPasswordIsHashedAtLogin()

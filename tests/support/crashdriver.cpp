@@ -362,10 +362,12 @@ bool memberUpdate()
     return Db::scalar(QStringLiteral("select phone from libmember where memberid = ?"), {member}).toString() == number;
 }
 
-// A member who holds no book is deleted; one who does is refused.
+// A member who holds no book is deleted; one who does is refused. Never
+// the newest member: the next one added would take the same id again.
 bool memberDelete()
 {
-    const QString member = untouchedMember();
+    const QString member = untouchedMember(QStringLiteral(
+        "m.memberid <> (select memberid from libmember order by length(memberid) desc, memberid desc limit 1)"));
     if (member.isEmpty())
         return false;
     provenMembers.insert(member);
