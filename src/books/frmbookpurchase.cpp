@@ -433,6 +433,7 @@ void FrmBookPurchase::setupUi()
         MSFDtl->setColWidth(c, widths[c]);
     MSFDtl->setColumnHidden(ColTag - 1, true);
     MSFDtl->setColumnHidden(ColMedium - 1, true);
+    MSFDtl->setShrinkableCol(ColTitle);
     MSFDtl->verticalHeader()->setDefaultSectionSize(TwipsToPixels(350));
     // Hindi lines show their titles in Devanagari, drawn from the model on
     // every repaint, so scrolling never leaves a title in the wrong row.

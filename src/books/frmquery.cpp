@@ -197,7 +197,8 @@ void FrmQuery::setupUi()
     // Titles show in the form of their medium: Hindi rows as Devanagari.
     setHindiGridColumnByMedium(MSFDtl, kTitleCol, kMediumCol);
     MSFDtl->viewport()->installEventFilter(this);
-    outer->addWidget(MSFDtl, 1);
+    // The books found take most of the height; the tabs below need a few lines.
+    outer->addWidget(MSFDtl, 3);
 
     SSTab1 = new QTabWidget(this);
     SSTab1->setObjectName(QStringLiteral("SSTab1"));
@@ -229,7 +230,7 @@ void FrmQuery::setupUi()
     Lvwadvance = MakeListView(advance, "Lvwadvance", m_bookings);
     advanceLayout->addWidget(Lvwadvance);
     SSTab1->addTab(advance, QStringLiteral("Tab 1"));
-    outer->addWidget(SSTab1);
+    outer->addWidget(SSTab1, 1);
 
     CmdSave->setEnabled(false);
     CmdDelete->setEnabled(false);
@@ -322,6 +323,7 @@ void FrmQuery::layoutGrid()
     for (int c = 0; c < int(std::size(widths)); ++c)
         MSFDtl->setColWidth(c, widths[c]);
     MSFDtl->setColumnHidden(kMediumCol - 1, true);
+    MSFDtl->setShrinkableCol(kTitleCol);
     MSFDtl->verticalHeader()->setDefaultSectionSize(TwipsToPixels(350));
 }
 

@@ -149,6 +149,8 @@ FrmIssueBook::FrmIssueBook(QWidget *parent) : QWidget(parent)
     MSFMember->setColWidth(2, 1300);
     MSFMember->setColWidth(3, 1330);
     MSFMember->setRows(kGridRows + 1);
+    // The dates of a loan are read without scrolling.
+    MSFMember->setMinimumWidth(MSFMember->sizeHint().width());
 
     const Recordset members = OpenRecordset(QStringLiteral("select memberid,name from libmember order by name,memberid"));
     if (members.failed())

@@ -68,7 +68,10 @@ frmAbout::frmAbout(QWidget *parent) : QDialog(parent)
     ok->setObjectName(QStringLiteral("cmdOK"));
     connect(ok, &QPushButton::clicked, this, &QDialog::accept);
     layout->addWidget(ok, 0, Qt::AlignRight);
-    setFixedWidth(420);
+    // Wrapped labels of a known width, so the dialog is as tall as its text.
+    for (QLabel *wrapped : {text, folder})
+        wrapped->setFixedWidth(396);
+    layout->setSizeConstraint(QLayout::SetFixedSize);
 
     m_timer = new QTimer(this);
     connect(m_timer, &QTimer::timeout, this, &frmAbout::step);

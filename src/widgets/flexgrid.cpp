@@ -7,6 +7,10 @@
 #include <QFontMetrics>
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <QApplication>
+#include <QPainter>
+#include <QScrollBar>
+#include <QStyledItemDelegate>
 
 #include <algorithm>
 
@@ -212,9 +216,57 @@ void GridModel::setColumnDisplay(int column, TextTransform transform, const QFon
 
 // ---------------------------------------------------------------------------
 
+namespace {
+
+// A cell in another font (Devanagari titles) is drawn on the same baseline
+// as the row's other cells: centred on its own taller line it would sit
+// higher than its neighbours.
+class BaselineDelegate : public QStyledItemDelegate
+{
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+    void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override
+    {
+        const QVariant font = index.data(Qt::FontRole);
+        if (!font.isValid()) {
+            QStyledItemDelegate::paint(painter, option, index);
+            return;
+        }
+        const QFontMetrics row(option.font);
+        const QFontMetrics own(font.value<QFont>());
+        const int h = option.rect.height();
+        const int shift = ((h - row.height()) / 2 + row.ascent()) - ((h - own.height()) / 2 + own.ascent());
+        QStyleOptionViewItem moved(option);
+        moved.rect.translate(0, shift);
+        painter->save();
+        painter->setClipRect(option.rect);
+        // The cell's background stays where the cell is.
+        QStyleOptionViewItem background(option);
+        initStyleOption(&background, index);
+        background.text.clear();
+        const QWidget *view = option.widget;
+        QStyle *style = view ? view->style() : QApplication::style();
+        style->drawControl(QStyle::CE_ItemViewItem, &background, painter, view);
+        initStyleOption(&moved, index);
+        moved.backgroundBrush = Qt::NoBrush;
+        moved.state &= ~QStyle::State_Selected;
+        if (option.state & QStyle::State_Selected)
+            moved.palette.setColor(QPalette::Text, option.palette.color(QPalette::HighlightedText));
+        moved.features &= ~QStyleOptionViewItem::Alternate;
+        style->drawItemText(painter, moved.rect.adjusted(3, 0, -3, 0), int(moved.displayAlignment), moved.palette,
+                            true, moved.fontMetrics.elidedText(moved.text, moved.textElideMode, moved.rect.width() - 6),
+                            QPalette::Text);
+        painter->restore();
+    }
+};
+
+} // namespace
+
 FlexGrid::FlexGrid(QWidget *parent) : QTableView(parent), m_model(new GridModel(this))
 {
     setModel(m_model);
+    setItemDelegate(new BaselineDelegate(this));
     setSelectionBehavior(QAbstractItemView::SelectRows);
     setSelectionMode(QAbstractItemView::SingleSelection);
     setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -278,10 +330,53 @@ void FlexGrid::setTextMatrix(int row, int col, const QVariant &value)
 
 void FlexGrid::setColWidth(int col, int twips)
 {
-    if (col == 0)
+    if (col == 0) {
         verticalHeader()->setFixedWidth(TwipsToPixels(twips));
-    else
-        setColumnWidth(col - 1, TwipsToPixels(twips));
+        return;
+    }
+    setColumnWidth(col - 1, TwipsToPixels(twips));
+    if (col - 1 == m_shrinkable) {
+        m_fullWidth = TwipsToPixels(twips);
+        fitShrinkableColumn();
+    }
+}
+
+void FlexGrid::setShrinkableCol(int col)
+{
+    m_shrinkable = col - 1;
+    m_fullWidth = columnWidth(m_shrinkable);
+    fitShrinkableColumn();
+}
+
+void FlexGrid::fitShrinkableColumn()
+{
+    if (m_shrinkable < 0 || m_fullWidth <= 0)
+        return;
+    int others = 0;
+    for (int c = 0; c < horizontalHeader()->count(); ++c) {
+        if (c != m_shrinkable && !isColumnHidden(c))
+            others += columnWidth(c);
+    }
+    const int room = viewport()->width() - others;
+    setColumnWidth(m_shrinkable, qBound(m_fullWidth * 2 / 5, room, m_fullWidth));
+}
+
+void FlexGrid::resizeEvent(QResizeEvent *event)
+{
+    QTableView::resizeEvent(event);
+    fitShrinkableColumn();
+}
+
+QSize FlexGrid::sizeHint() const
+{
+    int width = 2 * frameWidth() + verticalScrollBar()->sizeHint().width();
+    if (!verticalHeader()->isHidden())
+        width += verticalHeader()->width();
+    for (int c = 0; c < horizontalHeader()->count(); ++c) {
+        if (!isColumnHidden(c))
+            width += c == m_shrinkable ? m_fullWidth : columnWidth(c);
+    }
+    return {qMax(width, QTableView::sizeHint().width()), QTableView::sizeHint().height()};
 }
 
 int FlexGrid::currentRowNumber() const

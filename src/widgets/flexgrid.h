@@ -90,6 +90,12 @@ public:
     QVariant valueMatrix(int row, int col) const;
 
     void setColWidth(int col, int twips);
+    // A column that gives up width (down to 40% of its own) when the grid is
+    // too narrow for all its columns, so the others stay in view.
+    void setShrinkableCol(int col);
+
+    // Wide enough for every column, so a window opens showing them all.
+    QSize sizeHint() const override;
     int currentRowNumber() const; // 0 when no data row is current
     void setCurrentRowNumber(int row);
     void removeItem(int row);
@@ -100,9 +106,14 @@ signals:
 
 protected:
     void keyReleaseEvent(QKeyEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
 
 private:
+    void fitShrinkableColumn();
+
     GridModel *m_model;
+    int m_shrinkable = -1;  // model column, -1 for none
+    int m_fullWidth = 0;    // its width when there is room
 };
 
 // Heading and filling of grids.

@@ -9,10 +9,16 @@
 #include <QLabel>
 #include <QTime>
 #include <QFileDialog>
+#include <QGridLayout>
 #include <QMessageBox>
+#include <QSpacerItem>
 #include <QTimer>
 
 namespace {
+
+// Room a title bar takes beside its text: the icon and the three buttons.
+constexpr int kTitleBarButtons = 150;
+
 MessageHandler &handlerSlot()
 {
     static MessageHandler h;
@@ -61,6 +67,15 @@ MsgAnswer show(const MessageRecord &rec, QWidget *parent)
     case MsgIcon::Question: box.setIcon(QMessageBox::Question); break;
     case MsgIcon::Information: box.setIcon(QMessageBox::Information); break;
     case MsgIcon::Critical: box.setIcon(QMessageBox::Critical); break;
+    }
+    // Wide enough that the window manager shows the whole title beside its
+    // buttons ("Add Confirmation", not "Add ... ation").
+    if (auto *grid = qobject_cast<QGridLayout *>(box.layout())) {
+        QFont bold = box.font();
+        bold.setBold(true);
+        const int width = QFontMetrics(bold).horizontalAdvance(title) + kTitleBarButtons;
+        grid->addItem(new QSpacerItem(width, 0, QSizePolicy::Minimum, QSizePolicy::Minimum), grid->rowCount(), 0, 1,
+                      grid->columnCount());
     }
     if (buttons == MsgButtons::YesNo) {
         box.setStandardButtons(QMessageBox::Yes | QMessageBox::No);

@@ -39,6 +39,7 @@ private slots:
     void restrictedUserOpensExactlyTheAllowed_data();
     void restrictedUserOpensExactlyTheAllowed();
     void windowButtonsMeetTheSameRight();
+    void everyWindowShowsItsListsWholeOnASmallScreen();
 
 private:
     TestHome *m_home = nullptr;
@@ -366,6 +367,40 @@ void TestMenuSmoke::windowButtonsMeetTheSameRight()
     QTest::mouseClick(issue, Qt::LeftButton);
     QCOMPARE(m_home->messageTexts(), QStringList{"You do not have the right to open this window."});
     QVERIFY(!main->childWindow(QStringLiteral("FrmIssueBook")));
+}
+
+
+// On a 1024 x 768 screen every window opens with its grids and lists showing
+// all their columns: nothing to scroll sideways to read a row.
+void TestMenuSmoke::everyWindowShowsItsListsWholeOnASmallScreen()
+{
+    MDIMain *main = logIn(QStringLiteral("CITY"), QStringLiteral("boss"), QStringLiteral("key"));
+    QVERIFY(main);
+    main->showNormal();
+    main->resize(1024, 768 - 40);
+    QTRY_COMPARE(main->width(), 1024);
+    QStringList cut;
+    for (const auto &[picture, target] : kSideItems) {
+        Q_UNUSED(picture);
+        QAction *item = nullptr;
+        for (QAction *a : allItems(main)) {
+            if (a->property("childWindow").toString() == QLatin1String(target))
+                item = a;
+        }
+        QVERIFY2(item, target);
+        item->trigger();
+        QWidget *window = main->childWindow(QLatin1String(target));
+        QVERIFY2(window, target);
+        QApplication::processEvents();
+        for (QAbstractScrollArea *list : window->findChildren<QAbstractScrollArea *>()) {
+            if (!qobject_cast<QAbstractItemView *>(list) || !list->isVisible() || qobject_cast<QComboBox *>(list->parent()))
+                continue;
+            if (list->horizontalScrollBar()->maximum() > 0)
+                cut << QStringLiteral("%1.%2").arg(QLatin1String(target), list->objectName());
+        }
+        main->mdiArea()->closeAllSubWindows();
+    }
+    QVERIFY2(cut.isEmpty(), qPrintable(cut.join(QStringLiteral(", "))));
 }
 
 QTEST_MAIN(TestMenuSmoke)

@@ -152,6 +152,12 @@ void TestStartup::aboutWindow()
     const QString text = about.findChild<QLabel *>(QStringLiteral("lblDescription"))->text();
     QCOMPARE(text.contains(QLatin1String("issue and return")), isChildWindowRegistered(QStringLiteral("FrmIssueBook")));
     QCOMPARE(text.contains(QLatin1String("members")), isChildWindowRegistered(QStringLiteral("FrmMember")));
+    // Every line of the text is shown, none cut at the bottom.
+    for (const char *name : {"lblDescription", "lblDataFolder"}) {
+        const QLabel *label = about.findChild<QLabel *>(QLatin1String(name));
+        QVERIFY2(label->height() >= label->heightForWidth(label->width()), name);
+        QVERIFY(about.rect().contains(label->geometry()));
+    }
 }
 
 void TestStartup::commandLine_data()

@@ -16,6 +16,7 @@ private slots:
     void enterOnOverwriteQuestionAnswersNo_data();
     void enterOnOverwriteQuestionAnswersNo();
     void fileDialogsCanBeAnswered();
+    void shortTextLeavesRoomForTheTitle();
 };
 
 void TestMessage::destructiveQuestionsDefaultToNo_data()
@@ -103,6 +104,29 @@ void TestMessage::fileDialogsCanBeAnswered()
     QCOMPARE(asked.size(), 1);
     QCOMPARE(asked.first().kind, FileDialogKind::Save);
     QCOMPARE(asked.first().caption, QStringLiteral("Back Up Library"));
+}
+
+// A one-word message under a long title: the box is wide enough for the
+// title and the title bar's buttons, so no window manager cuts it.
+void TestMessage::shortTextLeavesRoomForTheTitle()
+{
+    setMessageHandler({});
+    const QString title = QStringLiteral("Add Confirmation of a Long Title");
+    int width = 0;
+    int needed = 0;
+    QTimer::singleShot(0, this, [&] {
+        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+        if (!box)
+            return;
+        width = box->width();
+        QFont bold = box->font();
+        bold.setBold(true);
+        needed = QFontMetrics(bold).horizontalAdvance(title) + 100;
+        QTest::keyClick(box, Qt::Key_Return);
+    });
+    ShowMessage(QStringLiteral("Done"), title);
+    QVERIFY(needed > 0);
+    QVERIFY2(width >= needed, qPrintable(QStringLiteral("%1 < %2").arg(width).arg(needed)));
 }
 
 QTEST_MAIN(TestMessage)
