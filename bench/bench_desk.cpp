@@ -1,7 +1,7 @@
 // Times the desk actions people use most on a generated library, driving the
 // real windows offscreen, and runs the same statements through raw SQLite in
 // the same run for comparison. One tab-separated line per action:
-//   action  rows  median_ms  raw_ms  ratio  peak_mb
+//   action  rows  median_ms  raw_ms  ratio  paint_ms  peak_mb
 // Run: build/bench/bench_desk [small|medium|large] [repeats] [cache-file]
 // (medium when not given; large is 200,000 copies, 50,000 members, 1,000,000
 // loans). With a cache file, the generated library is kept there and used
@@ -18,6 +18,7 @@
 #include "data/recordset.h"
 #include "members/frmcardret.h"
 #include "members/frmmember.h"
+#include "shell/application.h"
 #include "shell/apphome.h"
 #include "shell/samplelibrary.h"
 #include "widgets/flexgrid.h"
@@ -93,7 +94,7 @@ void circulation(Raw &raw, const SampleSize &size, int repeats)
             w->show();
             settle();
             delete w;
-        }));
+        }, "circulation window open"));
         openRaw.push_back(timeOnce([&] { raw.run("select memberid,name from libmember order by name,memberid"); }));
     }
     line("circulation window open", size.members, median(open), median(openRaw));
@@ -117,23 +118,23 @@ void circulation(Raw &raw, const SampleSize &size, int repeats)
         lookup.push_back(timeOnce([&] {
             sendEnter(memberBox, id);
             settle();
-        }));
+        }, "circulation member look-up"));
         lookupRaw.push_back(timeOnce([&] { rawLookup(rawId); }));
 
         book.push_back(timeOnce([&] {
             sendEnter(accessionBox, QString::number(acc));
             settle();
-        }));
+        }, "circulation accession look-up"));
         bookRaw.push_back(timeOnce([&] { raw.run(bookSql, {rawAcc}); }));
 
         issue.push_back(timeOnce([&] {
             issueButton->click();
             settle();
-        }));
+        }, "circulation issue"));
         issueRaw.push_back(timeOnce([&] {
             raw.run(memberSql, {rawId});
             raw.run(bookSql, {rawAcc});
-            raw.exec("begin");
+            raw.exec("begin immediate");
             raw.run("update book set statusid='O' where accessionno=? and statusid='I'", {rawAcc});
             raw.run("update libmember set cardsavailable = cardsavailable - 1 where memberid=? and cardsavailable>0",
                     {rawId});
@@ -151,9 +152,9 @@ void circulation(Raw &raw, const SampleSize &size, int repeats)
             emit grid->clicked(grid->currentIndex());
             returnButton->click();
             settle();
-        }));
+        }, "circulation return"));
         retRaw.push_back(timeOnce([&] {
-            raw.exec("begin");
+            raw.exec("begin immediate");
             raw.run("update bookissue set returnDt=?,latefee=0 where accessionno=? and memberid=? and returndt is null",
                     {today, rawAcc, rawId});
             raw.run("update libmember set cardsavailable = cardsavailable + 1 where memberid=?", {rawId});
@@ -175,6 +176,18 @@ void circulation(Raw &raw, const SampleSize &size, int repeats)
                                 .toLongLong();
     if (grid->rows() < 1 || open1 < 0)
         std::fprintf(stderr, "circulation: unexpected state\n");
+    // The look-up's statements alone through the data layer: its own cost
+    // over the floor, without the window.
+    std::vector<double> statements, statementsRaw;
+    for (int i = 0; i < repeats; ++i) {
+        const QString id = members.at(i);
+        statements.push_back(timeOnce([&] {
+            for (const char *sql : {memberSql, openSql, "select memberid from libmember where memberid =?", historySql})
+                Db::query(QString::fromLatin1(sql), {id});
+        }));
+        statementsRaw.push_back(timeOnce([&] { rawLookup(id); }));
+    }
+    line("member look-up statements (Db::query)", size.members, median(statements), median(statementsRaw));
     line("circulation member look-up", size.members, median(lookup), median(lookupRaw));
     line("circulation accession look-up", size.copies, median(book), median(bookRaw));
     line("circulation issue", size.copies, median(issue), median(issueRaw));
@@ -194,7 +207,7 @@ void findAndUpdate(Raw &raw, const SampleSize &size, int repeats)
             w->show();
             settle();
             delete w;
-        }));
+        }, "Find window open"));
         openRaw.push_back(timeOnce([&] {
             raw.run("select subname,subid from subjects order by subname");
             raw.run("select name,authorid from author order by name");
@@ -233,13 +246,13 @@ void findAndUpdate(Raw &raw, const SampleSize &size, int repeats)
         one.push_back(timeOnce([&] {
             choose(w, "CmbAuthor", author);
             settle();
-        }));
+        }, "Find search by author"));
         oneRows = total->text().toLongLong();
         oneRaw.push_back(timeOnce([&] { rawSearch(authorSearch, std::numeric_limits<qlonglong>::max()); }));
         all.push_back(timeOnce([&] {
             choose(w, "CmbAuthor", QString());
             settle();
-        }));
+        }, "Find search all"));
         allRows = total->text().toLongLong();
         allRaw.push_back(timeOnce([&] { rawSearch(allSearch, KeyedPages::kPageRows); }));
     }
@@ -298,7 +311,7 @@ void purchase(Raw &raw, const SampleSize &size, int repeats)
         ours.push_back(timeOnce([&] {
             child<QPushButton>(w, "CmdSave")->click();
             settle();
-        }));
+        }, "purchase save of 50 lines"));
         if (w->lineCount() != 0)
             std::fprintf(stderr, "purchase: %d lines not saved\n", w->lineCount());
         delete w;
@@ -307,7 +320,7 @@ void purchase(Raw &raw, const SampleSize &size, int repeats)
             for (int i = 0; i < lines; ++i) {
                 const PurchaseLine l = lineValues(round + repeats, i);
                 const qlonglong acc = next++;
-                raw.exec("begin");
+                raw.exec("begin immediate");
                 raw.run("select count(*) from book where accessionno = ?", {acc});
                 if (raw.run("select titleid,name from booktitle where name = ? and inenglish = 1", {l.title}) == 0)
                     raw.run("insert into booktitle (name,inenglish) values (?,1) returning titleid", {l.title});
@@ -334,7 +347,9 @@ void purchase(Raw &raw, const SampleSize &size, int repeats)
 int main(int argc, char **argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
-    KeepMemoryBetweenReads(); // as the program does at start-up
+    // As main() does; QUILLMERE_BENCH_PLAIN_HEAP=1 leaves the heap as it is.
+    if (!qEnvironmentVariableIsSet("QUILLMERE_BENCH_PLAIN_HEAP"))
+        KeepFreedMemory();
     QApplication app(argc, argv);
     SampleSize size = SampleSize::medium();
     if (argc > 1 && !SampleSize::fromName(QString::fromLocal8Bit(argv[1]), &size)) {
@@ -379,8 +394,8 @@ int main(int argc, char **argv)
             OpenLibraryDatabase(&error);
         }
     }
-    Raw raw(file);
-    std::printf("action\trows\tmedian_ms\traw_ms\tratio\tpeak_mb\n");
+    Raw raw;
+    std::printf("action\trows\tmedian_ms\traw_ms\tratio\tpaint_ms\tpeak_mb\n");
 
     // Reading every member through the shared routine against raw stepping.
     {
@@ -402,7 +417,7 @@ int main(int argc, char **argv)
                 w->show();
                 settle();
                 delete w;
-            }));
+            }, "card window open"));
             theirs.push_back(timeOnce([&] {
                 raw.run("select memberid,name,cardsissued,cardsreturned,cardslost,cardsavailable,deposit,refund "
                         "from libmember order by length(memberid), memberid");
@@ -425,9 +440,9 @@ int main(int argc, char **argv)
             ours.push_back(timeOnce([&] {
                 child<QPushButton>(w, "CmdIssue")->click();
                 settle();
-            }));
+            }, "card issue"));
             theirs.push_back(timeOnce([&] {
-                raw.exec("begin");
+                raw.exec("begin immediate");
                 raw.run("select * from libmember where memberid = ?", {id});
                 raw.run("update libmember set cardsissued=cardsissued+1,cardsavailable=cardsavailable+1,"
                         "deposit=deposit+100 where memberid=?",
@@ -451,7 +466,7 @@ int main(int argc, char **argv)
                 w->show();
                 settle();
                 delete w;
-            }));
+            }, "member window open"));
             theirs.push_back(timeOnce([&] {
                 raw.run("select issuedt,memberid,name,cardsissued,deposit from libmember"
                         " order by issuedt, length(memberid), memberid");
@@ -475,7 +490,7 @@ int main(int argc, char **argv)
             ours.push_back(timeOnce([&] {
                 child<QPushButton>(w, "CmdNext")->click();
                 settle();
-            }));
+            }, "member Next"));
             theirs.push_back(timeOnce([&] { raw.run(browseOne, {QString::number(102 + i)}); }));
         }
         line("member Next", size.members, median(ours), median(theirs));
@@ -486,7 +501,7 @@ int main(int argc, char **argv)
             ours.push_back(timeOnce([&] {
                 child<QPushButton>(w, "cmdsave")->click();
                 settle();
-            }));
+            }, "member save"));
             const QString id = child<QLineEdit>(w, "txtMemid")->text();
             theirs.push_back(timeOnce([&] {
                 raw.run("update libmember set remarks = ? where memberid = ?", {QStringLiteral("RAW"), id});

@@ -15,6 +15,7 @@
 #include "reports/reportengine.h"
 #include "reports/reportpreview.h"
 #include "reports/reportselection.h"
+#include "shell/application.h"
 #include "shell/apphome.h"
 #include "shell/samplelibrary.h"
 #include "widgets/message.h"
@@ -32,7 +33,6 @@
 #include <QTemporaryDir>
 
 #include <cstdio>
-#include <malloc.h>
 #include <functional>
 
 namespace {
@@ -178,13 +178,41 @@ void toPreview(const char *what, const QString &file, const QString &sort, qint6
     delete shown;
 }
 
-// How fast the PDF writer itself takes pages: the first pages of a report,
-// laid out beforehand and painted once to warm every cache, painted again
-// into a new file. What is left is Qt's writer (and the painter).
+// How fast the PDF writer itself takes pages, against the program's export
+// of the same pages. The program: the first pages of a fresh report laid
+// out and painted into a new file as an export does, every text shaped as
+// it first comes. The floor: the same pages, laid out beforehand and painted
+// once to warm every cache, painted again into a new file; every text is
+// then drawn from glyphs shaped beforehand, gathered into one run per font
+// and page, so what is left is Qt's writer (and the painter).
 void writerAlone(const char *what, const QString &file, const QString &sort, int pages)
 {
     setUp(file, sort);
     QString error;
+    qint64 programMs = 0;
+    {
+        const auto fresh = Report::main()->produce(&error);
+        if (!fresh) {
+            line(what, 0, 0, 0, error);
+            return;
+        }
+        const QString pdf = globals().AppFolder + QStringLiteral("program.pdf");
+        QElapsedTimer t;
+        t.start();
+        QPdfWriter writer(pdf);
+        writer.setResolution(1440);
+        writer.setPageLayout(fresh->pageLayout);
+        QPainter p(&writer);
+        ForEachReportPage(*fresh, 0, pages - 1, [&](int index, const ReportPage &page) {
+            if (index > 0)
+                writer.newPage();
+            PaintReportPage(&p, *fresh, page);
+            return true;
+        });
+        p.end();
+        programMs = t.elapsed();
+        QFile::remove(pdf);
+    }
     const auto report = Report::main()->produce(&error);
     if (!report) {
         line(what, 0, 0, 0, error);
@@ -199,8 +227,6 @@ void writerAlone(const char *what, const QString &file, const QString &sort, int
         return true;
     });
     const QString pdf = globals().AppFolder + QStringLiteral("writer.pdf");
-    // As WriteReportPdf does: freed memory stays for the next page.
-    mallopt(M_TOP_PAD, 64 << 20);
     qint64 ms = 0;
     for (int round = 0; round < 2; ++round) {
         QElapsedTimer t;
@@ -221,6 +247,8 @@ void writerAlone(const char *what, const QString &file, const QString &sort, int
     line(what, glyphs, laid.size(), ms,
          QStringLiteral("%1 us a glyph, %2 ms a page").arg(1000.0 * ms / qMax<qint64>(1, glyphs), 0, 'f', 3)
              .arg(double(ms) / qMax<qsizetype>(1, laid.size()), 0, 'f', 2));
+    line("program's export of the same pages", glyphs, laid.size(), programMs,
+         QStringLiteral("%1x the writer alone").arg(double(programMs) / qMax<qint64>(1, ms), 0, 'f', 2));
 }
 
 } // namespace
@@ -228,7 +256,9 @@ void writerAlone(const char *what, const QString &file, const QString &sort, int
 int main(int argc, char **argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
-    KeepMemoryBetweenReads(); // as the program does at start-up
+    // As main() does; QUILLMERE_BENCH_PLAIN_HEAP=1 leaves the heap as it is.
+    if (!qEnvironmentVariableIsSet("QUILLMERE_BENCH_PLAIN_HEAP"))
+        KeepFreedMemory();
     QApplication app(argc, argv);
     const QString sizeName = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("large");
     const QString only = argc > 2 ? QString::fromLocal8Bit(argv[2]) : QString();

@@ -3,7 +3,10 @@
 // Pieces the benchmark programs share: timing, peak memory, raw SQLite on
 // the same file for comparison, and driving controls as the operator does.
 
+#include "data/database.h"
+
 #include <QApplication>
+#include <QSqlDriver>
 #include <QComboBox>
 #include <QElapsedTimer>
 #include <QFile>
@@ -18,6 +21,8 @@
 #include <algorithm>
 #include <cstdio>
 #include <functional>
+#include <map>
+#include <string>
 #include <vector>
 
 namespace bench {
@@ -44,33 +49,63 @@ inline double median(std::vector<double> v)
     return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
 }
 
-inline double timeOnce(const std::function<void()> &action)
+// Time spent in settle() during the timing under way (-1: none under way).
+inline qint64 &settleNs()
 {
+    static qint64 ns = -1;
+    return ns;
+}
+
+// Per action: the time from the handler's return to the window repainted.
+inline std::map<std::string, std::vector<double>> &paintTimes()
+{
+    static std::map<std::string, std::vector<double>> times;
+    return times;
+}
+
+// Times an action. Given the action's name, the part of it spent letting
+// the window repaint (its settle()) is kept for that action's line.
+inline double timeOnce(const std::function<void()> &action, const char *paintOf = nullptr)
+{
+    settleNs() = 0;
     QElapsedTimer t;
     t.start();
     action();
-    return t.nsecsElapsed() / 1e6;
+    const double ms = t.nsecsElapsed() / 1e6;
+    if (paintOf)
+        paintTimes()[paintOf].push_back(settleNs() / 1e6);
+    settleNs() = -1;
+    return ms;
 }
 
-// Raw SQLite on the same file: each statement prepared, bound, stepped to
-// the end with every cell read as text, and finalized, as a driver does.
-// Whole numbers bind as integers, everything else as text.
+// The floor: the same statements on the data layer's own connection (same
+// handle, page cache, journal mode and busy timeout), each prepared once and
+// kept, bound, stepped to the end with every cell read as text, and reset.
+// Whole numbers bind as integers, everything else as text. The ratio to it
+// is the data layer's own cost.
 class Raw
 {
 public:
-    explicit Raw(const QString &file)
+    explicit Raw(const QString &connectionName = QLatin1String(Db::LibraryConnection))
     {
-        sqlite3_open(file.toUtf8().constData(), &m_db);
-        sqlite3_busy_timeout(m_db, 10000);
+        const QVariant v = Db::connection(connectionName).driver()->handle();
+        if (v.isValid() && qstrcmp(v.typeName(), "sqlite3*") == 0)
+            m_db = *static_cast<sqlite3 *const *>(v.constData());
+        if (!m_db)
+            std::fprintf(stderr, "raw: the connection has no SQLite handle\n");
     }
-    ~Raw() { sqlite3_close(m_db); }
+    ~Raw()
+    {
+        for (const auto &kept : m_kept)
+            sqlite3_finalize(kept.second);
+    }
     Raw(const Raw &) = delete;
     Raw &operator=(const Raw &) = delete;
 
     int run(const char *sql, const QVariantList &binds = {})
     {
-        sqlite3_stmt *st = nullptr;
-        if (sqlite3_prepare_v2(m_db, sql, -1, &st, nullptr) != SQLITE_OK) {
+        sqlite3_stmt *&st = m_kept[sql];
+        if (!st && sqlite3_prepare_v2(m_db, sql, -1, &st, nullptr) != SQLITE_OK) {
             std::fprintf(stderr, "raw: %s\n", sqlite3_errmsg(m_db));
             return -1;
         }
@@ -89,19 +124,28 @@ public:
                 sqlite3_column_text(st, c);
             ++rows;
         }
-        sqlite3_finalize(st);
+        sqlite3_reset(st);
+        sqlite3_clear_bindings(st);
         return rows;
     }
+    // Transaction control, as the data layer starts a desk's writes.
     void exec(const char *sql) { sqlite3_exec(m_db, sql, nullptr, nullptr, nullptr); }
 
 private:
     sqlite3 *m_db = nullptr;
+    std::map<std::string, sqlite3_stmt *> m_kept;
 };
 
-// One result line: action, rows, median ms, raw median ms, ratio, peak MB.
+// One result line: action, rows, median ms (from the key to the window
+// repainted), raw median ms, ratio, median ms of the repaint alone ("-" for
+// no window), peak MB.
 inline void line(const char *action, qint64 rows, double ms, double raw)
 {
-    std::printf("%s\t%lld\t%.2f\t%.2f\t%.1f\t%ld\n", action, rows, ms, raw, raw > 0 ? ms / raw : 0.0, peakMb());
+    const auto paint = paintTimes().find(action);
+    const QByteArray painted = paint == paintTimes().end() ? QByteArray("-")
+                                                           : QByteArray::number(median(paint->second), 'f', 2);
+    std::printf("%s\t%lld\t%.2f\t%.2f\t%.1f\t%s\t%ld\n", action, rows, ms, raw, raw > 0 ? ms / raw : 0.0,
+                painted.constData(), peakMb());
     std::fflush(stdout);
 }
 
@@ -114,9 +158,14 @@ T *child(QWidget *w, const char *name)
     return c;
 }
 
+// Lets the window handle what the action left: its repaint among them.
 inline void settle()
 {
+    QElapsedTimer t;
+    t.start();
     QApplication::processEvents();
+    if (settleNs() >= 0)
+        settleNs() += t.nsecsElapsed();
 }
 
 // Types a text into a box and presses Enter there.

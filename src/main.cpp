@@ -2,5 +2,6 @@
 
 int main(int argc, char *argv[])
 {
+    KeepFreedMemory();
     return RunQuillmere(argc, argv);
 }

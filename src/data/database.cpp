@@ -29,7 +29,6 @@
 #include <memory>
 #include <vector>
 #if defined(__GLIBC__)
-#include <malloc.h>
 #endif
 #if defined(Q_OS_UNIX)
 #include <fcntl.h>
@@ -1495,18 +1494,6 @@ void DbTransaction::rollback()
     const BusyEnd busyEnd;
     QSqlDatabase db = Db::connection(m_connection);
     db.rollback();
-}
-
-void KeepMemoryBetweenReads()
-{
-#if defined(__GLIBC__)
-    // Freed memory stays in the heap up to this much, and the heap grows in
-    // steps of it: big reads and the PDF writer's per-page buffers would
-    // otherwise be given back to the kernel and faulted in again each time.
-    constexpr int kKeep = 64 * 1024 * 1024;
-    mallopt(M_TRIM_THRESHOLD, 2 * kKeep);
-    mallopt(M_TOP_PAD, kKeep);
-#endif
 }
 
 bool OpenLibraryDatabase(QString *error)

@@ -217,12 +217,6 @@ private:
 // program holds one.
 QString DescribeFileLock(const QString &filePath);
 
-// A long read (a whole membership) makes and frees a great many small
-// blocks; the C library would hand the freed memory back to the system and
-// take it again, page by page, on the next read, which costs more than the
-// read itself. Called once at start-up, before any read.
-void KeepMemoryBetweenReads();
-
 // Points "library" at DbFolder + DbFileName and replaces the shared
 // connection by one on that file. Returns false when it could not be opened.
 bool OpenLibraryDatabase(QString *error = nullptr);

@@ -14,6 +14,10 @@
 
 #include <cstdio>
 
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+
 namespace {
 
 int printOutcome(const CommandLine &line)
@@ -40,9 +44,17 @@ void BackUpAtExit()
                     MsgIcon::Information);
 }
 
+void KeepFreedMemory()
+{
+#if defined(__GLIBC__)
+    constexpr int kKeep = 64 * 1024 * 1024;
+    mallopt(M_TRIM_THRESHOLD, 2 * kKeep);
+    mallopt(M_TOP_PAD, kKeep);
+#endif
+}
+
 int RunQuillmere(int argc, char *argv[])
 {
-    KeepMemoryBetweenReads();
     QApplication::setApplicationName(QStringLiteral("Quillmere"));
     QApplication::setOrganizationName(QStringLiteral("Quillmere"));
     QApplication::setApplicationVersion(QStringLiteral("0.1"));
