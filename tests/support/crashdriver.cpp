@@ -96,11 +96,17 @@ DeskProof counterAtLeast(const QString &member, const QString &counter)
             {{QStringLiteral("memberid ="), member}, {counter + QStringLiteral(" >="), now.toString()}}};
 }
 
-// The click that writes: announced first, so that a kill can land in it.
-void press(QPushButton *button)
+// Said just before the key or click that makes the action write, so that a
+// kill can land in the write.
+void announceWrite()
 {
     std::printf("write %s\n", currentAction);
     std::fflush(stdout);
+}
+
+void press(QPushButton *button)
+{
+    announceWrite();
     button->click();
 }
 
@@ -316,31 +322,22 @@ bool markLost()
     return shown(QStringLiteral("Book Lost"));
 }
 
-// A new author typed into the authors list; sometimes one already there.
-bool authorAdd()
-{
-    const QString name = QStringLiteral("AUTHOR %1").arg(rng.bounded(40));
-    FrmAuthor w;
-    show(&w);
-    QLineEdit *box = control<QLineEdit>(&w, "TxtName");
-    box->setFocus();
-    QTest::keyClicks(box, name);
-    std::printf("write %s\n", currentAction);
-    std::fflush(stdout);
-    QTest::keyClick(box, Qt::Key_Return);
-    proof = lastRow(QStringLiteral("author"), {"authorid", "name"}, QStringLiteral("name = ?"), {name});
-    return !shown(QStringLiteral("Author already exist!")) && box->text().isEmpty();
-}
-
 // A copy of the library in use, as File > Back Up takes it.
 bool backUp()
 {
     const QString folder = QDir(dataHome).filePath(QStringLiteral("backups"));
     const QString copy = QDir(folder).filePath(QStringLiteral("copy-%1.mdb").arg(rng.bounded(4)));
-    std::printf("write %s\n", currentAction);
-    std::fflush(stdout);
+    announceWrite();
     proof = {};
     return BackupDatabase(QLatin1String(Db::LibraryConnection), copy);
+}
+
+// The member window shown on one member, found by id through Query.
+void callUpMember(FrmMember *w, const QString &member)
+{
+    show(w);
+    control<QPushButton>(w, "cmdquery")->click();
+    enter(control<QLineEdit>(w, "txtMemid"), member);
 }
 
 // A member found by id and given a new phone number.
@@ -351,9 +348,7 @@ bool memberUpdate()
         return false;
     provenMembers.insert(member);
     FrmMember w;
-    show(&w);
-    control<QPushButton>(&w, "cmdquery")->click();
-    enter(control<QLineEdit>(&w, "txtMemid"), member);
+    callUpMember(&w, member);
     QLineEdit *phone = control<QLineEdit>(&w, "TxtPhone");
     const QString number = QString::number(9000000 + rng.bounded(999999));
     phone->setText(number);
@@ -372,9 +367,7 @@ bool memberDelete()
         return false;
     provenMembers.insert(member);
     FrmMember w;
-    show(&w);
-    control<QPushButton>(&w, "cmdquery")->click();
-    enter(control<QLineEdit>(&w, "txtMemid"), member);
+    callUpMember(&w, member);
     press(control<QPushButton>(&w, "CmdDel"));
     return Db::scalar(QStringLiteral("select count(*) from libmember where memberid = ?"), {member}).toInt() == 0;
 }
@@ -392,8 +385,7 @@ bool advanceBooking()
     author->setCurrentIndex(entry);
     QLineEdit *box = control<QLineEdit>(&w, "txtmemberid");
     box->setText(member);
-    std::printf("write %s\n", currentAction);
-    std::fflush(stdout);
+    announceWrite();
     QTest::keyClick(box, Qt::Key_Return);
     proof = lastRow(QStringLiteral("advancedbooking"), {"bookingid", "memberid", "author"}, QStringLiteral("memberid = ?"),
                     {member});
@@ -450,9 +442,10 @@ bool libraryDetail()
     return Db::scalar(QStringLiteral("select contactperson from libdtl")).toString() == person;
 }
 
-// A new name typed into a master list (publishers, subjects) and Enter.
+// A new name typed into a master list (authors, publishers, subjects) and
+// Enter; sometimes one already there, which the list refuses.
 template <class Window>
-bool nameAdd(const QString &prefix)
+bool nameAdd(const QString &prefix, const QString &table, const char *idColumn, const char *nameColumn)
 {
     const QString name = QStringLiteral("%1 %2").arg(prefix).arg(rng.bounded(40));
     Window w;
@@ -460,12 +453,14 @@ bool nameAdd(const QString &prefix)
     QLineEdit *box = control<QLineEdit>(&w, "TxtName");
     box->setFocus();
     QTest::keyClicks(box, name);
-    std::printf("write %s\n", currentAction);
-    std::fflush(stdout);
+    announceWrite();
     QTest::keyClick(box, Qt::Key_Return);
-    return box->text().isEmpty() && !std::any_of(shownMessages.cbegin(), shownMessages.cend(), [](const QString &m) {
-        return m.contains(QLatin1String("already exist"));
-    });
+    if (!box->text().isEmpty() || std::any_of(shownMessages.cbegin(), shownMessages.cend(), [](const QString &m) {
+            return m.contains(QLatin1String("already exist"));
+        }))
+        return false;
+    proof = lastRow(table, {idColumn, nameColumn}, QLatin1String(nameColumn) + QStringLiteral(" = ?"), {name});
+    return true;
 }
 
 // Another library added to the list, its file in a folder of its own.
@@ -477,8 +472,7 @@ bool addLibrary()
     const bool filled = ShowActive(w) && TypeInto(w, "TxtLibname", QStringLiteral("BRANCH %1").arg(rng.bounded(6)))
         && TypeInto(w, "TxtDBPath", folder);
     if (filled) {
-        std::printf("write %s\n", currentAction);
-        std::fflush(stdout);
+        announceWrite();
         PressAccessKey(w, 'A');
     }
     const bool added = filled && !w->isVisible();
@@ -495,8 +489,7 @@ bool restoreLibrary()
         return false;
     const QString copy = QDir(QDir(dataHome).filePath(QStringLiteral("backups"))).filePath(copies.first());
     setFileDialogHandler([copy](const FileDialogRequest &) { return copy; });
-    std::printf("write %s\n", currentAction);
-    std::fflush(stdout);
+    announceWrite();
     MDIMain::instance()->menuAction(QStringLiteral("MnuRestore"))->trigger();
     return std::any_of(shownMessages.cbegin(), shownMessages.cend(),
                        [](const QString &m) { return m.startsWith(QLatin1String("Library restored from")); });
@@ -520,15 +513,16 @@ const QList<Action> &actions()
         {"book-return", bookReturn},
         {"book-move", bookMove},
         {"mark-lost", markLost},
-        {"author-add", authorAdd},
+        {"author-add", [] { return nameAdd<FrmAuthor>(QStringLiteral("AUTHOR"), QStringLiteral("author"), "authorid", "name"); }},
         {"backup", backUp},
         {"member-update", memberUpdate},
         {"member-delete", memberDelete},
         {"booking", advanceBooking},
         {"user-rights", userRights},
         {"library-detail", libraryDetail},
-        {"publisher-add", [] { return nameAdd<FrmPublisher>(QStringLiteral("PUBLISHER")); }},
-        {"subject-add", [] { return nameAdd<FrmSubject>(QStringLiteral("SUBJECT")); }},
+        {"publisher-add",
+         [] { return nameAdd<FrmPublisher>(QStringLiteral("PUBLISHER"), QStringLiteral("publisher"), "publisherid", "name"); }},
+        {"subject-add", [] { return nameAdd<FrmSubject>(QStringLiteral("SUBJECT"), QStringLiteral("subjects"), "subid", "subname"); }},
         {"add-library", addLibrary},
         {"restore", restoreLibrary},
     };
