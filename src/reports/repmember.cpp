@@ -69,8 +69,10 @@ RepMember::RepMember(QWidget *parent) : RepWindow(spec(), parent)
     typeLayout->addWidget(RptLabel);
     addOptionsFrame(type);
 
-    fillWithAll(CmbCity, QStringLiteral("select distinct city from libmember"));
-    fillWithAll(CmbState, QStringLiteral("select distinct state from libmember"));
+    // In order, and without the blank of members who gave no city or state.
+    fillWithAll(CmbCity, QStringLiteral("select distinct city from libmember where trim(city) <> '' order by city"));
+    fillWithAll(CmbState,
+                QStringLiteral("select distinct state from libmember where trim(state) <> '' order by state"));
     fillWithAll(CmbName, QStringLiteral("select name from libmember"));
     fillMembers();
 

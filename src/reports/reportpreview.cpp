@@ -20,6 +20,7 @@
 #include <QRegularExpression>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QShortcut>
 #include <QVBoxLayout>
 
 namespace {
@@ -125,6 +126,19 @@ void ReportPreview::setupUi()
     connect(m_cmdPrint, &QPushButton::clicked, this, &ReportPreview::onCmdPrintClicked);
     connect(m_cmdExport, &QPushButton::clicked, this, &ReportPreview::onCmdExportClicked);
     connect(m_cmdClose, &QPushButton::clicked, this, &ReportPreview::onCmdCloseClicked);
+    m_scroll->viewport()->installEventFilter(this);
+
+    // Keys that work wherever the focus is in the preview.
+    auto key = [this](const QKeySequence &sequence, auto slot) {
+        auto *shortcut = new QShortcut(sequence, this);
+        shortcut->setContext(Qt::WidgetWithChildrenShortcut);
+        connect(shortcut, &QShortcut::activated, this, slot);
+    };
+    key(QKeySequence(Qt::Key_Escape), &ReportPreview::onCmdCloseClicked);
+    key(QKeySequence::Print, &ReportPreview::onCmdPrintClicked);
+    key(QKeySequence::ZoomIn, [this] { stepZoom(1); });
+    key(QKeySequence(Qt::CTRL | Qt::Key_Equal), [this] { stepZoom(1); });
+    key(QKeySequence::ZoomOut, [this] { stepZoom(-1); });
 }
 
 int ReportPreview::pageCount() const
@@ -175,11 +189,34 @@ void ReportPreview::refresh()
     m_cmdLast->setEnabled(m_page + 1 < n);
 }
 
-void ReportPreview::resizeEvent(QResizeEvent *event)
+// The fitting zooms follow the page's viewport, not the window: the
+// viewport gets its size only after the window's first resize.
+bool ReportPreview::eventFilter(QObject *watched, QEvent *event)
 {
-    QWidget::resizeEvent(event);
-    if (m_cmbZoom && m_cmbZoom->currentData().toDouble() < 0)
+    if (watched == m_scroll->viewport() && event->type() == QEvent::Resize && m_cmbZoom->currentData().toDouble() < 0)
         refresh();
+    return QWidget::eventFilter(watched, event);
+}
+
+// From the zoom in use to the next fixed factor up or down.
+void ReportPreview::stepZoom(int steps)
+{
+    int index = -1;
+    for (int i = 0; i < m_cmbZoom->count(); ++i) {
+        const double factor = m_cmbZoom->itemData(i).toDouble();
+        if (factor <= 0)
+            continue;
+        if (steps > 0 && factor > m_zoom + 1e-6) {
+            index = i;
+            break;
+        }
+        if (steps < 0 && factor < m_zoom - 1e-6)
+            index = i;
+    }
+    if (index < 0)
+        return;
+    m_cmbZoom->setCurrentIndex(index);
+    refresh();
 }
 
 void ReportPreview::keyPressEvent(QKeyEvent *event)

@@ -32,13 +32,14 @@ public:
     bool printTo(QPrinter *printer, QString *error = nullptr);
 
 protected:
-    void resizeEvent(QResizeEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
 
 private:
     void setupUi();
     void refresh();
     void updateZoom();
+    void stepZoom(int steps);
 
     void onCmdFirstClicked();
     void onCmdPreviousClicked();

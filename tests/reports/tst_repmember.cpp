@@ -19,6 +19,7 @@ private slots:
     void nothingPickedAsksFirst_data();
     void nothingPickedAsksFirst();
     void cityAndStateNarrowTheList();
+    void cityAndStateListsInOrderWithoutBlanks();
     void findMemberChecksIt();
     void historyPrints_data();
     void historyPrints();
@@ -235,6 +236,23 @@ void TestRepMember::cityAndStateNarrowTheList()
     Apply(&w, {"combo:CmbCity:ST. JOHN'S"});
     QCOMPARE(ListColumn(&w, 0), (QStringList{"BIMAL DAS"}));
     QVERIFY(m_home->messages.isEmpty());
+}
+
+void TestRepMember::cityAndStateListsInOrderWithoutBlanks()
+{
+    QVERIFY(Db::exec(QStringLiteral("insert into libmember (memberid,name,city,state) values ('104','DEV',null,'  ')")).ok);
+    QVERIFY(Db::exec(QStringLiteral("insert into libmember (memberid,name,city,state) values ('105','ELA','AGRA','ASSAM')")).ok);
+    std::unique_ptr<QWidget> w(createChildWindow(QStringLiteral("RepMember")));
+    QVERIFY(w);
+    auto items = [&w](const char *name) {
+        QStringList out;
+        auto *combo = Control<QComboBox>(w.get(), name);
+        for (int i = 0; i < combo->count(); ++i)
+            out << combo->itemText(i);
+        return out;
+    };
+    QCOMPARE(items("CmbCity"), (QStringList{"ALL", "AGRA", "PUNE", "ST. JOHN'S"}));
+    QCOMPARE(items("CmbState"), (QStringList{"ALL", "ASSAM", "GOA", "MAHARASHTRA", "WEST BENGAL"}));
 }
 
 void TestRepMember::findMemberChecksIt()

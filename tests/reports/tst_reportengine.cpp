@@ -18,6 +18,8 @@
 #include <QMdiSubWindow>
 #include <QPrinter>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QTimer>
 #include <QtTest>
 
 namespace {
@@ -187,6 +189,7 @@ private slots:
 
     void installKeepsUsersCopiesAndRestoresMissingOnes();
     void previewHostedAndNavigated();
+    void previewKeysAndFirstPageWidth();
     void previewWithoutHostIsOwnWindow();
     void previewInAnMdiArea();
 
@@ -849,6 +852,66 @@ void TestReportEngine::previewHostedAndNavigated()
         QVERIFY(Squeezed(a).contains(QLatin1String("101 ASHA RAO")));
         QVERIFY(Squeezed(PdfText(printed)).contains(QStringLiteral("Page %1 of %1").arg(pages)));
     }
+}
+
+// As it comes up, "Page Width" fills the page's viewport, and the keys a
+// reader reaches for work: page number and Enter, Ctrl+plus/minus, Ctrl+P,
+// Esc.
+void TestReportEngine::previewKeysAndFirstPageWidth()
+{
+    const QString insert = QStringLiteral("insert into libmember (memberid,name) values ('?','?')");
+    DbTransaction tx;
+    for (int i = 0; i < 150; ++i)
+        ExecuteStatement(insert, {QString::number(200 + i), QStringLiteral("MEMBER %1").arg(i)});
+    QVERIFY(tx.commit());
+    QWidget *shown = nullptr;
+    Report::setPreviewHost([&](QWidget *w) {
+        shown = w;
+        w->resize(900, 700);
+        w->show();
+    });
+    PrepareReport();
+    Report *r = Report::main();
+    r->ReportFileName = m_members;
+    r->WindowTitle = QStringLiteral("Member Detail Report");
+    QVERIFY(r->setAction(1));
+    Report::setPreviewHost({});
+    auto *preview = qobject_cast<ReportPreview *>(shown);
+    QVERIFY(preview);
+    QScopedPointer<QWidget> owner(preview);
+    QVERIFY(QTest::qWaitForWindowExposed(preview));
+    QApplication::setActiveWindow(preview);
+    auto *scroll = preview->findChild<QScrollArea *>(QStringLiteral("ScrPage"));
+    auto *image = preview->findChild<QLabel *>(QStringLiteral("ImgPage"));
+    QTRY_VERIFY(qAbs(image->width() - (scroll->viewport()->width() - 24)) <= 2);
+
+    auto *pageBox = preview->findChild<QLineEdit *>(QStringLiteral("TxtPage"));
+    pageBox->setFocus();
+    pageBox->selectAll();
+    QTest::keyClicks(pageBox, QStringLiteral("3"));
+    QTest::keyClick(pageBox, Qt::Key_Return);
+    QCOMPARE(preview->currentPage(), 2);
+
+    const double fitted = preview->zoom();
+    QTest::keyClick(pageBox, Qt::Key_Plus, Qt::ControlModifier);
+    QVERIFY(preview->zoom() > fitted);
+    const double larger = preview->zoom();
+    QTest::keyClick(pageBox, Qt::Key_Minus, Qt::ControlModifier);
+    QVERIFY(preview->zoom() < larger);
+
+    QString dialog;
+    QTimer::singleShot(0, this, [&dialog] {
+        if (QWidget *w = QApplication::activeModalWidget()) {
+            dialog = QString::fromLatin1(w->metaObject()->className());
+            w->close();
+        }
+    });
+    QTest::keyClick(pageBox, Qt::Key_P, Qt::ControlModifier);
+    QCOMPARE(dialog, QStringLiteral("QPrintDialog"));
+
+    QApplication::setActiveWindow(preview);
+    QTest::keyClick(pageBox, Qt::Key_Escape);
+    QTRY_VERIFY(!preview->isVisible());
 }
 
 void TestReportEngine::previewWithoutHostIsOwnWindow()
