@@ -346,15 +346,32 @@ bool FetchReportRows(const ReportDefinition &definition, const QString &selectio
     // fields in that order serve the whole order (no sort of the records).
     QStringList order;
     QList<int> ordered;
+    // Expressions in the order are written out, not named by their alias:
+    // not every engine takes an alias inside an expression.
     auto orderBy = [&](int field, bool descending) {
         selected[field] = true;
         if (ordered.contains(field))
             return;
         ordered << field;
-        order << QStringLiteral("f%1%2").arg(field).arg(descending ? QStringLiteral(" desc") : QString());
+        const QString direction = descending ? QStringLiteral(" desc") : QString();
+        const QString expression = QStringLiteral("(%1)").arg(definition.fields.at(field).expression);
+        // Ids as the member windows order them: 902 before 1001.
+        if (definition.fields.at(field).idOrder)
+            order << QStringLiteral("length(%1)%2").arg(expression, direction);
+        // Legacy Hindi texts by their Devanagari order, after the English
+        // ones, as the desk's lists show them.
+        const auto hindi = std::find_if(definition.hindi.cbegin(), definition.hindi.cend(),
+                                        [field](const ReportHindiField &h) { return h.field == field; });
+        if (hindi != definition.hindi.cend()) {
+            const QString english = QStringLiteral("(%1)").arg(definition.fields.at(hindi->english).expression);
+            selected[hindi->english] = true;
+            order << english + QStringLiteral(" desc")
+                  << QStringLiteral("case when %1 then %2 else hindikey(%2) end%3").arg(english, expression, direction);
+            return;
+        }
+        order << QStringLiteral("f%1%2").arg(field).arg(direction);
     };
-    for (const ReportGroup &g : definition.groups)
-        orderBy(g.field, false);
+    QList<QPair<int, bool>> sorts;
     for (const QString &s : sortFields) {
         SortTerm term;
         QString sortError;
@@ -366,8 +383,15 @@ bool FetchReportRows(const ReportDefinition &definition, const QString &selectio
         const int i = definition.fieldIndex(term.field);
         if (i < 0)
             return failWith(QStringLiteral("The sort field {%1} is not in this report.").arg(term.field));
-        orderBy(i, term.descending);
+        sorts.append({i, term.descending});
     }
+    // A sort on a group's own field sets the order of its groups.
+    for (const ReportGroup &g : definition.groups) {
+        const auto sort = std::find_if(sorts.cbegin(), sorts.cend(), [&g](const auto &s) { return s.first == g.field; });
+        orderBy(g.field, sort != sorts.cend() && sort->second);
+    }
+    for (const auto &[field, descending] : sorts)
+        orderBy(field, descending);
     for (const ReportOrder &o : definition.order)
         orderBy(o.field, o.descending);
 

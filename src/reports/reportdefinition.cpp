@@ -373,8 +373,12 @@ private:
                     f.type = ReportField::Date;
                 else if (type == QLatin1String("boolean"))
                     f.type = ReportField::Boolean;
-                else
-                    return fail(l.number, QStringLiteral("\"%1\" is not a field type (text, number, date, boolean)").arg(type));
+                else if (type == QLatin1String("id")) {
+                    f.type = ReportField::Text;
+                    f.idOrder = true;
+                } else
+                    return fail(l.number,
+                                QStringLiteral("\"%1\" is not a field type (text, number, date, boolean, id)").arg(type));
             }
             if (!isFieldName(name))
                 return fail(l.number, QStringLiteral("\"%1\" is not a field name of the form table.field").arg(name));

@@ -61,6 +61,7 @@ struct ReportField
     QString name;       // "table.field" in lower case
     QString expression; // SQL over the tables of the from clause
     Type type = Auto;   // Auto: a date when the column part names a date column
+    bool idOrder = false; // text ordered as ids are: shorter first, then by text
 };
 
 struct ReportColumn

@@ -303,9 +303,9 @@ void TestRepBooks::issuedBooksPrints_data()
     const QString open1002 = QStringLiteral("1002 THE GIFT OF THE MAGI O'HENRY 101 ASHA RAO 020-1111 01/02/2005 08/02/2005");
     const QString open1003 = QStringLiteral("1003 <HINDI> PREMCHAND 102 BIMAL DAS 01/03/2005 08/03/2005");
     QTest::newRow("accession no.") << QStringList{} << "+{book.accessionno}" << QStringList{open1002, open1003};
-    // Hindi titles sort by their stored DevLys text, which comes after English capitals.
+    // English titles come first either way, then the Hindi ones in their own order.
     QTest::newRow("title descending") << QStringList{"sort:Book Title", "desc"} << "-{booktitle.name}"
-                                      << QStringList{open1003, open1002};
+                                      << QStringList{open1002, open1003};
     QTest::newRow("member name descending") << QStringList{"sort:Member Name", "desc"} << "-{libmember.name}"
                                             << QStringList{open1003, open1002};
     QTest::newRow("issue date descending") << QStringList{"sort:Issue Date", "desc"} << "-{bookissue.issuedt}"

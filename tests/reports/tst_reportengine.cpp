@@ -190,6 +190,8 @@ private slots:
     void installKeepsUsersCopiesAndRestoresMissingOnes();
     void previewHostedAndNavigated();
     void previewKeysAndFirstPageWidth();
+    void groupsAndTitlesInTheirReadersOrder_data();
+    void groupsAndTitlesInTheirReadersOrder();
     void previewWithoutHostIsOwnWindow();
     void previewInAnMdiArea();
 
@@ -912,6 +914,66 @@ void TestReportEngine::previewKeysAndFirstPageWidth()
     QApplication::setActiveWindow(preview);
     QTest::keyClick(pageBox, Qt::Key_Escape);
     QTRY_VERIFY(!preview->isVisible());
+}
+
+void TestReportEngine::groupsAndTitlesInTheirReadersOrder_data()
+{
+    QTest::addColumn<QString>("sort");
+    QTest::addColumn<QStringList>("ids");
+    QTest::newRow("ids in number order") << QString() << QStringList{"95", "902", "1001"};
+    QTest::newRow("descending on the group's field") << QStringLiteral("-{libmember.memberid}")
+                                                     << QStringList{"1001", "902", "95"};
+    QTest::newRow("descending on another field") << QStringLiteral("-{libmember.name}")
+                                                 << QStringList{"95", "902", "1001"};
+}
+
+// Groups by member id come in number order, and follow a descending sort on
+// their own field; Hindi titles print in Devanagari order after the English.
+void TestReportEngine::groupsAndTitlesInTheirReadersOrder()
+{
+    QFETCH(QString, sort);
+    QFETCH(QStringList, ids);
+    for (const char *id : {"1001", "95", "902"})
+        ExecuteStatement(QStringLiteral("insert into libmember (memberid,name) values ('?','?')"),
+                         {QLatin1String(id), QStringLiteral("NAME %1").arg(QLatin1String(id))});
+    const QString byMember = writeFile(*m_home, QStringLiteral("bymember.rpt"),
+                                       "[data]\nfrom = libmember m\nwhere = m.memberid in ('95', '902', '1001')\n"
+                                       "[fields]\nlibmember.memberid : id = m.memberid\nlibmember.name = m.name\n"
+                                       "[group]\nby = libmember.memberid\nheader = Id {libmember.memberid}\n"
+                                       "[columns]\ncolumn = Name | * | left | {libmember.name}\n");
+    Report *r = Report::main();
+    r->ReportFileName = byMember;
+    r->SortFields[0] = sort;
+    QString error;
+    auto out = r->produce(&error);
+    QVERIFY2(out, qPrintable(error));
+    QStringList groups;
+    for (const QString &line : out->pageText(0).split(QLatin1Char('\n'))) {
+        if (line.startsWith(QLatin1String("Id ")))
+            groups << line.mid(3);
+    }
+    QCOMPARE(groups, ids);
+
+    // Legacy Hindi: क ग प, stored as d x i, which sort as क प ग.
+    const QStringList hindi{Devlys::toUnicode(QStringLiteral("d")), Devlys::toUnicode(QStringLiteral("x")),
+                            Devlys::toUnicode(QStringLiteral("i"))};
+    QCOMPARE(hindi, (QStringList{u"\u0915"_qs, u"\u0917"_qs, u"\u092A"_qs}));
+    int id = 1;
+    for (const auto &[name, english] : QList<QPair<QString, bool>>{
+             {"ZEBRA", true}, {"d", false}, {"i", false}, {"APPLE", true}, {"x", false}})
+        ExecuteStatement(QStringLiteral("insert into booktitle (titleid,name,inenglish) values (?,'?',?)"),
+                         {id++, name, english});
+    const QString titles = writeFile(*m_home, QStringLiteral("titles.rpt"),
+                                     "[data]\nfrom = booktitle t\n"
+                                     "[fields]\nbooktitle.name = t.name\nbooktitle.inenglish = t.inenglish\n"
+                                     "[hindi]\nbooktitle.name = booktitle.inenglish\n"
+                                     "[columns]\ncolumn = Title | * | left | {booktitle.name}\n");
+    r->ReportFileName = titles;
+    r->SortFields[0] = QStringLiteral("+{booktitle.name}");
+    out = r->produce(&error);
+    QVERIFY2(out, qPrintable(error));
+    QCOMPARE(out->pageText(0).split(QLatin1Char('\n')),
+             (QStringList{"Title", "APPLE", "ZEBRA"} + hindi));
 }
 
 void TestReportEngine::previewWithoutHostIsOwnWindow()
