@@ -145,6 +145,14 @@ void RepBookDtl::print()
 
     report->Formulas[0] = LibraryNameSetting();
     report->SelectionFormula = s;
+    QStringList chosen;
+    if (selectedChosen())
+        chosen << QStringLiteral("of %1").arg(CmbSelected->currentText());
+    if (OptHindi->isChecked())
+        chosen << QStringLiteral("in Hindi");
+    else if (OptEnglish->isChecked())
+        chosen << QStringLiteral("in English");
+    report->NothingFoundText = nothingFound(QStringLiteral("No books"), QString(), chosen.join(QLatin1Char(' ')));
     report->WindowState = 2;
     report->setAction(1);
     report->Formulas[0] = QString();

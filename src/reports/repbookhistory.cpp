@@ -76,6 +76,9 @@ void RepBookHistory::print()
     report->WindowTitle = QStringLiteral("Book Issue Return History");
     report->ReportFileName = globals().AppFolder + QStringLiteral("booklog.rpt");
     report->SelectionFormula = s;
+    report->NothingFoundText =
+        nothingFound(QStringLiteral("No loans"), QString(),
+                     selectedChosen() ? QStringLiteral("of book %1").arg(CmbAccession->currentText().trimmed()) : QString());
     report->WindowState = 2;
     report->setAction(1);
     report->Formulas[0] = QString();

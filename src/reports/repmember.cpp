@@ -143,6 +143,13 @@ void RepMember::print()
     }
     report->Formulas[0] = LibraryNameSetting();
     report->SelectionFormula = s;
+    QStringList places;
+    for (const QComboBox *place : {CmbCity, CmbState}) {
+        if (!selectedChosen() && place->currentText().trimmed() != kAll)
+            places << place->currentText().trimmed();
+    }
+    report->NothingFoundText = nothingFound(QStringLiteral("No members"), QStringLiteral("member"),
+                                            places.isEmpty() ? QString() : QStringLiteral("in ") + places.join(QStringLiteral(", ")));
     report->WindowState = 2;
     report->setAction(1);
 }

@@ -185,6 +185,12 @@ bool Report::setAction(int action)
         ShowMessage(stopped ? ExportCancelledMessage(PrintFileName) : error);
         return false;
     }
+    if (r->recordCount == 0 && !NothingFoundText.isEmpty()) {
+        job.reset();
+        ShowMessage(NothingFoundText, WindowTitle.isEmpty() ? kAppTitle : WindowTitle, MsgButtons::Ok,
+                    MsgIcon::Information);
+        return false;
+    }
     switch (Destination) {
     case 1: {
         QPrinter printer(QPrinter::HighResolution);
@@ -241,6 +247,7 @@ void PrepareReport()
     for (int i = 1; i <= 4; ++i)
         r->Formulas[i] = QString();
     r->SelectionFormula.clear();
+    r->NothingFoundText.clear();
     const DataSourceCredentials c = dataSourceCredentials();
     r->Connect = QStringLiteral("dsn=library;uid=%1;pwd=%2").arg(c.user, c.password);
     for (int i = 0; i <= 3; ++i)

@@ -64,6 +64,9 @@ public:
     QString ReportFileName;   // full path of the report-definition file
     QString WindowTitle;      // caption of the preview window
     QString SelectionFormula; // empty: every record
+    // Said instead of producing a report without records, when set ("No
+    // loans for member 999 between ..."): nothing is shown, printed or written.
+    QString NothingFoundText;
     ReportTexts Formulas;     // "name = 'value'" for the report's {@name}
     ReportTexts SortFields;   // "+{table.field}" or "-{table.field}"
     QString Connect;          // "dsn=<data source>;uid=...;pwd=..."

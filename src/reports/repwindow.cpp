@@ -202,8 +202,26 @@ void RepWindow::applyPeriod(QString *selection, const QString &field) const
     Report::main()->Formulas[1] = PeriodSetting(DtpFdt->date(), DtpTdt->date());
 }
 
+QString RepWindow::nothingFound(const QString &what, const QString &noun, const QString &more) const
+{
+    QString text = what;
+    if (m_list && selectedChosen() && m_list->anyChecked()) {
+        const QStringList picked = m_list->checkedTexts(m_pickColumn);
+        text += picked.size() == 1 ? QStringLiteral(" for %1 %2").arg(noun, picked.first())
+                                   : QStringLiteral(" for the %1 %2s chosen").arg(picked.size()).arg(noun);
+    }
+    if (!more.isEmpty())
+        text += QLatin1Char(' ') + more;
+    if (rangeChosen())
+        text += QStringLiteral(" between %1 and %2")
+                    .arg(DtpFdt->date().toString(QStringLiteral("dd/MM/yyyy")),
+                         DtpTdt->date().toString(QStringLiteral("dd/MM/yyyy")));
+    return text + QLatin1Char('.');
+}
+
 bool RepWindow::applyPickList(QString *selection, const QString &field, int column, const QString &question) const
 {
+    m_pickColumn = column;
     if (!selectedChosen())
         return true;
     if (!m_list->anyChecked())

@@ -210,6 +210,13 @@ inline void Click(QWidget *window, const char *button)
     QVERIFY2(ClickButton(b), button);
 }
 
+// A row whose whole expected text is a "No ..." sentence: a selection that
+// finds nothing, which the window says in words instead of printing.
+inline bool NothingFoundRow(const QStringList &shown)
+{
+    return shown.size() == 1 && shown.first().startsWith(QLatin1String("No "));
+}
+
 // "Between Dates" clicked and the two dates typed, tabbing on.
 inline void SetPeriod(QWidget *window, const QDate &from, const QDate &to)
 {
@@ -235,11 +242,11 @@ inline void WrongFromDateThenCorrected(QWidget *window, Press press, TestHome *h
     QVERIFY(from->hasFocus());
 
     home->clearMessages();
-    QTest::keyClicks(from, QStringLiteral("01/02/2005"));
+    QTest::keyClicks(from, QStringLiteral("01/01/2004"));
     QVERIFY(PressButton(print, press));
     QVERIFY2(home->messages.isEmpty(), qPrintable(home->messageTexts().join('\n')));
     QCOMPARE(rec->printed.size(), 1);
-    QCOMPARE(rec->last().formula1, QStringLiteral("period = 'From Date :01/02/2005    To Date :31/12/2005'"));
+    QCOMPARE(rec->last().formula1, QStringLiteral("period = 'From Date :01/01/2004    To Date :31/12/2005'"));
 }
 
 // Works a window through a list of steps, the way an operator would:

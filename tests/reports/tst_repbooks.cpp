@@ -201,7 +201,7 @@ void TestRepBooks::bookDetailPrints_data()
     QTest::newRow("an author's Hindi titles")
         << QStringList{"opt:OptSelected", "combo:CmbSelected:RAO", "opt:OptHindi"} << "authbook.rpt" << authors
         << " {author.name} = 'RAO' and  {book.inenglish} = 0 " << "+{book.accessionno}" << ""
-        << QStringList{"Copies : 0"} << QStringList{"Author :"};
+        << QStringList{"No books of RAO in Hindi."} << QStringList{};
     QTest::newRow("an author with a quote in the name")
         << QStringList{"opt:OptSelected", "combo:CmbSelected:O'HENRY", "opt:OptEnglish"} << "authbook.rpt" << authors
         << " {author.name} = 'O''HENRY' and  {book.inenglish} = 1 " << "+{book.accessionno}" << ""
@@ -235,7 +235,7 @@ void TestRepBooks::bookDetailPrints_data()
         << QStringList{"period:2005-12-31:2004-01-01", "sort:Publisher"} << "authbook.rpt" << authors
         << " {book.purchasedate} >= date(2005,12,31) and {book.purchasedate} <= date(2004,01,01)"
         << "+{publisher.name}" << "period = 'From Date :31/12/2005    To Date :01/01/2004'"
-        << QStringList{"Copies : 0", "Value of Stock : Rs. 0.00"} << QStringList{"Author :"};
+        << QStringList{"No books between 31/12/2005 and 01/01/2004."} << QStringList{};
 }
 
 void TestRepBooks::bookDetailPrints()
@@ -251,6 +251,11 @@ void TestRepBooks::bookDetailPrints()
 
     RepBookDtl w;
     const PrintedReport p = print(&w, steps);
+    if (NothingFoundRow(shown)) {
+        QCOMPARE(m_home->messageTexts(), shown);
+        QCOMPARE(m_rec->printed.size(), 0);
+        return;
+    }
     QVERIFY2(m_home->messages.isEmpty(), qPrintable(m_home->messageTexts().join('\n')));
     QCOMPARE(p.file, file);
     QCOMPARE(p.title, title);
@@ -377,12 +382,12 @@ void TestRepBooks::bookHistoryPrints_data()
     // Whatever is typed into the box stays one value.
     QTest::newRow("typed text is a value")
         << QStringList{"opt:OptSelected", "combo:CmbAccession:1001 or 1=1"} << " {book.accessionno} = '1001 or 1=1'"
-        << "+{libmember.name}" << "" << QStringList{"Loans : 0"} << QStringList{"Acc. No. 1001"};
+        << "+{libmember.name}" << "" << QStringList{"No loans of book 1001 or 1=1."} << QStringList{};
     QTest::newRow("from after to selects nothing")
         << QStringList{"period:2005-04-01:2005-01-01"}
         << " {BOOKISSUE.ISSUEDT} >= date(2005,04,01) and {BOOKISSUE.ISSUEDT} <= date(2005,01,01)"
         << "+{libmember.name}" << "period = 'From Date :01/04/2005    To Date :01/01/2005'"
-        << QStringList{"Loans : 0"} << QStringList{"Acc. No."};
+        << QStringList{"No loans between 01/04/2005 and 01/01/2005."} << QStringList{};
 }
 
 void TestRepBooks::bookHistoryPrints()
@@ -396,6 +401,11 @@ void TestRepBooks::bookHistoryPrints()
 
     RepBookHistory w;
     const PrintedReport p = print(&w, steps);
+    if (NothingFoundRow(shown)) {
+        QCOMPARE(m_home->messageTexts(), shown);
+        QCOMPARE(m_rec->printed.size(), 0);
+        return;
+    }
     QVERIFY2(m_home->messages.isEmpty(), qPrintable(m_home->messageTexts().join('\n')));
     QCOMPARE(p.file, QStringLiteral("booklog.rpt"));
     QCOMPARE(p.title, QStringLiteral("Book Issue Return History"));

@@ -303,10 +303,16 @@ void TestRepMember::historyPrints_data()
            "date(2005,02,01) and {BOOKISSUE.ISSUEDT} <= date(2005,12,31)"
         << "+{booktitle.name}" << "period = 'From Date :01/02/2005    To Date :31/12/2005'"
         << QStringList{"1002 THE GIFT OF THE MAGI", "CHARU SEN", "Loans : 2"} << QStringList{"BIMAL", "12/01/2005"};
+    QTest::newRow("a member with no loans in the period") << QStringList{"check:102", "period:2005-05-01:2005-06-30"}
+        << QString() << QString() << QString() << QStringList{"No loans for member 102 between 01/05/2005 and 30/06/2005."}
+        << QStringList{};
+    QTest::newRow("members with no loans in the period")
+        << QStringList{"check:101", "check:102", "period:2005-05-01:2005-06-30"} << QString() << QString() << QString()
+        << QStringList{"No loans for the 2 members chosen between 01/05/2005 and 30/06/2005."} << QStringList{};
     QTest::newRow("from after to selects nothing") << QStringList{"period:2005-12-31:2005-01-01"}
         << " {BOOKISSUE.ISSUEDT} >= date(2005,12,31) and {BOOKISSUE.ISSUEDT} <= date(2005,01,01)"
         << "+{booktitle.name}" << "period = 'From Date :31/12/2005    To Date :01/01/2005'"
-        << QStringList{"Loans : 0"} << QStringList{"Member Id :"};
+        << QStringList{"No loans between 31/12/2005 and 01/01/2005."} << QStringList{};
 }
 
 void TestRepMember::historyPrints()
@@ -321,6 +327,11 @@ void TestRepMember::historyPrints()
     RepMemberHistory w;
     Apply(&w, steps);
     Click(&w, "CmdPrint");
+    if (NothingFoundRow(shown)) {
+        QCOMPARE(m_home->messageTexts(), shown);
+        QCOMPARE(m_rec->printed.size(), 0);
+        return;
+    }
     QVERIFY2(m_home->messages.isEmpty(), qPrintable(m_home->messageTexts().join('\n')));
     QCOMPARE(m_rec->printed.size(), 1);
     const PrintedReport p = m_rec->last();

@@ -131,7 +131,7 @@ void TestRepPurchase::printsWhatIsChosen_data()
         << QStringList{"period:2005-12-31:2004-01-01"} << "vnbookpurdtl.rpt" << "Vendor Wise Purchase Detail report"
         << " {BOOK.purchasedate} >= date(2005,12,31) and {BOOK.purchasedate} <= date(2004,01,01)"
         << "period = 'From Date :31/12/2005    To Date :01/01/2004'"
-        << QStringList{"Copies Bought : 0", "Total Amount : Rs. 0.00"} << QStringList{"Vendor :"};
+        << QStringList{"No purchases between 31/12/2005 and 01/01/2004."} << QStringList{};
 }
 
 void TestRepPurchase::printsWhatIsChosen()
@@ -147,6 +147,11 @@ void TestRepPurchase::printsWhatIsChosen()
     RepPurchase w;
     Apply(&w, steps);
     Click(&w, "CmdPrint");
+    if (NothingFoundRow(shown)) {
+        QCOMPARE(m_home->messageTexts(), shown);
+        QCOMPARE(m_rec->printed.size(), 0);
+        return;
+    }
     QVERIFY2(m_home->messages.isEmpty(), qPrintable(m_home->messageTexts().join('\n')));
     QCOMPARE(m_rec->printed.size(), 1);
     const PrintedReport p = m_rec->last();
