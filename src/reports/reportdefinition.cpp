@@ -549,6 +549,11 @@ private:
                 if (!item(l, ReportAlign::Left, false, &it))
                     return false;
                 (key == QLatin1String("header") ? g.header : g.footer).append(ReportRow{{it}});
+            } else if (key == QLatin1String("repeat")) {
+                const QString v = l.value.trimmed().toLower();
+                if (v != QLatin1String("yes") && v != QLatin1String("no"))
+                    return fail(l.number, QStringLiteral("repeat is yes or no"));
+                g.repeat = v == QLatin1String("yes");
             } else {
                 return unknownKey(l, QStringLiteral("group"));
             }

@@ -91,6 +91,7 @@ struct ReportGroup
     QString fieldName;
     QList<ReportRow> header;
     QList<ReportRow> footer;
+    bool repeat = false; // the header again, "(continued)", atop each page the group runs on to
     int line = 0;
 };
 

@@ -894,6 +894,7 @@ private:
             return;
         for (const ReportText &t : cells)
             place(f.page, t, 0, f.y + kCellPadY);
+        f.page.hasRows = true;
         f.y += h;
     }
 
@@ -1004,13 +1005,81 @@ private:
             break;
         }
         f.y = m_bodyTop;
+        repeatGroupHeaders(f);
         return false;
+    }
+
+    // The first row, at each group level, of the group that the step lies
+    // inside of and that began before it (-1 where none is under way).
+    std::vector<int> groupsUnderWay(const Step &st) const
+    {
+        const int levels = int(m_def.groups.size());
+        std::vector<int> rows(size_t(levels), -1);
+        int row = -1, deepest = -1; // a row of the step, and the last level that holds it
+        switch (st.kind) {
+        case RowStep:
+            row = int(st.index);
+            deepest = levels - 1;
+            break;
+        case FooterStep:
+            row = m_groupStarts.at(st.level).at(st.index);
+            deepest = st.level;
+            break;
+        case GapStep:
+        case HeaderStep:
+        case GroupRowStep:
+            row = m_groupStarts.at(st.level).at(st.index);
+            deepest = st.level - 1;
+            break;
+        default:
+            break;
+        }
+        for (int level = 0; level <= deepest && row >= 0; ++level) {
+            const std::vector<int> &starts = m_groupStarts.at(level);
+            const auto it = std::upper_bound(starts.begin(), starts.end(), row);
+            rows[size_t(level)] = int(*(it - 1));
+        }
+        return rows;
+    }
+
+    // At the top of a page: the headers of the groups that go on from the
+    // page before, for the groups that ask for it, marked "(continued)".
+    void repeatGroupHeaders(Flow &f)
+    {
+        if (m_def.groups.isEmpty() || f.step >= m_steps.size())
+            return;
+        const std::vector<int> underWay = groupsUnderWay(m_steps[f.step]);
+        for (size_t level = 0; level < underWay.size(); ++level) {
+            const ReportGroup &g = m_def.groups.at(int(level));
+            if (!g.repeat || underWay[level] < 0 || g.header.isEmpty())
+                continue;
+            const std::vector<int> &starts = m_groupStarts.at(level);
+            const auto it = std::lower_bound(starts.begin(), starts.end(), underWay[level]);
+            Scope s;
+            s.first = underWay[level];
+            s.last = *(it + 1);
+            s.row = s.first;
+            QList<ReportRow> rows = g.header;
+            ReportTemplate &first = rows.first().items.first().text;
+            first.parts.append(TemplatePart{TemplatePart::Literal, QStringLiteral(" (continued)")});
+            for (const ReportRow &r : rows) {
+                const EvaluatedRow e = evaluateRow(r, s, f.placing());
+                if (!e.any)
+                    continue;
+                if (f.placing())
+                    placeRow(f.page, e, f.y);
+                f.y += e.height;
+            }
+        }
     }
 
     void run(Flow &f, size_t from)
     {
         f.y = m_bodyTop;
-        for (f.step = from; f.step < m_steps.size() && !f.stopped; ++f.step)
+        f.step = from;
+        if (from > 0)
+            repeatGroupHeaders(f);
+        for (; f.step < m_steps.size() && !f.stopped; ++f.step)
             runStep(f, m_steps[f.step]);
     }
 
@@ -1197,7 +1266,9 @@ private:
             placeRow(pg, e, y);
             y += e.height;
         }
-        if (!m_def.columns.isEmpty()) {
+        // Column headings over no rows (a summary carried to a page of its
+        // own) would read as an empty table.
+        if (!m_def.columns.isEmpty() && pg.hasRows) {
             y = m_top + m_headerHeight;
             pg.rules << QLineF(m_left, y, m_right, y);
             for (int i = 0; i < m_headings.size(); ++i) {

@@ -52,6 +52,7 @@ struct ReportPage
 {
     QList<ReportText> texts;
     QList<QLineF> rules;
+    bool hasRows = false; // column rows were placed on it (its headings are printed)
 };
 
 class ReportLayout;

@@ -209,6 +209,15 @@ std::shared_ptr<RenderedReport> produce(const QString &file, QString *error)
     return ProduceReport(file, request, error);
 }
 
+// The same definition with every group's header repeated on the pages it
+// runs on to.
+QString repeated(const char *definition)
+{
+    QString text = QString::fromUtf8(definition);
+    static const QRegularExpression by(QStringLiteral("(\\nby +=[^\\n]*)"));
+    return text.replace(by, QStringLiteral("\\1\nrepeat = yes"));
+}
+
 QList<ReportPage> inSequence(const RenderedReport &report)
 {
     QList<ReportPage> pages;
@@ -285,6 +294,8 @@ private slots:
     void pagesLaidOutAloneMatchPagesInSequence_data();
     void pagesLaidOutAloneMatchPagesInSequence();
     void groupsAndTotalsHoldAcrossPageBreaks();
+    void continuedGroupsAreNamedAtTheTopOfThePage();
+    void summaryAloneHasNoColumnHeadings();
     void pdfHasThePagesOfThePreview();
     void rightAlignedFiguresEndAtTheColumnEdge();
 
@@ -323,6 +334,8 @@ void TestReportPages::pagesLaidOutAloneMatchPagesInSequence_data()
                                                         << QStringList{"City :"};
     QTest::newRow("groups inside groups") << QString::fromLatin1(kByStateAndCity) << 120 << 4
                                           << QStringList{"State :", "City :"};
+    QTest::newRow("groups inside groups, headers repeated") << repeated(kByStateAndCity) << 120 << 4
+                                                            << QStringList{"State :", "City :"};
     QTest::newRow("a group per record") << QString::fromLatin1(kGroupPerMember) << 120 << 8
                                         << QStringList{"Member :"};
     QTest::newRow("labels") << QString::fromLatin1(kLabels) << 60 << 4 << QStringList{};
@@ -449,6 +462,67 @@ void TestReportPages::groupsAndTotalsHoldAcrossPageBreaks()
         QVERIFY2(found >= 0, qPrintable(piece));
         at = found + piece.size();
     }
+}
+
+// A page that begins inside a group says which group it continues; a
+// report that does not ask for it prints no such line.
+void TestReportPages::continuedGroupsAreNamedAtTheTopOfThePage()
+{
+    m_members = seedMembers(120);
+    QString error;
+    const QString byCity = repeated(kByCity);
+    QVERIFY(byCity.contains(QLatin1String("repeat = yes")));
+    const auto report = produce(writeFile(*m_home, QStringLiteral("bycity.rpt"), byCity.toUtf8().constData()), &error);
+    QVERIFY2(report, qPrintable(error));
+    QString city;
+    int continued = 0;
+    for (int p = 0; p < int(report->pages.size()); ++p) {
+        const QStringList lines = report->pageText(p).split(QLatin1Char('\n'));
+        // Page header, column headings, then the body.
+        const QString first = lines.value(2);
+        if (p > 0 && !first.startsWith(QStringLiteral("City : ")))
+            QFAIL(qPrintable(QStringLiteral("page %1 begins with %2").arg(p + 1).arg(first)));
+        if (first.endsWith(QLatin1String(" (continued)"))) {
+            QCOMPARE(first, QStringLiteral("City : %1 (continued)").arg(city));
+            ++continued;
+        }
+        for (const QString &line : lines) {
+            if (line.startsWith(QLatin1String("City : ")) && !line.endsWith(QLatin1String(" (continued)")))
+                city = line.mid(7);
+        }
+    }
+    QVERIFY(continued >= 2);
+
+    const auto plain = produce(writeFile(*m_home, QStringLiteral("plain.rpt"), kByCity), &error);
+    QVERIFY2(plain, qPrintable(error));
+    for (int p = 0; p < int(plain->pages.size()); ++p)
+        QVERIFY(!plain->pageText(p).contains(QLatin1String("(continued)")));
+}
+
+// Where the summary does not fit under the last rows, its page carries no
+// column headings over an empty table.
+void TestReportPages::summaryAloneHasNoColumnHeadings()
+{
+    const QString file = writeFile(*m_home, QStringLiteral("bycity.rpt"), kByCity);
+    QString error;
+    int found = 0;
+    for (int n = 1; n <= 160 && found == 0; ++n) {
+        QVERIFY(Db::exec(QStringLiteral("delete from libmember")).ok);
+        m_members = seedMembers(n);
+        const auto report = produce(file, &error);
+        QVERIFY2(report, qPrintable(error));
+        const int last = int(report->pages.size()) - 1;
+        const ReportPage page = report->pages.at(last);
+        const QString text = report->pageText(last);
+        if (page.hasRows) {
+            QVERIFY(text.contains(QLatin1String("Id Name Address Deposit")));
+            continue;
+        }
+        found = n;
+        QVERIFY2(!text.contains(QLatin1String("Id Name Address Deposit")), qPrintable(text));
+        QVERIFY2(text.contains(QStringLiteral("Members : %1").arg(n)), qPrintable(text));
+    }
+    QVERIFY2(found > 0, "no member count carried the summary to a page of its own");
 }
 
 void TestReportPages::pdfHasThePagesOfThePreview()
