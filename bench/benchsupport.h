@@ -4,9 +4,9 @@
 // the same file for comparison, and driving controls as the operator does.
 
 #include "data/database.h"
+#include "data/sqliteengine.h"
 
 #include <QApplication>
-#include <QSqlDriver>
 #include <QComboBox>
 #include <QElapsedTimer>
 #include <QFile>
@@ -88,9 +88,7 @@ class Raw
 public:
     explicit Raw(const QString &connectionName = QLatin1String(Db::LibraryConnection))
     {
-        const QVariant v = Db::connection(connectionName).driver()->handle();
-        if (v.isValid() && qstrcmp(v.typeName(), "sqlite3*") == 0)
-            m_db = *static_cast<sqlite3 *const *>(v.constData());
+        m_db = SqliteHandle(connectionName);
         if (!m_db)
             std::fprintf(stderr, "raw: the connection has no SQLite handle\n");
     }

@@ -15,7 +15,6 @@
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QSqlError>
 #include <QTimer>
 #include <QTreeWidget>
 #include <QVBoxLayout>

@@ -27,7 +27,6 @@
 #include <QMdiSubWindow>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QSqlError>
 #include <QStyle>
 #include <QTimer>
 #include <QVBoxLayout>

@@ -1,4 +1,5 @@
 #include "data/backup.h"
+#include "data/sqliteengine.h"
 
 #include "data/database.h"
 #include "data/schema.h"
@@ -8,7 +9,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSet>
-#include <QSqlDriver>
 #include <QThread>
 
 #include <sqlite3.h>
@@ -19,16 +19,6 @@
 #endif
 
 namespace {
-
-sqlite3 *rawHandle(const QSqlDatabase &db)
-{
-    if (!db.isOpen())
-        return nullptr;
-    const QVariant handle = db.driver()->handle();
-    if (!handle.isValid() || qstrcmp(handle.typeName(), "sqlite3*") != 0)
-        return nullptr;
-    return *static_cast<sqlite3 *const *>(handle.constData());
-}
 
 QString engineError(sqlite3 *h, int rc)
 {
@@ -82,7 +72,7 @@ bool BackupDatabase(const QString &connectionName, const QString &destPath, QStr
             *error = why;
         return false;
     };
-    sqlite3 *source = rawHandle(Db::connection(connectionName));
+    sqlite3 *source = SqliteHandle(connectionName);
     if (!source)
         return fail(QStringLiteral("The database is not open"));
     // Pages still in the write-ahead log go into the file first; the copy

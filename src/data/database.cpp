@@ -1,4 +1,5 @@
 #include "data/database.h"
+#include "data/sqliteengine.h"
 
 #include "data/backup.h"
 #include "data/globals.h"
@@ -13,10 +14,6 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QSettings>
-#include <QSqlDriver>
-#include <QSqlError>
-#include <QSqlQuery>
-#include <QSqlRecord>
 #include <QStringList>
 
 #include <sqlite3.h>
@@ -269,19 +266,6 @@ struct BusyEnd
     }
 };
 
-sqlite3 *sqliteHandle(const QSqlDriver *driver)
-{
-    const QVariant handle = driver ? driver->handle() : QVariant();
-    if (!handle.isValid() || qstrcmp(handle.typeName(), "sqlite3*") != 0)
-        return nullptr;
-    return *static_cast<sqlite3 *const *>(handle.constData());
-}
-
-sqlite3 *sqliteHandle(const QSqlDatabase &db)
-{
-    return sqliteHandle(db.driver());
-}
-
 // The engine's text for an error. A file deleted or moved away while open
 // refuses writes as "readonly"; the operator is told what befell the file.
 QString withFileFate(QString text, sqlite3 *handle)
@@ -291,12 +275,6 @@ QString withFileFate(QString text, sqlite3 *handle)
     return text;
 }
 
-QString engineErrorText(const QSqlError &e, sqlite3 *handle)
-{
-    return withFileFate(e.databaseText().isEmpty() ? e.text() : e.databaseText(), handle);
-}
-
-// The same for a statement run straight on the engine.
 QString engineErrorText(sqlite3 *handle)
 {
     return withFileFate(QString::fromUtf8(sqlite3_errmsg(handle)), handle);
@@ -336,6 +314,7 @@ struct Prepared
 struct LiveConnection
 {
     sqlite3 *handle = nullptr;
+    QString path;
     QHash<QString, Prepared *> statements;
     QStringList recent; // least recently used first
 };
@@ -347,6 +326,16 @@ QHash<QString, LiveConnection> &liveConnections()
     static QHash<QString, LiveConnection> connections;
     return connections;
 }
+
+} // namespace
+
+sqlite3 *SqliteHandle(const QString &connectionName)
+{
+    const auto live = liveConnections().constFind(connectionName);
+    return live == liveConnections().constEnd() ? nullptr : live->handle;
+}
+
+namespace {
 
 void finalizeAll(LiveConnection &c)
 {
@@ -599,9 +588,8 @@ QVariant cellValue(sqlite3_stmt *stmt, int column, bool dateColumn, RepeatedText
 
 namespace Db {
 
-bool registerFunctions(const QSqlDatabase &db)
+bool registerFunctions(sqlite3 *h)
 {
-    sqlite3 *h = sqliteHandle(db);
     if (!h)
         return false;
     const int flags = SQLITE_UTF8 | SQLITE_DETERMINISTIC;
@@ -718,23 +706,28 @@ bool applyDurability(sqlite3 *h, const QString &filePath, bool creating, QString
     return true;
 }
 
-bool openConnection(const QString &connectionName, const QString &filePath, bool creating, QString *error)
+// The engine's own connection on the file, opened through libsqlite3 and
+// owned here.
+bool openConnection(const QString &connectionName, const QString &filePath, bool creating, QString *error,
+                    bool readOnly = false)
 {
     close(connectionName);
-    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connectionName);
-    db.setDatabaseName(filePath);
-    const DataSourceCredentials cred = dataSourceCredentials();
-    db.setUserName(cred.user);
-    db.setPassword(cred.password);
-    if (!db.open()) {
+    sqlite3 *h = nullptr;
+    const int flags = readOnly ? SQLITE_OPEN_READONLY
+                               : SQLITE_OPEN_READWRITE | (creating ? SQLITE_OPEN_CREATE : 0);
+    if (sqlite3_open_v2(QFile::encodeName(filePath).constData(), &h, flags | SQLITE_OPEN_NOMUTEX, nullptr)
+        != SQLITE_OK) {
         if (error)
-            *error = db.lastError().text();
-        db = QSqlDatabase();
-        QSqlDatabase::removeDatabase(connectionName);
+            *error = h ? QString::fromUtf8(sqlite3_errmsg(h)) : QStringLiteral("out of memory");
+        sqlite3_close_v2(h);
         return false;
     }
-    sqlite3 *h = sqliteHandle(db);
-    bool ok = applyDurability(h, filePath, creating, error);
+    sqlite3_extended_result_codes(h, 1);
+    // Registered first, so that close() finalizes and closes it on a failure below.
+    liveConnections().insert(connectionName, LiveConnection{h, filePath, {}, {}});
+    bool ok = readOnly || applyDurability(h, filePath, creating, error);
+    if (readOnly)
+        sqlite3_busy_handler(h, busyHandler, nullptr);
     // A page cache worth the data: reports and lists read a large library
     // whole, and the engine's default (2 MB) re-reads its pages from the
     // file again and again. Memory is taken only as pages are read.
@@ -744,17 +737,15 @@ bool openConnection(const QString &connectionName, const QString &filePath, bool
             *error = QString::fromUtf8(sqlite3_errmsg(h));
         ok = false;
     }
-    if (ok && !registerFunctions(db)) {
+    if (ok && !registerFunctions(h)) {
         if (error)
             *error = QStringLiteral("could not register the SQL functions");
         ok = false;
     }
     if (!ok) {
-        db = QSqlDatabase();
         close(connectionName);
         return false;
     }
-    liveConnections().insert(connectionName, LiveConnection{h, {}, {}});
     return true;
 }
 
@@ -769,7 +760,7 @@ bool isOurDatabase(const QString &connectionName, const QString &filePath, QStri
                                    {}, connectionName);
     if (tables.failed()) {
         if (error)
-            *error = notOursOrInUse(filePath, tables.error(), sqliteHandle(connection(connectionName)));
+            *error = notOursOrInUse(filePath, tables.error(), SqliteHandle(connectionName));
         return false;
     }
     QStringList present;
@@ -874,7 +865,7 @@ QString journalMode(const QString &connectionName)
 
 bool checkpoint(const QString &connectionName, QString *error)
 {
-    sqlite3 *h = isOpen(connectionName) ? sqliteHandle(connection(connectionName)) : nullptr;
+    sqlite3 *h = SqliteHandle(connectionName);
     if (!h)
         return true; // another engine keeps its own log
     const BusyEnd busyEnd;
@@ -913,26 +904,32 @@ void close(const QString &connectionName)
     // connection that still has statements.
     if (auto live = liveConnections().find(connectionName); live != liveConnections().end()) {
         finalizeAll(*live);
+        sqlite3 *h = live->handle;
         liveConnections().erase(live);
+        sqlite3_close_v2(h);
     }
-    if (!QSqlDatabase::contains(connectionName))
-        return;
-    {
-        QSqlDatabase db = QSqlDatabase::database(connectionName, false);
-        if (db.isOpen())
-            db.close();
-    }
-    QSqlDatabase::removeDatabase(connectionName);
 }
 
-QSqlDatabase connection(const QString &connectionName)
+QString filePath(const QString &connectionName)
 {
-    return QSqlDatabase::database(connectionName, false);
+    const auto live = liveConnections().constFind(connectionName);
+    return live == liveConnections().constEnd() ? QString() : live->path;
 }
 
 bool isOpen(const QString &connectionName)
 {
-    return QSqlDatabase::contains(connectionName) && connection(connectionName).isOpen();
+    const auto live = liveConnections().constFind(connectionName);
+    return live != liveConnections().constEnd() && live->handle;
+}
+
+bool openReadOnly(const QString &connectionName, const QString &filePath, QString *error)
+{
+    if (!QFileInfo(filePath).isFile()) {
+        if (error)
+            *error = QStringLiteral("The database file %1 does not exist.").arg(QDir::toNativeSeparators(filePath));
+        return false;
+    }
+    return openConnection(connectionName, filePath, false, error, true);
 }
 
 QVariant toStorage(const QVariant &value)
@@ -966,33 +963,6 @@ QVariant fromStorage(const QString &columnName, const QVariant &value)
 
 namespace {
 
-// "yyyy-mm-dd..." read without building substrings: a date column read
-// through the driver (another engine) passes here.
-QVariant isoDate(const QVariant &value)
-{
-    if (value.typeId() != QMetaType::QString)
-        return value;
-    const QByteArray s = value.toString().left(10).toLatin1();
-    const QDate date = isoDateOf(reinterpret_cast<const unsigned char *>(s.constData()), int(s.size()));
-    return date.isValid() ? QVariant(date) : value;
-}
-
-bool prepareAndBind(QSqlQuery &q, const QString &sql, const QVariantList &binds, QString *error)
-{
-    if (!q.prepare(sql)) {
-        *error = q.lastError().databaseText().isEmpty() ? q.lastError().text() : q.lastError().databaseText();
-        return false;
-    }
-    for (const QVariant &v : binds)
-        q.addBindValue(toStorage(v));
-    return true;
-}
-
-QString errorText(const QSqlQuery &q)
-{
-    return engineErrorText(q.lastError(), sqliteHandle(q.driver()));
-}
-
 QVariantList storedValues(const QVariantList &binds)
 {
     QVariantList out;
@@ -1023,58 +993,6 @@ bool refusedAsMoved(sqlite3 *h, sqlite3_stmt *stmt, QString *error)
     return true;
 }
 
-// Another engine's connection: the driver's own path.
-DbResult execThroughDriver(const QString &sql, const QVariantList &binds, const QString &connectionName)
-{
-    DbResult r;
-    QSqlQuery q(connection(connectionName));
-    if (!prepareAndBind(q, sql, binds, &r.error) || !q.exec()) {
-        if (r.error.isEmpty())
-            r.error = errorText(q);
-        r.ok = false;
-        return r;
-    }
-    r.rowsAffected = q.numRowsAffected();
-    r.lastInsertId = q.lastInsertId();
-    return r;
-}
-
-Recordset queryThroughDriver(const QString &sql, const QVariantList &binds, const QString &connectionName,
-                             QString *error)
-{
-    QSqlQuery q(connection(connectionName));
-    q.setForwardOnly(true);
-    if (!prepareAndBind(q, sql, binds, error) || !q.exec()) {
-        if (error->isEmpty())
-            *error = errorText(q);
-        return Recordset::failure(*error);
-    }
-    const QSqlRecord rec = q.record();
-    QStringList names;
-    const int n = rec.count();
-    QVector<bool> dateColumn(n);
-    for (int i = 0; i < n; ++i) {
-        names << rec.fieldName(i);
-        dateColumn[i] = Schema::isDateColumn(rec.fieldName(i));
-    }
-    QList<Recordset::Row> rows;
-    while (q.next()) {
-        Recordset::Row row;
-        row.reserve(n);
-        for (int i = 0; i < n; ++i) {
-            const QVariant v = q.value(i);
-            row.append(v.isNull() ? QVariant() : dateColumn[i] ? isoDate(v) : v);
-        }
-        rows.append(std::move(row));
-    }
-    // next() also ends with false when the engine fails part-way through.
-    if (q.lastError().isValid()) {
-        *error = errorText(q);
-        return Recordset::failure(*error);
-    }
-    return Recordset(names, std::move(rows));
-}
-
 // Names of a statement's columns as the driver gives them, and which of
 // them hold dates.
 void columnsOf(sqlite3_stmt *stmt, QStringList *names, QVector<bool> *dates)
@@ -1097,13 +1015,9 @@ DbResult exec(const QString &sql, const QVariantList &binds, const QString &conn
     DbResult r;
     LiveConnection *live = liveConnection(connectionName);
     if (!live) {
-        if (!isOpen(connectionName)) {
-            r.ok = false;
-            r.error = QStringLiteral("The database is not open");
-            return r;
-        }
-        const BusyEnd busyEnd;
-        return execThroughDriver(sql, binds, connectionName);
+        r.ok = false;
+        r.error = QStringLiteral("The database is not open");
+        return r;
     }
     const BusyEnd busyEnd;
     const StatementLease lease(*live, sql, &r.error);
@@ -1131,18 +1045,12 @@ Recordset query(const QString &sql, const QVariantList &binds, const QString &co
 {
     QString err;
     LiveConnection *live = liveConnection(connectionName);
-    if (!live && !isOpen(connectionName)) {
+    if (!live) {
         if (error)
             *error = QStringLiteral("The database is not open");
         return Recordset::failure(QStringLiteral("The database is not open"));
     }
     const BusyEnd busyEnd;
-    if (!live) {
-        Recordset rs = queryThroughDriver(sql, binds, connectionName, &err);
-        if (error)
-            *error = err;
-        return rs;
-    }
     const StatementLease lease(*live, sql, &err);
     sqlite3_stmt *stmt = lease.stmt();
     if (!stmt || !bindValues(live->handle, stmt, storedValues(binds), &err)
@@ -1190,16 +1098,9 @@ bool queryKeys(const QString &sql, const QVariantList &binds, QVector<qint64> *k
     QString err;
     LiveConnection *live = liveConnection(connectionName);
     if (!live) {
-        // Another engine: through the record set.
-        const Recordset rs = query(sql, binds, connectionName, &err);
         if (error)
-            *error = err;
-        if (rs.failed())
-            return false;
-        keys->reserve(rs.recordCount());
-        for (int r = 0; r < rs.recordCount(); ++r)
-            keys->append(rs.valueAt(r, 0).toLongLong());
-        return true;
+            *error = QStringLiteral("The database is not open");
+        return false;
     }
     const BusyEnd busyEnd;
     const StatementLease lease(*live, sql, &err);
@@ -1229,9 +1130,7 @@ bool forEachRow(const QString &sql, const QVariantList &binds, const RowReader &
             *error = e;
         return false;
     };
-    if (!isOpen(connectionName))
-        return failWith(QStringLiteral("The database is not open"));
-    sqlite3 *h = sqliteHandle(connection(connectionName));
+    sqlite3 *h = SqliteHandle(connectionName);
     if (!h)
         return failWith(QStringLiteral("The database is not open"));
     const BusyEnd busyEnd;
@@ -1338,11 +1237,6 @@ int readOnlyAuthorizer(void *data, int action, const char *table, const char *, 
 }
 
 
-bool onSqlite(const QString &connectionName)
-{
-    return liveConnections().contains(connectionName) && liveConnections().value(connectionName).handle;
-}
-
 } // namespace
 
 DbReadOnlyScope::DbReadOnlyScope(const QStringList &readableTables, const QString &connectionName)
@@ -1350,13 +1244,13 @@ DbReadOnlyScope::DbReadOnlyScope(const QStringList &readableTables, const QStrin
 {
     for (const QString &t : readableTables)
         m_tables << t.toLower();
-    if (sqlite3 *h = sqliteHandle(Db::connection(m_connection)))
+    if (sqlite3 *h = SqliteHandle(m_connection))
         sqlite3_set_authorizer(h, readOnlyAuthorizer, &m_tables);
 }
 
 DbReadOnlyScope::~DbReadOnlyScope()
 {
-    if (sqlite3 *h = sqliteHandle(Db::connection(m_connection)))
+    if (sqlite3 *h = SqliteHandle(m_connection))
         sqlite3_set_authorizer(h, nullptr, nullptr);
 }
 
@@ -1402,14 +1296,6 @@ DbTransaction::DbTransaction(const QString &connectionName, Kind kind) : m_conne
         m_error = QStringLiteral("The database is not open");
         return;
     }
-    if (!onSqlite(m_connection)) {
-        // Another engine locks the rows its statements touch.
-        QSqlDatabase db = Db::connection(m_connection);
-        m_active = db.transaction();
-        if (!m_active)
-            m_error = db.lastError().text();
-        return;
-    }
     const DbResult r = Db::exec(kind == Writes ? QStringLiteral("begin immediate") : QStringLiteral("begin"), {},
                                 m_connection);
     m_active = r.ok;
@@ -1446,28 +1332,13 @@ bool DbTransaction::commit()
 {
     if (!m_active)
         return false;
-    QString why;
-    if (onSqlite(m_connection)) {
-        const DbResult r = Db::exec(QStringLiteral("commit"), {}, m_connection);
-        if (r.ok) {
-            m_active = false;
-            releaseErrors();
-            return true;
-        }
-        why = r.error;
-    } else {
-        QSqlDatabase db = Db::connection(m_connection);
-        bool committed = false;
-        {
-            const BusyEnd busyEnd;
-            committed = db.commit();
-        }
-        if (committed) {
-            m_active = false;
-            return true;
-        }
-        why = engineErrorText(db.lastError(), sqliteHandle(db));
+    const DbResult r = Db::exec(QStringLiteral("commit"), {}, m_connection);
+    if (r.ok) {
+        m_active = false;
+        releaseErrors();
+        return true;
     }
+    const QString why = r.error;
     // A refused COMMIT leaves the engine inside the transaction: undo it so
     // the connection is usable and nothing half-done stays behind. The
     // commit's own error is the one told.
@@ -1482,18 +1353,12 @@ void DbTransaction::rollback()
     if (!m_active)
         return;
     m_active = false;
-    if (onSqlite(m_connection)) {
-        // The engine may already have ended the transaction itself (a full
-        // disk, an I/O error): then there is nothing left to undo.
-        sqlite3 *h = liveConnections().value(m_connection).handle;
-        if (!sqlite3_get_autocommit(h))
-            Db::exec(QStringLiteral("rollback"), {}, m_connection);
-        releaseErrors();
-        return;
-    }
-    const BusyEnd busyEnd;
-    QSqlDatabase db = Db::connection(m_connection);
-    db.rollback();
+    // The engine may already have ended the transaction itself (a full
+    // disk, an I/O error): then there is nothing left to undo.
+    sqlite3 *h = SqliteHandle(m_connection);
+    if (h && !sqlite3_get_autocommit(h))
+        Db::exec(QStringLiteral("rollback"), {}, m_connection);
+    releaseErrors();
 }
 
 bool OpenLibraryDatabase(QString *error)

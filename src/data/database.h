@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QHash>
-#include <QSqlDatabase>
 #include <QString>
 #include <QVariant>
 #include <QVariantList>
@@ -63,8 +62,13 @@ bool create(const QString &connectionName, const QString &filePath, QString *err
 void setBusyTimeout(int milliseconds);
 int busyTimeout();
 void close(const QString &connectionName);
-QSqlDatabase connection(const QString &connectionName = QLatin1String(LibraryConnection));
 bool isOpen(const QString &connectionName = QLatin1String(LibraryConnection));
+// The file the connection is open on (empty when it is not open).
+QString filePath(const QString &connectionName = QLatin1String(LibraryConnection));
+// A connection on an existing file that refuses every write, with the SQL
+// functions and none of the checks or settings of open(): for reading a
+// file as it is.
+bool openReadOnly(const QString &connectionName, const QString &filePath, QString *error = nullptr);
 
 // The kind of network file system the file lies on ("nfs", "cifs"...), or
 // an empty text for a local disk. Such a file keeps the rollback journal:
@@ -129,10 +133,6 @@ QVariant scalar(const QString &sql, const QVariantList &binds = {},
 // when it cannot be read.
 int schemaVersion(const QString &connectionName, bool *ok = nullptr, QString *error = nullptr);
 bool setSchemaVersion(const QString &connectionName, int version, QString *error = nullptr);
-
-// Registers format, ucase, lcase, iif (where missing), val, cint on a raw
-// SQLite handle. Exposed so tests can check the functions directly.
-bool registerFunctions(const QSqlDatabase &db);
 
 // A one-argument text function for statements (Null gives Null), registered
 // on every connection opened afterwards; layers above the data layer hand

@@ -144,7 +144,7 @@ bool addAdmin()
 bool otherDesk(const QString &sql, const QVariantList &binds = {})
 {
     const QString conn = QStringLiteral("other-desk");
-    if (!Db::open(conn, Db::connection().databaseName()))
+    if (!Db::open(conn, Db::filePath()))
         return false;
     const bool ok = Db::exec(sql, binds, conn).ok;
     Db::close(conn);

@@ -1218,7 +1218,7 @@ void TestFrmBookPurchase::tagCounterMovedByAnotherDesk()
     // The tag shown is what the counter said when the almirah was typed.
     QCOMPARE(w.edit("TxtTag")->text(), QString::number(tag - 1));
     w.button("CmdToList")->click();
-    QVERIFY(Db::open("other-desk", Db::connection().databaseName()));
+    QVERIFY(Db::open("other-desk", Db::filePath()));
     QVERIFY(Db::exec(otherDesk, {}, "other-desk").ok);
     Db::close("other-desk");
     w.button("CmdSave")->click();

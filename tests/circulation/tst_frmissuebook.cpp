@@ -502,7 +502,7 @@ void TestFrmIssueBook::issueRecheckedFromTheDatabase()
     d.enter("TxtAccession", "1");
     QVERIFY(d.button("cmdIssueBook")->isEnabled());
     // The other desk works on the same file through a connection of its own.
-    QVERIFY(Db::open("other-desk", Db::connection().databaseName()));
+    QVERIFY(Db::open("other-desk", Db::filePath()));
     for (const QString &sql : otherDesk.split(';', Qt::SkipEmptyParts))
         QVERIFY(Db::exec(sql, {}, "other-desk").ok);
     Db::close("other-desk");
@@ -829,7 +829,7 @@ void TestFrmIssueBook::returnOfABookReturnedAtAnotherDesk()
     QVERIFY(d.open());
     d.enter("TxtMemberId", "102");
     d.clickGridRow(1);
-    QVERIFY(Db::open("other-desk", Db::connection().databaseName()));
+    QVERIFY(Db::open("other-desk", Db::filePath()));
     QVERIFY(Db::exec("update bookissue set returndt = ?, latefee = 0 where accessionno = 4", {kToday.toString(Qt::ISODate)},
                      "other-desk").ok);
     QVERIFY(Db::exec("update libmember set cardsavailable = 1 where memberid = '102'", {}, "other-desk").ok);

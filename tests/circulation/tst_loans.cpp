@@ -147,7 +147,7 @@ void TestLoans::twoDesksRacingForTheSameCopies()
             QVERIFY(addBook({acc, "GODAN"}));
         QVERIFY(tx.commit());
     }
-    const QString file = Db::connection().databaseName();
+    const QString file = Db::filePath();
     const QString start = home.file("start");
     QList<QProcess *> desks;
     for (const QString member : {"101", "102"}) {

@@ -4,13 +4,12 @@
 #include "data/recordset.h"
 #include "widgets/routines.h"
 #include "data/schema.h"
+#include "data/sqliteengine.h"
 #include "data/statements.h"
 #include "support/testhome.h"
 
 #include <QDate>
 #include <QProcess>
-#include <QSqlDriver>
-#include <QSqlError>
 #include <QStandardPaths>
 #include <QDir>
 #include <QFile>
@@ -486,8 +485,8 @@ void TestDatabase::failedCommitRollsBackAndIsShown()
     Db::setBusyTimeout(timeout);
     // Rolled back, and the connection is out of the transaction and usable.
     QCOMPARE(Db::scalar(QStringLiteral("select count(*) from author")).toInt(), 0);
-    QVERIFY(Db::connection().transaction());
-    QVERIFY(Db::connection().rollback());
+    QVERIFY(Db::exec(QStringLiteral("begin")).ok);
+    QVERIFY(Db::exec(QStringLiteral("rollback")).ok);
     QVERIFY(ExecuteStatement(QStringLiteral("insert into author (authorid,name) values (?,'?')"), {2, "B"}));
     // Another program sees the write at once: nothing is left pending.
     Db::open(QStringLiteral("reader"), home.file(QStringLiteral("libmain.mdb")));
@@ -663,13 +662,6 @@ void TestDatabase::valAndCintAreRegistered()
 
 namespace {
 
-sqlite3 *handleOf(const QSqlDatabase &db)
-{
-    const QVariant h = db.driver()->handle();
-    return h.isValid() && qstrcmp(h.typeName(), "sqlite3*") == 0 ? *static_cast<sqlite3 *const *>(h.constData())
-                                                                 : nullptr;
-}
-
 int refuseCommit(void *)
 {
     return 1;
@@ -682,7 +674,7 @@ void TestDatabase::commitErrorNamesItsCause()
     TestHome home;
     QVERIFY(home.isValid());
     // The engine refuses the commit and rolls back itself, as on a full disk.
-    sqlite3 *h = handleOf(Db::connection());
+    sqlite3 *h = SqliteHandle(QLatin1String(Db::LibraryConnection));
     QVERIFY(h);
     sqlite3_commit_hook(h, refuseCommit, nullptr);
     {
@@ -696,8 +688,7 @@ void TestDatabase::commitErrorNamesItsCause()
     QVERIFY2(shown.startsWith(QStringLiteral("Error :")) && shown.contains(QStringLiteral("constraint failed")),
              qPrintable(shown));
     // What callers read back is the commit's own error, not a second rollback's.
-    for (const QString &text : {shown, Db::connection().lastError().text()})
-        QVERIFY2(!text.contains(QStringLiteral("no transaction is active")), qPrintable(text));
+    QVERIFY2(!shown.contains(QStringLiteral("no transaction is active")), qPrintable(shown));
     QCOMPARE(Db::scalar(QStringLiteral("select count(*) from author")).toInt(), 0);
     QVERIFY(ExecuteStatement(QStringLiteral("insert into author (authorid,name) values (?,'?')"), {2, "B"}));
 }

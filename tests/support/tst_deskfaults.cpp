@@ -116,7 +116,7 @@ private:
 
 QString libraryFile()
 {
-    return Db::connection().databaseName();
+    return Db::filePath();
 }
 
 bool FaultMaker::prepare(const QString &home, QString *skip)
@@ -205,14 +205,7 @@ bool FaultMaker::apply(QString *why, bool *impossible)
         // The library opened read-only, as the engine opens a file it may
         // not write.
         Db::close(QLatin1String(Db::LibraryConnection));
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QLatin1String(Db::LibraryConnection));
-        db.setDatabaseName(m_file);
-        db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY"));
-        if (!db.open() || !Db::registerFunctions(db)) {
-            *why = db.lastError().text();
-            return false;
-        }
-        return true;
+        return Db::openReadOnly(QLatin1String(Db::LibraryConnection), m_file, why);
     }
     case Fault::WriteLock:
     case Fault::ExclusiveLock: {
