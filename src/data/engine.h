@@ -1,0 +1,43 @@
+#pragma once
+
+#include "data/database.h"
+#include "data/recordset.h"
+
+#include <QString>
+#include <QStringList>
+#include <QVariantList>
+#include <QVector>
+
+// One open connection of an engine. The Db routines keep one per connection
+// name and leave every statement to it; nothing above the data layer sees
+// which engine a connection has.
+class DbEngine
+{
+public:
+    virtual ~DbEngine() = default;
+
+    virtual QString filePath() const = 0;
+    virtual DbResult exec(const QString &sql, const QVariantList &binds) = 0;
+    virtual Recordset query(const QString &sql, const QVariantList &binds, QString *error) = 0;
+    virtual bool queryKeys(const QString &sql, const QVariantList &binds, QVector<qint64> *keys, QString *error) = 0;
+    virtual bool forEachRow(const QString &sql, const QVariantList &binds, const Db::RowReader &reader,
+                            QString *error) = 0;
+    // A transaction that will write takes its write lock at once, so a
+    // second desk waits for it instead of failing half-way.
+    virtual DbResult begin(bool writes) = 0;
+    virtual bool inTransaction() const = 0;
+    // Statements read only these tables, and write nothing (null: no limit).
+    // The list must outlive the limit.
+    virtual void limitReads(const QStringList *tables) = 0;
+    virtual bool checkpoint(QString *error) = 0;
+    virtual QString journalMode() = 0;
+    virtual int schemaVersion(bool *ok, QString *error) = 0;
+    virtual bool setSchemaVersion(int version, QString *error) = 0;
+    // The reason a file that was opened cannot be read, from the engine's words.
+    virtual QString whyNotOpened(const QString &engineText) = 0;
+};
+
+namespace Db {
+// The engine of an open connection; null when it is not open.
+DbEngine *engine(const QString &connectionName);
+}
