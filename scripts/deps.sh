@@ -2,7 +2,7 @@
 # Installs what building, running and testing need, when it is missing.
 set -euo pipefail
 packages=(build-essential cmake ninja-build pkg-config qt6-base-dev qt6-base-dev-tools
-          libqt6sql6-sqlite libsqlite3-dev libsodium-dev libgl-dev fonts-noto-core poppler-utils)
+          libsqlite3-dev libsodium-dev libpq-dev postgresql libgl-dev fonts-noto-core poppler-utils)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")

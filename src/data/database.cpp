@@ -1,5 +1,6 @@
 #include "data/database.h"
 #include "data/engine.h"
+#include "data/pgengine.h"
 #include "data/sqliteengine.h"
 
 #include "data/backup.h"
@@ -194,6 +195,16 @@ bool openReadOnly(const QString &connectionName, const QString &filePath, QStrin
         return false;
     }
     return openConnection(connectionName, filePath, false, error, true);
+}
+
+bool openServer(const QString &connectionName, const QString &conninfo, QString *error)
+{
+    close(connectionName);
+    std::unique_ptr<DbEngine> e = OpenPgEngine(conninfo, error);
+    if (!e)
+        return false;
+    engines()[connectionName] = std::move(e);
+    return true;
 }
 
 void close(const QString &connectionName)

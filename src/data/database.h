@@ -65,6 +65,10 @@ void close(const QString &connectionName);
 bool isOpen(const QString &connectionName = QLatin1String(LibraryConnection));
 // The file the connection is open on (empty when it is not open).
 QString filePath(const QString &connectionName = QLatin1String(LibraryConnection));
+// A connection on a PostgreSQL database, for a library several desks share:
+// `conninfo` is a libpq connection string or a postgresql:// URI. The same
+// routines then run the same statements there.
+bool openServer(const QString &connectionName, const QString &conninfo, QString *error = nullptr);
 // A connection on an existing file that refuses every write, with the SQL
 // functions and none of the checks or settings of open(): for reading a
 // file as it is.

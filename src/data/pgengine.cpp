@@ -1,0 +1,366 @@
+#include "data/pgengine.h"
+
+#include "data/engine.h"
+
+#include <QDate>
+#include <QDateTime>
+
+#include <libpq-fe.h>
+
+#include <cstdlib>
+#include <memory>
+#include <vector>
+
+// The server engine: statements go to PostgreSQL through libpq with their
+// values as parameters, results come back as text and are read by their
+// column types.
+
+namespace {
+
+// Type numbers of the server's built-in types that results are read by.
+constexpr Oid kBool = 16, kInt8 = 20, kInt2 = 21, kInt4 = 23, kOid = 26, kFloat4 = 700, kFloat8 = 701,
+              kNumeric = 1700, kDate = 1082, kTimestamp = 1114, kTimestampTz = 1184;
+
+using Result = std::unique_ptr<PGresult, void (*)(PGresult *)>;
+
+Result wrap(PGresult *r)
+{
+    return Result(r, PQclear);
+}
+
+// The program's statements mark values with '?'; the server numbers them
+// ($1, $2...). Marks inside quoted texts and names stay as they are.
+QByteArray numberedMarkers(const QString &sql)
+{
+    const QByteArray in = sql.toUtf8();
+    QByteArray out;
+    out.reserve(in.size() + 16);
+    int n = 0;
+    char quote = 0;
+    for (const char c : in) {
+        if (quote) {
+            if (c == quote)
+                quote = 0;
+            out += c;
+        } else if (c == '\'' || c == '"') {
+            quote = c;
+            out += c;
+        } else if (c == '?') {
+            out += '$' + QByteArray::number(++n);
+        } else {
+            out += c;
+        }
+    }
+    return out;
+}
+
+// The values as the server reads them: texts in the result format, typed
+// where the server cannot tell from the statement (booleans, dates).
+struct Parameters
+{
+    std::vector<QByteArray> texts;
+    std::vector<const char *> values;
+    std::vector<Oid> types;
+
+    explicit Parameters(const QVariantList &binds)
+    {
+        texts.reserve(size_t(binds.size()));
+        for (const QVariant &v : binds) {
+            Oid type = 0;
+            QByteArray text;
+            bool null = v.isNull();
+            switch (v.typeId()) {
+            case QMetaType::Bool:
+                type = kBool;
+                text = v.toBool() ? "true" : "false";
+                break;
+            case QMetaType::QDate:
+                type = kDate;
+                text = v.toDate().toString(Qt::ISODate).toLatin1();
+                null = null || !v.toDate().isValid();
+                break;
+            case QMetaType::QDateTime:
+                type = kTimestamp;
+                text = v.toDateTime().toString(Qt::ISODate).toLatin1();
+                break;
+            case QMetaType::Double:
+                text = QByteArray::number(v.toDouble(), 'g', 17);
+                break;
+            default:
+                text = v.toString().toUtf8();
+                break;
+            }
+            texts.push_back(text);
+            types.push_back(type);
+            values.push_back(nullptr);
+            if (null)
+                texts.back().clear();
+            values.back() = null ? nullptr : texts.back().constData();
+        }
+    }
+    int count() const { return int(values.size()); }
+};
+
+QVariant cellValue(const PGresult *r, int row, int column)
+{
+    if (PQgetisnull(r, row, column))
+        return {};
+    const char *text = PQgetvalue(r, row, column);
+    switch (PQftype(r, column)) {
+    case kBool:
+        return text[0] == 't';
+    case kInt2:
+    case kInt4:
+    case kInt8:
+    case kOid:
+        return qlonglong(std::strtoll(text, nullptr, 10));
+    case kFloat4:
+    case kFloat8:
+    case kNumeric:
+        return std::strtod(text, nullptr);
+    case kDate:
+        return QDate::fromString(QString::fromLatin1(text), Qt::ISODate);
+    case kTimestamp:
+    case kTimestampTz:
+        return QDateTime::fromString(QString::fromLatin1(text).replace(QLatin1Char(' '), QLatin1Char('T')),
+                                     Qt::ISODate);
+    default:
+        return QString::fromUtf8(text, PQgetlength(r, row, column));
+    }
+}
+
+class PgEngine final : public DbEngine
+{
+public:
+    explicit PgEngine(PGconn *conn) : m_conn(conn) {}
+    ~PgEngine() override { PQfinish(m_conn); }
+
+    QString filePath() const override
+    {
+        // Where the library is, without the password.
+        return QStringLiteral("postgresql://%1@%2:%3/%4")
+            .arg(QString::fromUtf8(PQuser(m_conn)), QString::fromUtf8(PQhost(m_conn)),
+                 QString::fromUtf8(PQport(m_conn)), QString::fromUtf8(PQdb(m_conn)));
+    }
+
+    DbResult exec(const QString &sql, const QVariantList &binds) override
+    {
+        DbResult out;
+        const Result r = run(sql, binds);
+        const ExecStatusType status = PQresultStatus(r.get());
+        if (status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK) {
+            out.ok = false;
+            out.error = errorOf(r.get());
+            return out;
+        }
+        out.rowsAffected = std::strtoll(PQcmdTuples(r.get()), nullptr, 10);
+        return out;
+    }
+
+    Recordset query(const QString &sql, const QVariantList &binds, QString *error) override
+    {
+        const Result r = run(sql, binds);
+        const ExecStatusType status = PQresultStatus(r.get());
+        if (status != PGRES_TUPLES_OK && status != PGRES_COMMAND_OK) {
+            const QString e = errorOf(r.get());
+            if (error)
+                *error = e;
+            return Recordset::failure(e);
+        }
+        const int columns = PQnfields(r.get());
+        const int rows = PQntuples(r.get());
+        QStringList names;
+        for (int c = 0; c < columns; ++c)
+            names << QString::fromUtf8(PQfname(r.get(), c));
+        QList<Recordset::Row> data;
+        data.reserve(rows);
+        for (int row = 0; row < rows; ++row) {
+            Recordset::Row values(columns);
+            for (int c = 0; c < columns; ++c)
+                values[c] = cellValue(r.get(), row, c);
+            data.append(std::move(values));
+        }
+        if (error)
+            error->clear();
+        return Recordset(std::move(names), std::move(data));
+    }
+
+    bool queryKeys(const QString &sql, const QVariantList &binds, QVector<qint64> *keys, QString *error) override
+    {
+        const Recordset rs = query(sql, binds, error);
+        if (rs.failed())
+            return false;
+        keys->reserve(rs.recordCount());
+        for (int r = 0; r < rs.recordCount(); ++r)
+            keys->append(rs.valueAt(r, 0).toLongLong());
+        return true;
+    }
+
+    // Row by row as the server sends them (single-row mode): a million-row
+    // report never holds its result whole.
+    bool forEachRow(const QString &sql, const QVariantList &binds, const Db::RowReader &reader,
+                    QString *error) override
+    {
+        const Parameters p(binds);
+        const QByteArray text = numberedMarkers(sql);
+        if (!PQsendQueryParams(m_conn, text.constData(), p.count(), p.types.data(), p.values.data(), nullptr,
+                               nullptr, 0)
+            || !PQsetSingleRowMode(m_conn)) {
+            if (error)
+                *error = connectionError();
+            drain();
+            return false;
+        }
+        bool reading = true;
+        QString failure;
+        std::vector<Db::Value> values;
+        std::vector<QByteArray> numbers;
+        while (PGresult *raw = PQgetResult(m_conn)) {
+            const Result r = wrap(raw);
+            const ExecStatusType status = PQresultStatus(r.get());
+            if (status == PGRES_SINGLE_TUPLE && reading) {
+                const int n = PQnfields(r.get());
+                values.assign(size_t(qMax(n, 1)), Db::Value{});
+                for (int c = 0; c < n; ++c) {
+                    Db::Value &v = values[size_t(c)];
+                    if (PQgetisnull(r.get(), 0, c))
+                        continue;
+                    const char *cell = PQgetvalue(r.get(), 0, c);
+                    switch (PQftype(r.get(), c)) {
+                    case kBool:
+                        v.type = Db::Value::Integer;
+                        v.integer = cell[0] == 't';
+                        break;
+                    case kInt2:
+                    case kInt4:
+                    case kInt8:
+                    case kOid:
+                        v.type = Db::Value::Integer;
+                        v.integer = std::strtoll(cell, nullptr, 10);
+                        break;
+                    case kFloat4:
+                    case kFloat8:
+                    case kNumeric:
+                        v.type = Db::Value::Real;
+                        v.real = std::strtod(cell, nullptr);
+                        break;
+                    default:
+                        v.type = Db::Value::Text;
+                        v.bytes = cell;
+                        v.size = PQgetlength(r.get(), 0, c);
+                        break;
+                    }
+                }
+                // The reader sees the row while its result is alive.
+                if (!reader(values.data(), n)) {
+                    reading = false;
+                    PQrequestCancel(m_conn);
+                }
+            } else if (status == PGRES_FATAL_ERROR && reading) {
+                failure = errorOf(r.get());
+            }
+        }
+        if (!failure.isEmpty()) {
+            if (error)
+                *error = failure;
+            return false;
+        }
+        if (error)
+            error->clear();
+        return true;
+    }
+
+    DbResult begin(bool writes) override
+    {
+        // Rows are locked as statements touch them; the guarded statements
+        // make a second desk wait on the same rows.
+        Q_UNUSED(writes);
+        return exec(QStringLiteral("begin"), {});
+    }
+    bool inTransaction() const override { return PQtransactionStatus(m_conn) != PQTRANS_IDLE; }
+    void limitReads(const QStringList *tables) override
+    {
+        // The server's own guard: the session writes nothing meanwhile.
+        Q_UNUSED(tables);
+        exec(tables ? QStringLiteral("set session characteristics as transaction read only")
+                    : QStringLiteral("set session characteristics as transaction read write"),
+             {});
+    }
+    bool checkpoint(QString *) override { return true; } // the server keeps its own log
+    QString journalMode() override { return QStringLiteral("server"); }
+    int schemaVersion(bool *ok, QString *error) override
+    {
+        QString e;
+        const Recordset rs = query(QStringLiteral("select coalesce(max(version), 0) from schemaversion"), {}, &e);
+        if (ok)
+            *ok = !rs.failed();
+        if (error)
+            *error = e;
+        return rs.isEmpty() ? 0 : rs.valueAt(0, 0).toInt();
+    }
+    bool setSchemaVersion(int version, QString *error) override
+    {
+        for (const QString &sql : {QStringLiteral("create table if not exists schemaversion (version integer)"),
+                                   QStringLiteral("delete from schemaversion")}) {
+            const DbResult r = exec(sql, {});
+            if (!r.ok) {
+                if (error)
+                    *error = r.error;
+                return false;
+            }
+        }
+        const DbResult r = exec(QStringLiteral("insert into schemaversion (version) values (?)"), {version});
+        if (!r.ok && error)
+            *error = r.error;
+        return r.ok;
+    }
+    QString whyNotOpened(const QString &engineText) override { return engineText; }
+
+private:
+    Result run(const QString &sql, const QVariantList &binds)
+    {
+        const Parameters p(binds);
+        const QByteArray text = numberedMarkers(sql);
+        return wrap(PQexecParams(m_conn, text.constData(), p.count(), p.types.data(), p.values.data(), nullptr,
+                                 nullptr, 0));
+    }
+
+    QString errorOf(const PGresult *r) const
+    {
+        const char *message = r ? PQresultErrorField(r, PG_DIAG_MESSAGE_PRIMARY) : nullptr;
+        return message ? QString::fromUtf8(message) : connectionError();
+    }
+
+    QString connectionError() const { return QString::fromUtf8(PQerrorMessage(m_conn)).trimmed(); }
+
+    void drain()
+    {
+        while (PGresult *r = PQgetResult(m_conn))
+            PQclear(r);
+    }
+
+    PGconn *m_conn;
+};
+
+} // namespace
+
+std::unique_ptr<DbEngine> OpenPgEngine(const QString &conninfo, QString *error)
+{
+    PGconn *conn = PQconnectdb(conninfo.toUtf8().constData());
+    if (PQstatus(conn) != CONNECTION_OK) {
+        if (error)
+            *error = QString::fromUtf8(PQerrorMessage(conn)).trimmed();
+        PQfinish(conn);
+        return nullptr;
+    }
+    // Dates as the program writes and reads them; texts in UTF-8.
+    PQsetClientEncoding(conn, "UTF8");
+    auto engine = std::make_unique<PgEngine>(conn);
+    const DbResult r = engine->exec(QStringLiteral("set datestyle = 'ISO, DMY'"), {});
+    if (!r.ok) {
+        if (error)
+            *error = r.error;
+        return nullptr;
+    }
+    return engine;
+}

@@ -1,0 +1,13 @@
+#pragma once
+
+#include <QString>
+
+#include <memory>
+
+class DbEngine;
+
+// Opens the PostgreSQL engine on a server database through libpq, for a
+// library that several desks share. `conninfo` is a libpq connection string
+// or a postgresql:// URI; a password comes from it, from PGPASSWORD or from
+// ~/.pgpass, as libpq takes it, and is never kept or shown here.
+std::unique_ptr<DbEngine> OpenPgEngine(const QString &conninfo, QString *error);
