@@ -899,12 +899,11 @@ void FrmQuery::onTxtmemberidReturnPressed()
         titleCombo->setFocus();
         return;
     }
-    // The number is taken and the booking written in one statement, so two
-    // desks never get the same number.
+    // The engine numbers the booking as it writes it (one more than the
+    // highest), so two desks never get the same number.
     const Recordset booked = OpenRecordset(
-        QStringLiteral("insert into advancedbooking (bookingid,bookingdate,memberid,title,publisher,author,subject)"
-                       " select coalesce(max(bookingid),0)+1,?,'?','?','?','?','?' from advancedbooking"
-                       " returning bookingid"),
+        QStringLiteral("insert into advancedbooking (bookingdate,memberid,title,publisher,author,subject)"
+                       " values (?,'?','?','?','?','?') returning bookingid"),
         {QDate::currentDate(), memberId, title, CmbPublisher->currentText(),
          CmbAuthor->currentText(), CmbSubject->currentText()});
     if (readFailed(booked) || booked.isEmpty())
