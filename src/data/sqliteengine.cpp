@@ -34,17 +34,6 @@
 
 namespace {
 
-QDate parseDate(const QString &raw)
-{
-    const QString s = raw.trimmed();
-    QDate d = QDate::fromString(s.left(10), Qt::ISODate);
-    if (!d.isValid())
-        d = QDate::fromString(s, QStringLiteral("dd/MM/yyyy"));
-    if (!d.isValid())
-        d = QDate::fromString(s, QStringLiteral("d/M/yyyy"));
-    return d;
-}
-
 QString formatDate(const QDate &d, const QString &fmt)
 {
     QString out;
@@ -96,7 +85,7 @@ void sqlFormat(sqlite3_context *ctx, int argc, sqlite3_value **argv)
     }
     const QString value = argText(argv[0]);
     const QString fmt = argc > 1 ? argText(argv[1]) : QString();
-    const QDate d = sqlite3_value_type(argv[0]) == SQLITE_TEXT ? parseDate(value) : QDate();
+    const QDate d = sqlite3_value_type(argv[0]) == SQLITE_TEXT ? DateValue(value) : QDate();
     resultText(ctx, d.isValid() && !fmt.isEmpty() ? formatDate(d, fmt) : value);
 }
 

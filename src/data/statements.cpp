@@ -220,6 +220,17 @@ QString EscapeValue(const QVariant &value)
     s.replace(QLatin1Char('\''), QLatin1String("''"));
     return s;
 }
+QDate DateValue(const QString &text)
+{
+    const QString s = text.trimmed();
+    QDate d = QDate::fromString(s.left(10), Qt::ISODate);
+    if (!d.isValid())
+        d = QDate::fromString(s, QStringLiteral("dd/MM/yyyy"));
+    if (!d.isValid())
+        d = QDate::fromString(s, QStringLiteral("d/M/yyyy"));
+    return d;
+}
+
 double NumericValue(const QString &text)
 {
     const QString s = text.trimmed();

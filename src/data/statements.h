@@ -3,6 +3,7 @@
 #include "data/database.h"
 #include "data/recordset.h"
 
+#include <QDate>
 #include <QString>
 #include <QVariant>
 #include <QVariantList>
@@ -59,6 +60,10 @@ QString ValueText(const QVariant &value);
 // The number formed by the leading digits of a text (optional sign and
 // decimal point); an empty or non-numeric text counts as 0.
 double NumericValue(const QString &text);
+
+// A date as it is stored (ISO, perhaps with a time after it) or as people
+// type it (dd/mm/yyyy, d/m/yyyy); invalid when it is neither.
+QDate DateValue(const QString &text);
 
 // Where the statement routines report an engine error ("Error :" + text).
 // The data layer shows nothing itself; the message routine installs itself here.

@@ -182,18 +182,6 @@ QDate isoDate(const char *s, int size)
     return QDate(parts[0], parts[1], parts[2]);
 }
 
-// A date written some other way: ISO after blanks, or as people type it.
-QDate storedDate(const QString &text)
-{
-    const QString s = text.trimmed();
-    QDate d = QDate::fromString(s.left(10), Qt::ISODate);
-    if (!d.isValid())
-        d = QDate::fromString(s, QStringLiteral("dd/MM/yyyy"));
-    if (!d.isValid())
-        d = QDate::fromString(s, QStringLiteral("d/M/yyyy"));
-    return d;
-}
-
 ReportRows::Cell realCell(double d)
 {
     ReportRows::Cell c{ReportRows::Real, 0};
@@ -233,7 +221,7 @@ ReportRows::Cell typedCell(const Db::Value &v, ReportField::Type type, ReportRow
     case ReportField::Date: {
         QDate d = isoDate(v.bytes, v.size);
         if (!d.isValid())
-            d = storedDate(v.text());
+            d = DateValue(v.text());
         if (d.isValid())
             return Cell{ReportRows::Date, d.toJulianDay()};
         break;
