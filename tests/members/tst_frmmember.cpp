@@ -65,6 +65,14 @@ void enter(QLineEdit *e)
     QTest::keyClick(e, Qt::Key_Return);
 }
 
+// Query, the member id typed, Enter: the member shown.
+void callUp(MemberWindow &w, const QString &id)
+{
+    ClickButton(w.button("cmdquery"));
+    w.edit("txtMemid")->setText(id);
+    enter(w.edit("txtMemid"));
+}
+
 // Every line of a list as its texts, with "*" after a cell drawn in red.
 QList<QStringList> lines(QAbstractItemModel *m)
 {
@@ -482,9 +490,7 @@ void TestFrmMember::photoOfMemberBeingEdited()
     QTest::mouseClick(photo, Qt::LeftButton);
     QCOMPARE(w.dialogs, 0);
 
-    ClickButton(w.button("cmdquery"));
-    w.edit("txtMemid")->setText(QStringLiteral("105"));
-    enter(w.edit("txtMemid"));
+    callUp(w, QStringLiteral("105"));
     QCOMPARE(w.edit("txtname")->text(), QStringLiteral("KAPOOR"));
     QTest::mouseClick(photo, Qt::LeftButton);
     QCOMPARE(w.dialogs, 1);
@@ -505,9 +511,7 @@ void TestFrmMember::photoOfMemberBeingEdited()
     // Shown again when the member is found again.
     ClickButton(w.button("cmdexit"));
     QVERIFY(photo->pixmap().isNull());
-    ClickButton(w.button("cmdquery"));
-    w.edit("txtMemid")->setText(QStringLiteral("105"));
-    enter(w.edit("txtMemid"));
+    callUp(w, QStringLiteral("105"));
     QVERIFY(!photo->pixmap().isNull());
 }
 
@@ -547,9 +551,7 @@ void TestFrmMember::photoThatIsNoPicture()
 
     MemberWindow w;
     QVERIFY(open(w));
-    ClickButton(w.button("cmdquery"));
-    w.edit("txtMemid")->setText(QStringLiteral("105"));
-    enter(w.edit("txtMemid"));
+    callUp(w, QStringLiteral("105"));
     w.photoToChoose = source;
     QTest::mouseClick(w.get<QLabel>("ImgPhoto"), Qt::LeftButton);
     QCOMPARE(home.messageTexts(), QStringList{"Not a valid picture file, try again"});
@@ -707,9 +709,7 @@ void TestFrmMember::historyShowsOpenLoansInRed()
 
     MemberWindow w;
     QVERIFY(open(w));
-    ClickButton(w.button("cmdquery"));
-    w.edit("txtMemid")->setText(QStringLiteral("101"));
-    enter(w.edit("txtMemid"));
+    callUp(w, QStringLiteral("101"));
     QAbstractItemModel *list = w.list("lvwissue");
     QCOMPARE(list->rowCount(), 2);
     QCOMPARE(list->headerData(5, Qt::Horizontal).toString(), QStringLiteral("Fine"));
@@ -740,9 +740,7 @@ void TestFrmMember::saveKeepsCountersMovedElsewhere()
     QVERIFY(addMember({"101", "ARORA", QDate(2004, 6, 1), 200, 2}));
     MemberWindow w;
     QVERIFY(open(w));
-    ClickButton(w.button("cmdquery"));
-    w.edit("txtMemid")->setText(QStringLiteral("101"));
-    enter(w.edit("txtMemid"));
+    callUp(w, QStringLiteral("101"));
     QCOMPARE(w.edit("txtcardavail")->text(), QStringLiteral("2"));
 
     // A book is issued and a card issued elsewhere while the member is shown.
@@ -780,9 +778,7 @@ void TestFrmMember::deleteAsksFirst()
     QVERIFY(addMember({"101", "ARORA"}) && addMember({"102", "BAJAJ"}));
     MemberWindow w;
     QVERIFY(open(w));
-    ClickButton(w.button("cmdquery"));
-    w.edit("txtMemid")->setText(QStringLiteral("101"));
-    enter(w.edit("txtMemid"));
+    callUp(w, QStringLiteral("101"));
 
     home.answer = [](const MessageRecord &) { return MsgAnswer::No; };
     ClickButton(w.button("CmdDel"));
@@ -813,9 +809,7 @@ void TestFrmMember::deleteRefusedWhileMemberHoldsBooks()
     QVERIFY(addMember({"101", "ARORA"}));
     MemberWindow w;
     QVERIFY(open(w));
-    ClickButton(w.button("cmdquery"));
-    w.edit("txtMemid")->setText(QStringLiteral("101"));
-    enter(w.edit("txtMemid"));
+    callUp(w, QStringLiteral("101"));
     // Issued at another desk after the member was shown.
     QVERIFY(Db::exec("insert into bookissue (Accessionno,MemberId,Issuedt,Duedt) values (7,'101','2026-12-01','2026-12-08')").ok);
 
