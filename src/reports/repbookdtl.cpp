@@ -152,7 +152,7 @@ void RepBookDtl::print()
         chosen << QStringLiteral("in Hindi");
     else if (OptEnglish->isChecked())
         chosen << QStringLiteral("in English");
-    report->NothingFoundText = nothingFound(QStringLiteral("No books"), QString(), chosen.join(QLatin1Char(' ')));
+    report->NothingFoundText = nothingFound(QStringLiteral("No books"), QString(), -1, chosen.join(QLatin1Char(' ')));
     report->WindowState = 2;
     report->setAction(1);
     report->Formulas[0] = QString();

@@ -77,7 +77,7 @@ void RepBookHistory::print()
     report->ReportFileName = globals().AppFolder + QStringLiteral("booklog.rpt");
     report->SelectionFormula = s;
     report->NothingFoundText =
-        nothingFound(QStringLiteral("No loans"), QString(),
+        nothingFound(QStringLiteral("No loans"), QString(), -1,
                      selectedChosen() ? QStringLiteral("of book %1").arg(CmbAccession->currentText().trimmed()) : QString());
     report->WindowState = 2;
     report->setAction(1);

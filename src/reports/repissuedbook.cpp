@@ -33,7 +33,7 @@ void RepIssuedBook::print()
     report->WindowTitle = QStringLiteral("Issued Books Report");
     // Which copies count as issued is the report file's: those with an open loan.
     report->ReportFileName = globals().AppFolder + QStringLiteral("bookissue.rpt");
-    report->NothingFoundText = nothingFound(QStringLiteral("No books are on loan"), QString());
+    report->NothingFoundText = nothingFound(QStringLiteral("No books are on loan"));
     report->WindowState = 2;
     report->setAction(1);
 }

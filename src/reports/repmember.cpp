@@ -148,7 +148,7 @@ void RepMember::print()
         if (!selectedChosen() && place->currentText().trimmed() != kAll)
             places << place->currentText().trimmed();
     }
-    report->NothingFoundText = nothingFound(QStringLiteral("No members"), QStringLiteral("member"),
+    report->NothingFoundText = nothingFound(QStringLiteral("No members"), QStringLiteral("member"), 1,
                                             places.isEmpty() ? QString() : QStringLiteral("in ") + places.join(QStringLiteral(", ")));
     report->WindowState = 2;
     report->setAction(1);

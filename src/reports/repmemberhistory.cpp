@@ -58,7 +58,7 @@ void RepMemberHistory::print()
     report->Formulas[0] = LibraryNameSetting();
     report->ReportFileName = globals().AppFolder + QStringLiteral("memberlog.rpt");
     report->SelectionFormula = s;
-    report->NothingFoundText = nothingFound(QStringLiteral("No loans"), QStringLiteral("member"));
+    report->NothingFoundText = nothingFound(QStringLiteral("No loans"), QStringLiteral("member"), 1);
     report->WindowState = 2;
     report->setAction(1);
     report->Formulas[0] = QString();

@@ -94,7 +94,7 @@ void RepPurchase::print()
     report->Formulas[0] = LibraryNameSetting();
     report->WindowState = 2;
     report->SelectionFormula = s;
-    report->NothingFoundText = nothingFound(QStringLiteral("No purchases"), QStringLiteral("vendor"));
+    report->NothingFoundText = nothingFound(QStringLiteral("No purchases"), QStringLiteral("vendor"), 0);
     report->setAction(1);
     report->Formulas[0] = QString();
     report->Formulas[1] = QString();

@@ -202,11 +202,11 @@ void RepWindow::applyPeriod(QString *selection, const QString &field) const
     Report::main()->Formulas[1] = PeriodSetting(DtpFdt->date(), DtpTdt->date());
 }
 
-QString RepWindow::nothingFound(const QString &what, const QString &noun, const QString &more) const
+QString RepWindow::nothingFound(const QString &what, const QString &noun, int pickColumn, const QString &more) const
 {
     QString text = what;
-    if (m_list && selectedChosen() && m_list->anyChecked()) {
-        const QStringList picked = m_list->checkedTexts(m_pickColumn);
+    if (m_list && pickColumn >= 0 && selectedChosen() && m_list->anyChecked()) {
+        const QStringList picked = m_list->checkedTexts(pickColumn);
         text += picked.size() == 1 ? QStringLiteral(" for %1 %2").arg(noun, picked.first())
                                    : QStringLiteral(" for the %1 %2s chosen").arg(picked.size()).arg(noun);
     }
@@ -221,7 +221,6 @@ QString RepWindow::nothingFound(const QString &what, const QString &noun, const 
 
 bool RepWindow::applyPickList(QString *selection, const QString &field, int column, const QString &question) const
 {
-    m_pickColumn = column;
     if (!selectedChosen())
         return true;
     if (!m_list->anyChecked())

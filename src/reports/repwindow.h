@@ -64,16 +64,16 @@ protected:
     // for No (print nothing), true with the selection left as it is for Yes.
     bool applyPickList(QString *selection, const QString &field, int column, const QString &question) const;
     // What an empty report of this window's choices would have shown, in
-    // words: `what` ("No loans"), then the items picked in the list (`noun`
-    // for one, e.g. "member 999"), `more` (e.g. "of book 12"), and the period
-    // when one is chosen.
-    QString nothingFound(const QString &what, const QString &noun, const QString &more = QString()) const;
+    // words: `what` ("No loans"), then the items picked in the list by
+    // their texts in `pickColumn` (`noun` for one, e.g. "member 999"),
+    // `more` (e.g. "of book 12"), and the period when one is chosen.
+    QString nothingFound(const QString &what, const QString &noun = QString(), int pickColumn = -1,
+                         const QString &more = QString()) const;
 
     // Label + control on one row.
     static QWidget *labelled(QWidget *parent, const QString &caption, QWidget *field);
 
     CheckListModel *m_list = nullptr;
-    mutable int m_pickColumn = 0; // the list's column the last selection was taken from
     QTreeView *LvwName = nullptr;
     QRadioButton *OptAll = nullptr;
     QRadioButton *OptSelected = nullptr;

@@ -147,24 +147,21 @@ void FrmLogin::load()
 // operator wonders which name to type.
 void FrmLogin::showHintFor(const QString &libraryName)
 {
-    bool open = false;
-    for (int r = 0; r < m_companies.recordCount() && !open; ++r) {
-        const int name = m_companies.fieldIndex(QStringLiteral("companyname"));
-        if (m_companies.valueAt(r, name).toString().compare(libraryName, Qt::CaseInsensitive) != 0)
-            continue;
-        const LibraryLocation where =
-            LibraryDatabaseLocation(m_companies.valueAt(r, m_companies.fieldIndex(QStringLiteral("databasepath"))).toString(),
-                                    m_companies.valueAt(r, m_companies.fieldIndex(QStringLiteral("serialno"))));
+    bool anyName = false;
+    m_companies.moveFirst();
+    if (m_companies.find(QStringLiteral("companyname = '") + EscapeValue(libraryName) + QLatin1Char('\''))) {
+        const LibraryLocation where = LibraryDatabaseLocation(m_companies.text(QStringLiteral("databasepath")),
+                                                              m_companies.value(QStringLiteral("serialno")));
         const QString probe = QStringLiteral("login-hint");
         if (QFileInfo::exists(where.folder + where.fileName) && Db::open(probe, where.folder + where.fileName)) {
             bool read = false;
             const int users = Db::scalar(QStringLiteral("select count(*) from users"), {}, probe, &read).toInt();
             Db::close(probe);
-            open = read && users == 0;
+            anyName = read && users == 0;
         }
     }
     m_hint->setText(QStringLiteral("Any user name works until Software Users are created (Tools, Software Users)."));
-    m_hint->setVisible(open);
+    m_hint->setVisible(anyName);
 }
 
 void FrmLogin::showEvent(QShowEvent *event)
