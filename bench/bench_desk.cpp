@@ -178,9 +178,10 @@ void circulation(Raw &raw, const SampleSize &size, int repeats)
         std::fprintf(stderr, "circulation: unexpected state\n");
     // The look-up's statements alone through the data layer: its own cost
     // over the floor, without the window.
+    // (Each is a fraction of a millisecond: timed 300 times.)
     std::vector<double> statements, statementsRaw;
-    for (int i = 0; i < repeats; ++i) {
-        const QString id = members.at(i);
+    for (int i = 0; i < 300; ++i) {
+        const QString id = members.at(i % members.size());
         statements.push_back(timeOnce([&] {
             for (const char *sql : {memberSql, openSql, "select memberid from libmember where memberid =?", historySql})
                 Db::query(QString::fromLatin1(sql), {id});

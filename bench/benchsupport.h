@@ -142,8 +142,10 @@ inline void line(const char *action, qint64 rows, double ms, double raw)
     const auto paint = paintTimes().find(action);
     const QByteArray painted = paint == paintTimes().end() ? QByteArray("-")
                                                            : QByteArray::number(median(paint->second), 'f', 2);
-    std::printf("%s\t%lld\t%.2f\t%.2f\t%.1f\t%s\t%ld\n", action, rows, ms, raw, raw > 0 ? ms / raw : 0.0,
-                painted.constData(), peakMb());
+    // Sub-millisecond figures keep a third decimal.
+    const int places = ms < 1 ? 3 : 2;
+    std::printf("%s\t%lld\t%.*f\t%.*f\t%.1f\t%s\t%ld\n", action, rows, places, ms, places, raw,
+                raw > 0 ? ms / raw : 0.0, painted.constData(), peakMb());
     std::fflush(stdout);
 }
 

@@ -245,6 +245,13 @@ struct Prepared
 {
     sqlite3_stmt *stmt = nullptr;
     bool inUse = false;
+    quint64 lastUsed = 0;
+    // The result's column names and which hold dates, as last read; the
+    // engine prepares a statement again when a table changes, and the
+    // re-prepare count says when to read them again.
+    QStringList names;
+    QVector<bool> dates;
+    int columnsAt = -1;
 };
 
 // One open connection as the statement routines know it.
@@ -253,7 +260,7 @@ struct LiveConnection
     sqlite3 *handle = nullptr;
     QString path;
     QHash<QString, Prepared *> statements;
-    QStringList recent; // least recently used first
+    quint64 uses = 0;
 };
 
 constexpr int kKeptStatements = 64;
@@ -265,7 +272,6 @@ void finalizeAll(LiveConnection &c)
         delete p;
     }
     c.statements.clear();
-    c.recent.clear();
 }
 
 // The statement for a text on a connection, prepared once and kept: reset
@@ -279,10 +285,7 @@ public:
         if (Prepared *kept = c.statements.value(sql); kept && !kept->inUse) {
             m_prepared = kept;
             kept->inUse = true;
-            if (c.recent.constLast() != sql) {
-                c.recent.removeOne(sql);
-                c.recent.append(sql);
-            }
+            kept->lastUsed = ++c.uses;
             return;
         }
         const QByteArray text = sql.toUtf8();
@@ -303,26 +306,28 @@ public:
             sqlite3_finalize(stmt);
             return;
         }
-        m_prepared = new Prepared{stmt, true};
+        m_prepared = new Prepared;
+        m_prepared->stmt = stmt;
+        m_prepared->inUse = true;
+        m_prepared->lastUsed = ++c.uses;
         if (c.statements.contains(sql)) {
             m_owned = true; // the kept one is busy further up
             return;
         }
-        if (c.recent.size() >= kKeptStatements) {
-            // The oldest one not running makes room.
-            for (int i = 0; i < c.recent.size(); ++i) {
-                Prepared *old = c.statements.value(c.recent.at(i));
-                if (!old->inUse) {
-                    sqlite3_finalize(old->stmt);
-                    delete old;
-                    c.statements.remove(c.recent.at(i));
-                    c.recent.removeAt(i);
-                    break;
-                }
+        if (c.statements.size() >= kKeptStatements) {
+            // The least recently used one not running makes room.
+            auto oldest = c.statements.end();
+            for (auto it = c.statements.begin(); it != c.statements.end(); ++it) {
+                if (!it.value()->inUse && (oldest == c.statements.end() || it.value()->lastUsed < oldest.value()->lastUsed))
+                    oldest = it;
+            }
+            if (oldest != c.statements.end()) {
+                sqlite3_finalize(oldest.value()->stmt);
+                delete oldest.value();
+                c.statements.erase(oldest);
             }
         }
         c.statements.insert(sql, m_prepared);
-        c.recent.append(sql);
     }
     ~StatementLease()
     {
@@ -341,6 +346,7 @@ public:
     StatementLease &operator=(const StatementLease &) = delete;
 
     sqlite3_stmt *stmt() const { return m_prepared ? m_prepared->stmt : nullptr; }
+    Prepared *prepared() const { return m_prepared; }
 
 private:
     Prepared *m_prepared = nullptr;
@@ -787,13 +793,18 @@ Recordset SqliteEngine::query(const QString &sql, const QVariantList &binds, QSt
             *error = err;
         return Recordset::failure(err);
     }
-    QStringList names;
-    QVector<bool> dates;
     QList<Recordset::Row> rows;
     int rc = sqlite3_step(stmt);
     // Read after the first step: a statement prepared again for a changed
     // table may have other columns.
-    columnsOf(stmt, &names, &dates);
+    Prepared *p = lease.prepared();
+    if (const int at = sqlite3_stmt_status(stmt, SQLITE_STMTSTATUS_REPREPARE, 0); p->columnsAt != at) {
+        p->names.clear();
+        columnsOf(stmt, &p->names, &p->dates);
+        p->columnsAt = at;
+    }
+    const QStringList &names = p->names;
+    const QVector<bool> &dates = p->dates;
     const int n = int(names.size());
     std::vector<std::unique_ptr<RepeatedTexts>> texts(n);
     for (int row = 0; rc == SQLITE_ROW; rc = sqlite3_step(stmt), ++row) {
@@ -816,7 +827,7 @@ Recordset SqliteEngine::query(const QString &sql, const QVariantList &binds, QSt
     }
     if (error)
         error->clear();
-    return Recordset(std::move(names), std::move(rows));
+    return Recordset(names, std::move(rows));
 }
 
 bool SqliteEngine::queryKeys(const QString &sql, const QVariantList &binds, QVector<qint64> *keys, QString *error)

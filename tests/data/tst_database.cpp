@@ -58,6 +58,7 @@ private slots:
     void libraryLockedByAnotherProgramIsInUse();
     void filesCarryTheirSchemaVersion_data();
     void filesCarryTheirSchemaVersion();
+    void keptStatementsFollowTableChanges();
 };
 
 void TestDatabase::freshHomeHasEveryTable()
@@ -777,5 +778,35 @@ void TestDatabase::filesCarryTheirSchemaVersion()
 }
 
 QTEST_GUILESS_MAIN(TestDatabase)
+
+// A statement is kept between calls: after the table changes (here through
+// another connection) and after many other statements pushed it out, it
+// still answers with the table's present columns and rows.
+void TestDatabase::keptStatementsFollowTableChanges()
+{
+    TestHome home;
+    QVERIFY(home.isValid());
+    QVERIFY(Db::exec(QStringLiteral("create table kept (a integer, b text)")).ok);
+    QVERIFY(Db::exec(QStringLiteral("insert into kept values (1, 'one')")).ok);
+    const QString all = QStringLiteral("select * from kept");
+    Recordset rs = Db::query(all);
+    QCOMPARE(rs.fieldCount(), 2);
+
+    sqlite3 *other = nullptr;
+    QCOMPARE(sqlite3_open(QFile::encodeName(home.file(QStringLiteral("libmain.mdb"))).constData(), &other), SQLITE_OK);
+    const auto closeOther = qScopeGuard([other] { sqlite3_close(other); });
+    QCOMPARE(sqlite3_exec(other, "alter table kept add column c text default 'three'", nullptr, nullptr, nullptr),
+             SQLITE_OK);
+    rs = Db::query(all);
+    QVERIFY2(!rs.failed(), qPrintable(rs.error()));
+    QCOMPARE(rs.fieldCount(), 3);
+    QCOMPARE(rs.valueAt(0, rs.fieldIndex(QStringLiteral("c"))).toString(), QStringLiteral("three"));
+
+    for (int i = 0; i < 100; ++i)
+        QCOMPARE(Db::scalar(QStringLiteral("select %1 + ?").arg(i), {1}).toInt(), i + 1);
+    rs = Db::query(all);
+    QCOMPARE(rs.fieldCount(), 3);
+    QCOMPARE(rs.valueAt(0, 1).toString(), QStringLiteral("one"));
+}
 
 #include "tst_database.moc"
