@@ -72,6 +72,10 @@ public:
     // hands texts out, a text seen before costs no string at all.
     qint64 intern(const QString &text);
     qint64 internUtf8(const char *bytes, int size);
+    // As internUtf8, for a text of a field; a field whose texts hardly
+    // repeat (names, addresses, phones) stops being looked up, and its texts
+    // are kept one per cell.
+    qint64 fieldText(int field, const char *bytes, int size);
 
 private:
     int slot(int field) const { return field >= 0 && field < m_slot.size() ? m_slot.at(field) : -1; }
@@ -95,6 +99,13 @@ private:
         qint64 text = -1;
     };
     std::vector<Slot> m_table;
+    struct Repeats
+    {
+        int asked = 0;
+        int found = 0;
+        bool useful = true;
+    };
+    std::vector<Repeats> m_repeats; // per field
 };
 
 // The records as a list of variants, one value per declared field; for

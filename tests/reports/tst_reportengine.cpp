@@ -1,6 +1,7 @@
 #include "pdftext.h"
 #include "reports/report.h"
 #include "reports/reportengine.h"
+#include "reports/reportdata.h"
 #include "reports/reportpreview.h"
 #include "data/database.h"
 #include "hindi/devlys.h"
@@ -163,6 +164,7 @@ class TestReportEngine : public QObject
 private slots:
     void init();
     void cleanup();
+    void textsKeptPerCellStillReadAndGroup();
 
     void selection_data();
     void selection();
@@ -1029,6 +1031,35 @@ void TestReportEngine::previewInAnMdiArea()
     QTRY_VERIFY(first.isNull());
     QCOMPARE(area.subWindowList().size(), 1);
     QCOMPARE(countPreviews(), 0);
+}
+
+// A long read stops looking up the texts of a field that hardly repeat
+// (names, phones); a text that then comes again is kept anew, and still reads
+// back and groups as the same text. Texts of a field that repeats stay shared.
+void TestReportEngine::textsKeptPerCellStillReadAndGroup()
+{
+    ReportRows rows;
+    rows.reset(2);
+    auto text = [&rows](int field, const QByteArray &bytes) {
+        return ReportRows::Cell{ReportRows::Text, rows.fieldText(field, bytes.constData(), int(bytes.size()))};
+    };
+    const int n = 6000;
+    for (int i = 0; i < n; ++i) {
+        // The name of member 0 comes again at the end, in other letters' case.
+        const QByteArray name = i < n - 1 ? "Name " + QByteArray::number(i) : QByteArray("NAME 0");
+        const ReportRows::Cell cells[2] = {text(0, name), text(1, "City " + QByteArray::number(i % 5))};
+        rows.append(cells);
+    }
+    QCOMPARE(rows.size(), n);
+    for (int i = 0; i < n - 1; i += 97)
+        QCOMPARE(rows.value(i, 0).toString(), QStringLiteral("Name %1").arg(i));
+    QCOMPARE(rows.value(n - 1, 0).toString(), QStringLiteral("NAME 0"));
+    QVERIFY(rows.sameKey(0, n - 1, 0));
+    QVERIFY(!rows.sameKey(0, 1, 0));
+    QCOMPARE(rows.cell(n - 2, 1), rows.cell(3, 1)); // City 3, shared
+    QVERIFY(rows.sameKey(3, n - 2, 1));
+    // Far fewer texts kept than cells: the cities are shared.
+    QVERIFY(rows.textCount() < n + 10);
 }
 
 QTEST_MAIN(TestReportEngine)
