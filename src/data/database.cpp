@@ -16,6 +16,7 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QSettings>
+#include <QUrl>
 #include <QStringList>
 
 #include <memory>
@@ -35,6 +36,10 @@ DataSourceRegistry &DataSourceRegistry::instance()
 
 bool DataSourceRegistry::registerDataSource(const QString &name, const QString &path)
 {
+    if (Db::isServerAddress(path)) {
+        m_paths.insert(name.toLower(), path);
+        return true;
+    }
     if (!QFileInfo(path).isFile())
         return false;
     m_paths.insert(name.toLower(), QFileInfo(path).absoluteFilePath());
@@ -97,6 +102,21 @@ bool openConnection(const QString &connectionName, const QString &filePath, bool
 
 const QString kNotOpen = QStringLiteral("The database is not open");
 
+// A server password set in quillmere.ini (never in the program, never
+// logged); empty leaves it to libpq (PGPASSWORD, ~/.pgpass).
+QString serverPassword()
+{
+    const QString local = globals().AppFolder + QStringLiteral("quillmere.ini");
+    if (globals().AppFolder.isEmpty() || !QFileInfo::exists(local))
+        return {};
+    const QSettings s(local, QSettings::IniFormat);
+    if (s.value(QStringLiteral("datasource/engine")).toString().compare(QLatin1String("postgresql"),
+                                                                        Qt::CaseInsensitive)
+        != 0)
+        return {};
+    return s.value(QStringLiteral("datasource/password")).toString();
+}
+
 } // namespace
 
 namespace Db {
@@ -116,16 +136,13 @@ namespace {
 bool isOurDatabase(const QString &connectionName, const QString &filePath, QString *error)
 {
     const QString file = QDir::toNativeSeparators(filePath);
-    const Recordset tables = query(QStringLiteral("select lower(name) from sqlite_master where type = 'table'"),
-                                   {}, connectionName);
-    if (tables.failed()) {
+    QStringList present;
+    QString unread;
+    if (!tableNames(connectionName, &present, &unread)) {
         if (error)
-            *error = engine(connectionName)->whyNotOpened(tables.error());
+            *error = engine(connectionName)->whyNotOpened(unread);
         return false;
     }
-    QStringList present;
-    for (int r = 0; r < tables.recordCount(); ++r)
-        present << tables.valueAt(r, 0).toString();
     static const char *const required[] = {"company", "libdtl", "users", "userdtl", "libmember", "book"};
     QStringList missing;
     for (const char *t : required) {
@@ -160,8 +177,47 @@ bool isOurDatabase(const QString &connectionName, const QString &filePath, QStri
 
 } // namespace
 
+bool isServerAddress(const QString &place)
+{
+    return place.startsWith(QLatin1String("postgresql://"), Qt::CaseInsensitive)
+        || place.startsWith(QLatin1String("postgres://"), Qt::CaseInsensitive);
+}
+
+QString serverAddressFromSettings()
+{
+    const QString local = globals().AppFolder + QStringLiteral("quillmere.ini");
+    if (globals().AppFolder.isEmpty() || !QFileInfo::exists(local))
+        return {};
+    const QSettings s(local, QSettings::IniFormat);
+    if (s.value(QStringLiteral("datasource/engine")).toString().compare(QLatin1String("postgresql"),
+                                                                        Qt::CaseInsensitive)
+        != 0)
+        return {};
+    // The password is not put in the address: it is given to the server
+    // apart (see serverPassword), or libpq finds it in PGPASSWORD or
+    // ~/.pgpass.
+    QUrl url;
+    url.setScheme(QStringLiteral("postgresql"));
+    url.setHost(s.value(QStringLiteral("datasource/host"), QStringLiteral("localhost")).toString());
+    const int port = s.value(QStringLiteral("datasource/port")).toInt();
+    if (port > 0)
+        url.setPort(port);
+    url.setUserName(s.value(QStringLiteral("datasource/user")).toString());
+    url.setPath(QLatin1Char('/') + s.value(QStringLiteral("datasource/dbname")).toString());
+    return url.toString(QUrl::FullyEncoded);
+}
+
 bool open(const QString &connectionName, const QString &filePath, QString *error)
 {
+    if (isServerAddress(filePath)) {
+        if (!openServer(connectionName, filePath, error))
+            return false;
+        if (!isOurDatabase(connectionName, filePath, error)) {
+            close(connectionName);
+            return false;
+        }
+        return true;
+    }
     if (!QFileInfo(filePath).isFile()) {
         close(connectionName);
         if (error)
@@ -200,7 +256,7 @@ bool openReadOnly(const QString &connectionName, const QString &filePath, QStrin
 bool openServer(const QString &connectionName, const QString &conninfo, QString *error)
 {
     close(connectionName);
-    std::unique_ptr<DbEngine> e = OpenPgEngine(conninfo, error);
+    std::unique_ptr<DbEngine> e = OpenPgEngine(conninfo, serverPassword(), error);
     if (!e)
         return false;
     engines()[connectionName] = std::move(e);
@@ -316,6 +372,44 @@ QVariant scalar(const QString &sql, const QVariantList &binds, const QString &co
     return rs.isEmpty() ? QVariant() : rs.valueAt(0, 0);
 }
 
+bool tableNames(const QString &connectionName, QStringList *names, QString *error)
+{
+    names->clear();
+    if (DbEngine *e = engine(connectionName))
+        return e->tableNames(names, error);
+    if (error)
+        *error = kNotOpen;
+    return false;
+}
+
+bool columnNames(const QString &connectionName, const QString &table, QStringList *names, QString *error)
+{
+    names->clear();
+    if (DbEngine *e = engine(connectionName))
+        return e->columnNames(table, names, error);
+    if (error)
+        *error = kNotOpen;
+    return false;
+}
+
+bool prepareLibrary(const QString &connectionName, QString *error)
+{
+    if (DbEngine *e = engine(connectionName))
+        return e->prepareLibrary(error);
+    if (error)
+        *error = kNotOpen;
+    return false;
+}
+
+bool continueIds(const QString &connectionName, const QString &table, const QString &column, QString *error)
+{
+    if (DbEngine *e = engine(connectionName))
+        return e->continueIds(table, column, error);
+    if (error)
+        *error = kNotOpen;
+    return false;
+}
+
 int schemaVersion(const QString &connectionName, bool *ok, QString *error)
 {
     if (DbEngine *e = engine(connectionName))
@@ -427,10 +521,12 @@ void DbTransaction::rollback()
 bool OpenLibraryDatabase(QString *error)
 {
     AppGlobals &g = globals();
-    const QString path = withTrailingSeparator(g.DbFolder) + g.DbFileName;
+    const bool server = Db::isServerAddress(g.DbFolder);
+    const QString path = server ? g.DbFolder : withTrailingSeparator(g.DbFolder) + g.DbFileName;
     // A restore stopped by a crash or a kill is settled before anyone reads the file.
-    MendInterruptedRestore(path);
-    if (!QFileInfo(path).isFile()) {
+    if (!server)
+        MendInterruptedRestore(path);
+    if (!server && !QFileInfo(path).isFile()) {
         if (error)
             *error = QStringLiteral("The database file %1 does not exist.").arg(QDir::toNativeSeparators(path));
         return false;

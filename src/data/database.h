@@ -54,7 +54,14 @@ inline constexpr const char *LibraryConnection = "library";
 // ours and registers the Jet-compatible SQL functions on it. A missing file,
 // one that is no database, or a database without our tables is refused with
 // the reason in *error.
+// A server address (see isServerAddress) opens the library on its server.
 bool open(const QString &connectionName, const QString &filePath, QString *error = nullptr);
+// Whether a library's place is a PostgreSQL server ("postgresql://..."),
+// not a file.
+bool isServerAddress(const QString &place);
+// The library's server from quillmere.ini: [datasource] engine=postgresql
+// with host, port, dbname and user; empty for the embedded file.
+QString serverAddressFromSettings();
 // Opens a connection on a new, empty database file (it must not exist yet).
 bool create(const QString &connectionName, const QString &filePath, QString *error = nullptr);
 
@@ -135,6 +142,16 @@ QVariant scalar(const QString &sql, const QVariantList &binds = {},
 // The version of this program's schema that the database file carries
 // (0 for files made before files carried one). False in *ok with *error
 // when it cannot be read.
+// The tables of an open database and the columns of one, in lower case.
+bool tableNames(const QString &connectionName, QStringList *names, QString *error = nullptr);
+bool columnNames(const QString &connectionName, const QString &table, QStringList *names, QString *error = nullptr);
+// Readies an empty database for a library's tables, inside the caller's
+// transaction (on a server: its text type and the SQL functions).
+bool prepareLibrary(const QString &connectionName, QString *error = nullptr);
+// After rows were written with their ids given, new rows get ids after the
+// largest one.
+bool continueIds(const QString &connectionName, const QString &table, const QString &column,
+                 QString *error = nullptr);
 int schemaVersion(const QString &connectionName, bool *ok = nullptr, QString *error = nullptr);
 bool setSchemaVersion(const QString &connectionName, int version, QString *error = nullptr);
 

@@ -35,6 +35,16 @@ public:
     virtual bool setSchemaVersion(int version, QString *error) = 0;
     // The reason a file that was opened cannot be read, from the engine's words.
     virtual QString whyNotOpened(const QString &engineText) = 0;
+    // The library's tables, in lower case; false with *error when unreadable.
+    virtual bool tableNames(QStringList *names, QString *error) = 0;
+    // A table's columns, in lower case; empty when there is no such table.
+    virtual bool columnNames(const QString &table, QStringList *names, QString *error) = 0;
+    // Readies an empty database for a library's tables (the engine's own
+    // types and functions), inside the caller's transaction.
+    virtual bool prepareLibrary(QString *error) = 0;
+    // After rows were written with their ids given (a copy, a sample), the
+    // ids the engine hands out next follow on from the largest one.
+    virtual bool continueIds(const QString &table, const QString &column, QString *error) = 0;
 };
 
 namespace Db {

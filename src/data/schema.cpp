@@ -155,21 +155,14 @@ bool missingParts(const QString &connection, QStringList *missing, QString *erro
 {
     missing->clear();
     for (const auto &[table, columns] : tableColumns()) {
-        QString why;
-        const Recordset info = Db::query(QStringLiteral("pragma table_info(\"%1\")").arg(table), {}, connection, &why);
-        if (info.failed()) {
-            if (error)
-                *error = why;
+        QStringList names;
+        if (!Db::columnNames(connection, table, &names, error))
             return false;
-        }
-        if (info.isEmpty()) {
+        if (names.isEmpty()) {
             missing->append(table);
             continue;
         }
-        QSet<QString> present;
-        const int nameField = info.fieldIndex(QStringLiteral("name"));
-        for (int r = 0; r < info.recordCount(); ++r)
-            present.insert(info.valueAt(r, nameField).toString().toLower());
+        const QSet<QString> present(names.cbegin(), names.cend());
         for (const ColumnDef &c : columns) {
             if (!present.contains(c.name.toLower()))
                 missing->append(table + QLatin1Char('.') + c.name);
@@ -256,6 +249,38 @@ void addMissingIndexes(const QString &connection)
     }
 }
 
+bool build(const QString &connection, QString *error)
+{
+    DbTransaction tx(connection);
+    bool ok = Db::prepareLibrary(connection, error);
+    for (const QString &stmt : templateStatements()) {
+        if (!ok)
+            break;
+        const DbResult r = Db::exec(stmt, {}, connection);
+        if (!r.ok) {
+            if (error)
+                *error = r.error;
+            ok = false;
+        }
+    }
+    if (ok)
+        ok = Db::setSchemaVersion(connection, kCurrentVersion, error);
+    if (ok)
+        ok = tx.commit();
+    return ok;
+}
+
+bool continueIds(const QString &connection, QString *error)
+{
+    static const QRegularExpression key(QStringLiteral("^create table (\\w+) \\(\\s*(\\w+) integer primary key"));
+    for (const char *stmt : kTables) {
+        const QRegularExpressionMatch m = key.match(QString::fromLatin1(stmt));
+        if (m.hasMatch() && !Db::continueIds(connection, m.captured(1), m.captured(2), error))
+            return false;
+    }
+    return true;
+}
+
 bool createTemplate(const QString &path, QString *error)
 {
     if (QFile::exists(path)) {
@@ -264,23 +289,7 @@ bool createTemplate(const QString &path, QString *error)
         return false;
     }
     const QString conn = QStringLiteral("schema-template");
-    bool ok = Db::create(conn, path, error);
-    if (ok) {
-        DbTransaction tx(conn);
-        for (const QString &stmt : templateStatements()) {
-            const DbResult r = Db::exec(stmt, {}, conn);
-            if (!r.ok) {
-                if (error)
-                    *error = r.error;
-                ok = false;
-                break;
-            }
-        }
-        if (ok)
-            ok = Db::setSchemaVersion(conn, kCurrentVersion, error);
-        if (ok)
-            ok = tx.commit();
-    }
+    bool ok = Db::create(conn, path, error) && build(conn, error);
     Db::close(conn);
     if (!ok)
         QFile::remove(path);

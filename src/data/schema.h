@@ -12,6 +12,14 @@ QStringList templateStatements();
 // Builds on an open database the indexes it lacks.
 void addMissingIndexes(const QString &connection);
 
+// Builds every table of a library, with its status rows and version, in an
+// open empty database of either engine; all or nothing.
+bool build(const QString &connection, QString *error = nullptr);
+
+// After rows were copied in with their ids, new rows of every table with an
+// integer key get ids after the largest one.
+bool continueIds(const QString &connection, QString *error = nullptr);
+
 // Creates a fresh template database at path (the file must not exist).
 bool createTemplate(const QString &path, QString *error = nullptr);
 

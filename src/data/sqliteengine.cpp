@@ -747,8 +747,45 @@ public:
     {
         return notOursOrInUse(m_live.path, engineText, m_live.handle);
     }
+    bool tableNames(QStringList *names, QString *error) override
+    {
+        return firstColumn(QStringLiteral("select lower(name) from sqlite_master where type = 'table'"), {}, names,
+                           error);
+    }
+    bool columnNames(const QString &table, QStringList *names, QString *error) override
+    {
+        // A pragma names its table in the text: only known names get there.
+        names->clear();
+        QStringList tables;
+        if (!tableNames(&tables, error))
+            return false;
+        if (!tables.contains(table.toLower()))
+            return true;
+        return firstColumn(QStringLiteral("select lower(name) from pragma_table_info(?)"), {table.toLower()}, names,
+                           error);
+    }
+    bool prepareLibrary(QString *) override { return true; } // the functions come with every connection
+    bool continueIds(const QString &, const QString &, QString *) override
+    {
+        return true; // a key column hands out the largest id + 1 by itself
+    }
 
 private:
+    bool firstColumn(const QString &sql, const QVariantList &binds, QStringList *out, QString *error)
+    {
+        out->clear();
+        QString err;
+        const Recordset rs = query(sql, binds, &err);
+        if (rs.failed()) {
+            if (error)
+                *error = err;
+            return false;
+        }
+        for (int r = 0; r < rs.recordCount(); ++r)
+            out->append(rs.valueAt(r, 0).toString());
+        return true;
+    }
+
     LiveConnection m_live;
 };
 

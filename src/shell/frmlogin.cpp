@@ -27,6 +27,9 @@
 
 LibraryLocation LibraryDatabaseLocation(const QString &databasePath, const QVariant &serialNo)
 {
+    // A library on a server is its address, with no file in it.
+    if (Db::isServerAddress(databasePath.trimmed()))
+        return {databasePath.trimmed(), QString()};
     return {withTrailingSeparator(databasePath),
             QStringLiteral("Library") + displayText(serialNo) + QStringLiteral(".mdb")};
 }
@@ -233,7 +236,7 @@ bool FrmLogin::login()
         g.DbFileName = before.fileName;
         const QString file = where.folder + where.fileName;
         // A listed library without its file can be mended: say how.
-        const QString text = QFileInfo::exists(file)
+        const QString text = Db::isServerAddress(where.folder) || QFileInfo::exists(file)
             ? QStringLiteral("The database of library %1 cannot be opened.\n%2")
                   .arg(m_companies.text(QStringLiteral("companyname")), error)
             : QStringLiteral("The database file of library %1 is missing: %2\nRestore a backup copy to that place, or "
