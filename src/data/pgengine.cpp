@@ -178,6 +178,9 @@ const char *const kLibraryFunctions[] = {
     "create or replace function quillmere.lcase(text) returns text language sql immutable as 'select lower($1)'",
     "create or replace function quillmere.iif(boolean, anyelement, anyelement) returns anyelement"
     " language sql immutable as 'select case when $1 then $2 else $3 end'",
+    // Quoted texts have no type of their own yet: they are texts here.
+    "create or replace function quillmere.iif(boolean, text, text) returns text"
+    " language sql immutable as 'select case when $1 then $2 else $3 end'",
     // The number the leading digits of a text make; 0 when none.
     "create or replace function quillmere.val(text) returns double precision language sql immutable as"
     " $$select coalesce(nullif(substring(ltrim($1) from '^[-+]?[0-9]*\\.?[0-9]+'), '')::double precision,"

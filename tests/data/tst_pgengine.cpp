@@ -1,13 +1,14 @@
 #include "data/database.h"
 #include "data/recordset.h"
+#include "data/schema.h"
 #include "data/statements.h"
+#include "support/pgcluster.h"
 
 #include <QDir>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QtTest>
 
-#include <unistd.h>
 
 // The server engine against a PostgreSQL cluster of its own, made in a
 // temporary folder and listening only on a socket there.
@@ -15,33 +16,6 @@
 namespace {
 
 const QString kServer = QStringLiteral("server");
-
-// Runs a server program, as the postgres user when this is root (the
-// server refuses to run as root).
-bool runServerProgram(const QString &program, const QStringList &arguments, QString *output)
-{
-    QProcess p;
-    p.setProcessChannelMode(QProcess::MergedChannels);
-    if (::geteuid() == 0)
-        p.start(QStringLiteral("runuser"), QStringList{QStringLiteral("-u"), QStringLiteral("postgres"), QStringLiteral("--"), program} + arguments);
-    else
-        p.start(program, arguments);
-    const bool ended = p.waitForFinished(60000);
-    *output = QString::fromLocal8Bit(p.readAll());
-    return ended && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
-}
-
-QString serverBin()
-{
-    const QDir root(QStringLiteral("/usr/lib/postgresql"));
-    QStringList versions = root.entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name);
-    for (auto it = versions.crbegin(); it != versions.crend(); ++it) {
-        const QString bin = root.filePath(*it + QStringLiteral("/bin"));
-        if (QFileInfo::exists(bin + QStringLiteral("/initdb")))
-            return bin;
-    }
-    return {};
-}
 
 } // namespace
 
@@ -63,56 +37,33 @@ private slots:
     void transactionsCommitAndRollBack();
     void engineErrorIsNoEmptyResult();
     void schemaVersionIsKept();
+    void libraryBuiltOnTheServer_data();
+    void libraryBuiltOnTheServer();
 
 private:
-    QTemporaryDir m_dir;
-    QString m_bin;
-    QString m_data;
-    bool m_started = false;
+    std::unique_ptr<PgCluster> m_cluster;
 };
 
 void TestPgEngine::initTestCase()
 {
-    m_bin = serverBin();
-    if (m_bin.isEmpty())
+    if (!PgCluster::installed())
         QSKIP("PostgreSQL's server programs are not installed (Debian package postgresql)");
-    QVERIFY(m_dir.isValid());
-    QFile::setPermissions(m_dir.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner
-                                            | QFileDevice::ReadOther | QFileDevice::WriteOther | QFileDevice::ExeOther);
-    m_data = m_dir.filePath(QStringLiteral("data"));
-    QString out;
-    QVERIFY2(runServerProgram(m_bin + QStringLiteral("/initdb"),
-                              {QStringLiteral("-D"), m_data, QStringLiteral("-A"), QStringLiteral("trust"),
-                               QStringLiteral("-U"), QStringLiteral("postgres"), QStringLiteral("--no-sync"),
-                               QStringLiteral("-E"), QStringLiteral("UTF8"), QStringLiteral("--locale=C")},
-                              &out),
-             qPrintable(out));
-    QVERIFY2(runServerProgram(m_bin + QStringLiteral("/pg_ctl"),
-                              {QStringLiteral("-D"), m_data, QStringLiteral("-w"), QStringLiteral("-l"),
-                               m_dir.filePath(QStringLiteral("server.log")), QStringLiteral("-o"),
-                               QStringLiteral("-k %1 -c listen_addresses= -c fsync=off").arg(m_dir.path()),
-                               QStringLiteral("start")},
-                              &out),
-             qPrintable(out));
-    m_started = true;
+    m_cluster = std::make_unique<PgCluster>();
+    QString why;
+    QVERIFY2(m_cluster->start(&why), qPrintable(why));
+    QVERIFY2(m_cluster->createDatabase(QStringLiteral("library"), &why), qPrintable(why));
 }
 
 void TestPgEngine::cleanupTestCase()
 {
     Db::close(kServer);
-    if (m_started) {
-        QString out;
-        runServerProgram(m_bin + QStringLiteral("/pg_ctl"),
-                         {QStringLiteral("-D"), m_data, QStringLiteral("-m"), QStringLiteral("immediate"),
-                          QStringLiteral("stop")},
-                         &out);
-    }
+    m_cluster.reset();
 }
 
 void TestPgEngine::init()
 {
     QString error;
-    QVERIFY2(Db::openServer(kServer, QStringLiteral("host=%1 dbname=postgres user=postgres").arg(m_dir.path()), &error),
+    QVERIFY2(Db::openServer(kServer, m_cluster->conninfo(), &error),
              qPrintable(error));
     QVERIFY(Db::isOpen(kServer));
     QVERIFY(!Db::filePath(kServer).contains(QLatin1String("password")));
@@ -269,4 +220,72 @@ void TestPgEngine::schemaVersionIsKept()
 }
 
 QTEST_GUILESS_MAIN(TestPgEngine)
+void TestPgEngine::libraryBuiltOnTheServer_data()
+{
+    QTest::addColumn<QString>("sql");
+    QTest::addColumn<QVariantList>("binds");
+    QTest::addColumn<QVariant>("expected");
+    QTest::newRow("texts equal without case") << "select count(*) from libmember where name = ?"
+                                              << QVariantList{"arora"} << QVariant(1);
+    QTest::newRow("texts ordered without case")
+        << "select memberid from libmember order by name" << QVariantList{} << QVariant("102");
+    QTest::newRow("user names are unique without case")
+        << "select count(*) from users where \"user\" = ?" << QVariantList{"ADMIN"} << QVariant(1);
+    QTest::newRow("ucase") << "select ucase(name) from libmember where memberid = ?" << QVariantList{"101"}
+                           << QVariant("ARORA");
+    QTest::newRow("lcase") << "select lcase(name) from libmember where memberid = ?" << QVariantList{"101"}
+                           << QVariant("arora");
+    QTest::newRow("iif") << "select iif(deposit > 50, 'big', 'small') from libmember where memberid = ?"
+                         << QVariantList{"101"} << QVariant("big");
+    QTest::newRow("val of leading digits") << "select val(?)" << QVariantList{"12 books"} << QVariant(12.0);
+    QTest::newRow("val of no number") << "select val(?)" << QVariantList{"none"} << QVariant(0.0);
+    QTest::newRow("cint, half to even down") << "select cint(2.5)" << QVariantList{} << QVariant(2);
+    QTest::newRow("cint, half to even up") << "select cint(3.5)" << QVariantList{} << QVariant(4);
+    QTest::newRow("cint of a text") << "select cint(?)" << QVariantList{" 7 "} << QVariant(7);
+    QTest::newRow("status rows") << "select status from bookstatus where statusid = ?" << QVariantList{"o"}
+                                 << QVariant("Outside Library");
+    QTest::newRow("a given id, then the next one")
+        << "insert into author (name) values ('PREMCHAND') returning authorid" << QVariantList{} << QVariant(8);
+    QTest::newRow("booleans") << "select count(*) from booktitle where not inenglish" << QVariantList{}
+                              << QVariant(0);
+}
+
+// The library's tables, status rows and SQL functions are made on a server
+// database as in a file, and behave as the statements expect there.
+void TestPgEngine::libraryBuiltOnTheServer()
+{
+    QFETCH(QString, sql);
+    QFETCH(QVariantList, binds);
+    QFETCH(QVariant, expected);
+    const QString lib = QStringLiteral("lib");
+    QString why;
+    static int made = 0;
+    const QString name = QStringLiteral("lib_%1").arg(++made);
+    QVERIFY2(m_cluster->createDatabase(name, &why), qPrintable(why));
+    QVERIFY2(Db::openServer(lib, m_cluster->conninfo(name), &why), qPrintable(why));
+    const auto closeLib = qScopeGuard([&lib] { Db::close(lib); });
+    QVERIFY2(Schema::build(lib, &why), qPrintable(why));
+    QStringList missing;
+    QVERIFY2(Schema::missingParts(lib, &missing, &why), qPrintable(why));
+    QCOMPARE(missing, QStringList());
+    QCOMPARE(Db::schemaVersion(lib), Schema::currentVersion());
+    for (const char *fill : {"insert into libmember (memberid, name, deposit) values ('101', 'ARORA', 100)",
+                             "insert into libmember (memberid, name, deposit) values ('102', 'agarwal', 0)",
+                             "insert into users (\"user\", password, permission) values ('admin', 'x', 'ADMIN')",
+                             "insert into author (authorid, name) values (7, 'GORKY')"}) {
+        const DbResult r = Db::exec(QString::fromLatin1(fill), {}, lib);
+        QVERIFY2(r.ok, qPrintable(r.error));
+    }
+    QVERIFY2(Schema::continueIds(lib, &why), qPrintable(why));
+    // A second user of the same name in other letters' case is refused.
+    QVERIFY(!Db::exec(QStringLiteral("insert into users (\"user\") values ('Admin')"), {}, lib).ok);
+    bool ok = false;
+    const QVariant got = Db::scalar(sql, binds, lib, &ok, &why);
+    QVERIFY2(ok, qPrintable(why));
+    if (expected.typeId() == QMetaType::Double)
+        QCOMPARE(got.toDouble(), expected.toDouble());
+    else
+        QCOMPARE(got.toString(), expected.toString());
+}
+
 #include "tst_pgengine.moc"

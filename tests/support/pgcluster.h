@@ -1,0 +1,34 @@
+#pragma once
+
+#include <QString>
+#include <QTemporaryDir>
+
+// A PostgreSQL cluster of the test's own, made in a temporary folder and
+// listening only on a socket there; stopped when the object goes. Needs
+// Debian's postgresql package; as root the server runs as postgres.
+class PgCluster
+{
+public:
+    PgCluster() = default;
+    ~PgCluster();
+    PgCluster(const PgCluster &) = delete;
+    PgCluster &operator=(const PgCluster &) = delete;
+
+    // False with *why when the server programs are missing or it did not start.
+    bool start(QString *why);
+    // Whether the server's programs are installed at all.
+    static bool installed();
+
+    // A connection string for a database of the cluster (as superuser).
+    QString conninfo(const QString &database = QStringLiteral("postgres")) const;
+    // The same as a postgresql:// address, as a library's place is kept.
+    QString address(const QString &database) const;
+    // A new, empty database; false with *why.
+    bool createDatabase(const QString &name, QString *why);
+
+private:
+    QTemporaryDir m_dir;
+    QString m_bin;
+    QString m_data;
+    bool m_started = false;
+};
