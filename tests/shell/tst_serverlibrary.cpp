@@ -1,0 +1,178 @@
+#include "circulation/frmissuebook.h"
+#include "data/clock.h"
+#include "data/database.h"
+#include "data/schema.h"
+#include "shell/frmlogin.h"
+#include "shell/mdimain.h"
+#include "support/libraries.h"
+#include "support/operator.h"
+#include "support/pgcluster.h"
+#include "support/testhome.h"
+#include "widgets/flexgrid.h"
+
+#include <QDateEdit>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QtTest>
+
+#include <memory>
+
+// A library kept on a PostgreSQL server, as several desks share one: listed
+// in the registry by its address, logged into and worked at the desk through
+// the same windows as a library file.
+
+namespace {
+
+const QDate kToday(2026, 3, 14);
+
+QVariant value(const QString &sql, const QVariantList &binds = {})
+{
+    bool ok = false;
+    QString why;
+    const QVariant v = Db::scalar(sql, binds, QLatin1String(Db::LibraryConnection), &ok, &why);
+    if (!ok)
+        qWarning("%s: %s", qPrintable(sql), qPrintable(why));
+    return v;
+}
+
+} // namespace
+
+class TestServerLibrary : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void cleanupTestCase();
+    void init() { SetTodaySource([] { return kToday; }); }
+    void cleanup()
+    {
+        DisposeMainWindow();
+        SetTodaySource({});
+    }
+    void loginAndDeskWorkOnTheServer();
+    void missingServerLibraryIsExplained();
+
+private:
+    std::unique_ptr<PgCluster> m_cluster;
+};
+
+void TestServerLibrary::initTestCase()
+{
+    if (!PgCluster::installed())
+        QSKIP("PostgreSQL's server programs are not installed (Debian package postgresql)");
+    m_cluster = std::make_unique<PgCluster>();
+    QString why;
+    QVERIFY2(m_cluster->start(&why), qPrintable(why));
+}
+
+void TestServerLibrary::cleanupTestCase()
+{
+    m_cluster.reset();
+}
+
+void TestServerLibrary::loginAndDeskWorkOnTheServer()
+{
+    TestHome home;
+    QVERIFY(home.isValid());
+    QString why;
+    QVERIFY2(m_cluster->createDatabase(QStringLiteral("branch"), &why), qPrintable(why));
+    {
+        const QString build = QStringLiteral("build");
+        QVERIFY2(Db::openServer(build, m_cluster->conninfo(QStringLiteral("branch")), &why), qPrintable(why));
+        const bool built = Schema::build(build, &why);
+        Db::close(build);
+        QVERIFY2(built, qPrintable(why));
+    }
+    QVERIFY(Db::exec(QStringLiteral("insert into company (companyname, databasepath, show) values (?, ?, ?)"),
+                     {QStringLiteral("BRANCH LIBRARY"), m_cluster->address(QStringLiteral("branch")), true})
+                .ok);
+
+    FrmLogin *login = FillLogin(QStringLiteral("branch library"), QStringLiteral("desk"), QString());
+    QVERIFY(PressLogin(login));
+    delete login;
+    QVERIFY2(home.messages.isEmpty(), qPrintable(home.messageTexts().join(QLatin1Char('|'))));
+    QVERIFY(Db::filePath().startsWith(QLatin1String("postgresql://")));
+    QVERIFY(!Db::filePath().contains(QLatin1String("password")));
+
+    // A member, and a copy of a title, written as the masters and the
+    // purchase desk write them: ids from the server.
+    QVERIFY(Db::exec(QStringLiteral("insert into libmember (memberid, name, cardsissued, cardsavailable, deposit)"
+                                    " values ('A101', 'ARORA', 2, 2, 100)"))
+                .ok);
+    const QVariant title = value(QStringLiteral("insert into booktitle (name, inenglish) values ('GODAN', ?)"
+                                                " returning titleid"),
+                                 {true});
+    const QVariant author = value(QStringLiteral("insert into author (name) values ('PREMCHAND') returning authorid"));
+    const QVariant publisher = value(QStringLiteral("insert into publisher (name) values ('RUPA') returning publisherid"));
+    QVERIFY(title.isValid() && author.isValid() && publisher.isValid());
+    QVERIFY(Db::exec(QStringLiteral("insert into book (accessionno, titleid, authorid, publisherid, inenglish, statusid)"
+                                    " values (1, ?, ?, ?, ?, 'I')"),
+                     {title, author, publisher, true})
+                .ok);
+
+    MDIMain *main = MDIMain::instance();
+    QVERIFY(main);
+    QVERIFY(TriggerMenu(main, QStringLiteral("mnutransaction")));
+    FrmIssueBook *desk = nullptr;
+    QTRY_VERIFY((desk = main->findChild<FrmIssueBook *>()));
+    QVERIFY(ShowActive(desk));
+    // The member id in other letters' case finds the member, as in a file.
+    QVERIFY(TypeInto(desk, "TxtMemberId", QStringLiteral("a101")));
+    PressEnter();
+    QCOMPARE(desk->findChild<QLabel *>(QStringLiteral("lblFree"))->text(), QStringLiteral("2"));
+    QVERIFY(TypeInto(desk, "TxtAccession", QStringLiteral("1")));
+    PressEnter();
+    QCOMPARE(desk->findChild<QLineEdit *>(QStringLiteral("txtTitle"))->text(), QStringLiteral("GODAN"));
+    QVERIFY(ClickButton(desk, "cmdIssueBook"));
+    QVERIFY2(home.messages.isEmpty(), qPrintable(home.messageTexts().join(QLatin1Char('|'))));
+    QCOMPARE(home.statusLines, QStringList{QStringLiteral("ISSUE DONE")});
+    QCOMPARE(value(QStringLiteral("select count(*) from bookissue where accessionno = 1 and returndt is null")).toInt(),
+             1);
+    QCOMPARE(value(QStringLiteral("select issuedt from bookissue where accessionno = 1")).toDate(), kToday);
+    QCOMPARE(value(QStringLiteral("select statusid from book where accessionno = 1")).toString(), QStringLiteral("O"));
+    QCOMPARE(value(QStringLiteral("select cardsavailable from libmember where memberid = 'A101'")).toInt(), 1);
+    // No copy goes out twice, whatever a second desk does: the server keeps
+    // the guard of open loans.
+    QVERIFY(!Db::exec(QStringLiteral("insert into bookissue (accessionno, memberid, issuedt) values (1, 'A101', ?)"),
+                      {kToday})
+                 .ok);
+
+    // Returned ten days after it was due: the fee is written with the return.
+    SetTodaySource([] { return kToday.addDays(17); });
+    home.clearMessages();
+    FlexGrid *grid = desk->findChild<FlexGrid *>(QStringLiteral("MSFMember"));
+    QCOMPARE(grid->textMatrix(1, 1), QStringLiteral("1"));
+    const QModelIndex first = grid->model()->index(0, 0);
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualRect(first).center());
+    QVERIFY(ClickButton(desk, "cmdreturn"));
+    QCOMPARE(home.messageTexts(), QStringList{QStringLiteral("Pay Fine =Rs 10")});
+    QCOMPARE(home.statusLines, QStringList{QStringLiteral("Return Done")});
+    QCOMPARE(value(QStringLiteral("select latefee from bookissue where accessionno = 1")).toInt(), 10);
+    QCOMPARE(value(QStringLiteral("select returndt from bookissue where accessionno = 1")).toDate(), kToday.addDays(17));
+    QCOMPARE(value(QStringLiteral("select statusid from book where accessionno = 1")).toString(), QStringLiteral("I"));
+    QCOMPARE(value(QStringLiteral("select cardsavailable from libmember where memberid = 'A101'")).toInt(), 2);
+}
+
+// A listed server library whose database is not there says so and lets
+// nobody in; the registry stays the shared connection.
+void TestServerLibrary::missingServerLibraryIsExplained()
+{
+    TestHome home;
+    QVERIFY(home.isValid());
+    QVERIFY(Db::exec(QStringLiteral("insert into company (companyname, databasepath, show) values (?, ?, ?)"),
+                     {QStringLiteral("GONE LIBRARY"), m_cluster->address(QStringLiteral("nosuchdb")), true})
+                .ok);
+    FrmLogin *login = FillLogin(QStringLiteral("GONE LIBRARY"), QStringLiteral("desk"), QString());
+    QVERIFY(!PressLogin(login));
+    delete login;
+    QCOMPARE(home.messages.size(), 1);
+    const QString text = home.messages.first().text;
+    QVERIFY2(text.startsWith(QLatin1String("The database of library GONE LIBRARY cannot be opened.")), qPrintable(text));
+    QVERIFY2(text.contains(QLatin1String("nosuchdb")), qPrintable(text));
+    QVERIFY(!MDIMain::instance());
+    QVERIFY(Db::filePath().endsWith(QLatin1String("libmain.mdb")));
+}
+
+QTEST_MAIN(TestServerLibrary)
+#include "tst_serverlibrary.moc"
