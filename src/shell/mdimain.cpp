@@ -213,6 +213,7 @@ void MDIMain::buildMenus()
     QMenu *tools = menu(nullptr, "MnuTool", QStringLiteral("&Tools"));
     item(tools, "MnuCreateUser", QStringLiteral("Software Users"), 0, QStringLiteral("FrmCreateUser"));
     item(tools, "MnuAddLib", QStringLiteral("Add New Library"), 0, QStringLiteral("FrmAddLib"));
+    item(tools, "MnuMoveLib", QStringLiteral("Move Library to Server\u2026"), 0, QStringLiteral("FrmMoveLibrary"));
     QAction *hideBar = item(tools, "MnuHideBar", QStringLiteral("Hide Tool Bar"), 0, {});
     hideBar->setCheckable(true);
     connect(hideBar, &QAction::triggered, this, [this](bool checked) {

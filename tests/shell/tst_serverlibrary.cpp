@@ -1,7 +1,10 @@
+#include "circulation/circulationfixture.h"
 #include "circulation/frmissuebook.h"
 #include "data/clock.h"
 #include "data/database.h"
 #include "data/schema.h"
+#include "admin/frmmovelibrary.h"
+#include "data/globals.h"
 #include "shell/frmlogin.h"
 #include "shell/mdimain.h"
 #include "support/libraries.h"
@@ -25,7 +28,7 @@ namespace {
 
 const QDate kToday(2026, 3, 14);
 
-QVariant value(const QString &sql, const QVariantList &binds = {})
+QVariant read(const QString &sql, const QVariantList &binds = {})
 {
     bool ok = false;
     QString why;
@@ -52,6 +55,7 @@ private slots:
     }
     void loginAndDeskWorkOnTheServer();
     void missingServerLibraryIsExplained();
+    void libraryMovedToTheServerThroughTheMenu();
 
 private:
     std::unique_ptr<PgCluster> m_cluster;
@@ -100,11 +104,11 @@ void TestServerLibrary::loginAndDeskWorkOnTheServer()
     QVERIFY(Db::exec(QStringLiteral("insert into libmember (memberid, name, cardsissued, cardsavailable, deposit)"
                                     " values ('A101', 'ARORA', 2, 2, 100)"))
                 .ok);
-    const QVariant title = value(QStringLiteral("insert into booktitle (name, inenglish) values ('GODAN', ?)"
+    const QVariant title = read(QStringLiteral("insert into booktitle (name, inenglish) values ('GODAN', ?)"
                                                 " returning titleid"),
                                  {true});
-    const QVariant author = value(QStringLiteral("insert into author (name) values ('PREMCHAND') returning authorid"));
-    const QVariant publisher = value(QStringLiteral("insert into publisher (name) values ('RUPA') returning publisherid"));
+    const QVariant author = read(QStringLiteral("insert into author (name) values ('PREMCHAND') returning authorid"));
+    const QVariant publisher = read(QStringLiteral("insert into publisher (name) values ('RUPA') returning publisherid"));
     QVERIFY(title.isValid() && author.isValid() && publisher.isValid());
     QVERIFY(Db::exec(QStringLiteral("insert into book (accessionno, titleid, authorid, publisherid, inenglish, statusid)"
                                     " values (1, ?, ?, ?, ?, 'I')"),
@@ -127,11 +131,11 @@ void TestServerLibrary::loginAndDeskWorkOnTheServer()
     QVERIFY(ClickButton(desk, "cmdIssueBook"));
     QVERIFY2(home.messages.isEmpty(), qPrintable(home.messageTexts().join(QLatin1Char('|'))));
     QCOMPARE(home.statusLines, QStringList{QStringLiteral("ISSUE DONE")});
-    QCOMPARE(value(QStringLiteral("select count(*) from bookissue where accessionno = 1 and returndt is null")).toInt(),
+    QCOMPARE(read(QStringLiteral("select count(*) from bookissue where accessionno = 1 and returndt is null")).toInt(),
              1);
-    QCOMPARE(value(QStringLiteral("select issuedt from bookissue where accessionno = 1")).toDate(), kToday);
-    QCOMPARE(value(QStringLiteral("select statusid from book where accessionno = 1")).toString(), QStringLiteral("O"));
-    QCOMPARE(value(QStringLiteral("select cardsavailable from libmember where memberid = 'A101'")).toInt(), 1);
+    QCOMPARE(read(QStringLiteral("select issuedt from bookissue where accessionno = 1")).toDate(), kToday);
+    QCOMPARE(read(QStringLiteral("select statusid from book where accessionno = 1")).toString(), QStringLiteral("O"));
+    QCOMPARE(read(QStringLiteral("select cardsavailable from libmember where memberid = 'A101'")).toInt(), 1);
     // No copy goes out twice, whatever a second desk does: the server keeps
     // the guard of open loans.
     QVERIFY(!Db::exec(QStringLiteral("insert into bookissue (accessionno, memberid, issuedt) values (1, 'A101', ?)"),
@@ -148,10 +152,10 @@ void TestServerLibrary::loginAndDeskWorkOnTheServer()
     QVERIFY(ClickButton(desk, "cmdreturn"));
     QCOMPARE(home.messageTexts(), QStringList{QStringLiteral("Pay Fine =Rs 10")});
     QCOMPARE(home.statusLines, QStringList{QStringLiteral("Return Done")});
-    QCOMPARE(value(QStringLiteral("select latefee from bookissue where accessionno = 1")).toInt(), 10);
-    QCOMPARE(value(QStringLiteral("select returndt from bookissue where accessionno = 1")).toDate(), kToday.addDays(17));
-    QCOMPARE(value(QStringLiteral("select statusid from book where accessionno = 1")).toString(), QStringLiteral("I"));
-    QCOMPARE(value(QStringLiteral("select cardsavailable from libmember where memberid = 'A101'")).toInt(), 2);
+    QCOMPARE(read(QStringLiteral("select latefee from bookissue where accessionno = 1")).toInt(), 10);
+    QCOMPARE(read(QStringLiteral("select returndt from bookissue where accessionno = 1")).toDate(), kToday.addDays(17));
+    QCOMPARE(read(QStringLiteral("select statusid from book where accessionno = 1")).toString(), QStringLiteral("I"));
+    QCOMPARE(read(QStringLiteral("select cardsavailable from libmember where memberid = 'A101'")).toInt(), 2);
 }
 
 // A listed server library whose database is not there says so and lets
@@ -172,6 +176,94 @@ void TestServerLibrary::missingServerLibraryIsExplained()
     QVERIFY2(text.contains(QLatin1String("nosuchdb")), qPrintable(text));
     QVERIFY(!MDIMain::instance());
     QVERIFY(Db::filePath().endsWith(QLatin1String("libmain.mdb")));
+}
+
+// Tools, Move Library to Server: every row goes to the server database, the
+// registry lists the library there, its file stays as it was; a second move
+// into the same database is refused and changes nothing.
+void TestServerLibrary::libraryMovedToTheServerThroughTheMenu()
+{
+    TestHome home;
+    QVERIFY(home.isValid());
+    const QString file = AddLibraryThroughWindow(home, QStringLiteral("TOWN LIBRARY"));
+    QVERIFY(!file.isEmpty());
+    DisposeMainWindow();
+    FrmLogin *login = FillLogin(QStringLiteral("TOWN LIBRARY"), QStringLiteral("desk"), QString());
+    QVERIFY(PressLogin(login));
+    delete login;
+    using namespace fixture;
+    QVERIFY(addMember({"101", "ARORA", 2, 1}) && addMember({"102", "BAJAJ", 1, 1}));
+    QVERIFY(addBook({1, "GODAN"}) && addBook({2, "xksnku", false, "O", "izsepan"}));
+    QVERIFY(addLoan(1, "101", QDate(2026, 1, 2), QDate(2026, 1, 9), QDate(2026, 1, 12), 3));
+    QVERIFY(addLoan(2, "101", QDate(2026, 3, 1), QDate(2026, 3, 8)));
+    QVERIFY(Db::exec(QStringLiteral("insert into users (\"user\", password, permission) values ('ADMIN', 'x', 'ADMIN')"))
+                .ok);
+    const QStringList tables{QStringLiteral("libmember"), QStringLiteral("book"), QStringLiteral("booktitle"),
+                             QStringLiteral("author"), QStringLiteral("bookissue"), QStringLiteral("bookstatus"),
+                             QStringLiteral("users"), QStringLiteral("libdtl")};
+    QMap<QString, int> before;
+    for (const QString &t : tables)
+        before[t] = read(QStringLiteral("select count(*) from %1").arg(t)).toInt();
+    Db::checkpoint();
+    const QByteArray fileBefore = [&file] {
+        QFile f(file);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }();
+
+    QString why;
+    QVERIFY2(m_cluster->createDatabase(QStringLiteral("town"), &why), qPrintable(why));
+    MDIMain *main = MDIMain::instance();
+    QVERIFY(TriggerMenu(main, QStringLiteral("MnuMoveLib")));
+    QWidget *window = nullptr;
+    QTRY_VERIFY((window = main->findChild<QWidget *>(QStringLiteral("FrmMoveLibrary"))));
+    QVERIFY(ShowActive(window));
+    QVERIFY(TypeInto(window, "txtServer", m_cluster->address(QStringLiteral("town"))));
+    home.clearMessages();
+    PressAccessKey(window, 'M');
+    QCOMPARE(home.messages.size(), 1);
+    QVERIFY2(home.messages.first().text.startsWith(QLatin1String("Library TOWN LIBRARY now lives on the server.")),
+             qPrintable(home.messages.first().text));
+    QVERIFY(Db::filePath().startsWith(QLatin1String("postgresql://")));
+    for (const QString &t : tables)
+        QCOMPARE(read(QStringLiteral("select count(*) from %1").arg(t)).toInt(), before.value(t));
+    QCOMPARE(read(QStringLiteral("select name from booktitle where not inenglish")).toString(), QStringLiteral("xksnku"));
+    QCOMPARE(read(QStringLiteral("select returndt from bookissue where accessionno = 1")).toDate(), QDate(2026, 1, 12));
+    QCOMPARE(read(QStringLiteral("select latefee from bookissue where accessionno = 1")).toInt(), 3);
+    const int nextAuthor = read(QStringLiteral("select max(authorid) from author")).toInt() + 1;
+    QCOMPARE(read(QStringLiteral("insert into author (name) values ('GORKY') returning authorid")).toInt(), nextAuthor);
+    // The library's file is as it was.
+    QFile f(file);
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    QVERIFY(f.readAll() == fileBefore);
+    f.close();
+    // The registry lists it at the server; the next login opens it there.
+    DisposeMainWindow();
+    QVERIFY(Db::open(QStringLiteral("registry"), home.file(QStringLiteral("libmain.mdb"))));
+    QCOMPARE(Db::scalar(QStringLiteral("select databasepath from company where companyname = 'TOWN LIBRARY'"), {},
+                        QStringLiteral("registry"))
+                 .toString(),
+             m_cluster->address(QStringLiteral("town")));
+    Db::close(QStringLiteral("registry"));
+    login = FillLogin(QStringLiteral("TOWN LIBRARY"), QStringLiteral("ADMIN"), QStringLiteral("x"));
+    home.clearMessages();
+    const bool in = PressLogin(login);
+    delete login;
+    QVERIFY2(in, qPrintable(home.messageTexts().join(QLatin1Char('|'))));
+    QVERIFY2(Db::filePath().startsWith(QLatin1String("postgresql://")), qPrintable(Db::filePath()));
+
+    // A second move into the same database is refused; nothing changes.
+    DisposeMainWindow();
+    globals().DbFolder = QFileInfo(file).absolutePath();
+    globals().DbFileName = QFileInfo(file).fileName();
+    QVERIFY(OpenLibraryDatabase());
+    FrmMoveLibrary again;
+    QVERIFY(TypeInto(again.findChild<QLineEdit *>(QStringLiteral("txtServer")), m_cluster->address(QStringLiteral("town"))));
+    home.clearMessages();
+    QVERIFY(!again.move());
+    QCOMPARE(home.messages.size(), 1);
+    QVERIFY2(home.messages.first().text.contains(QLatin1String("already holds a library")),
+             qPrintable(home.messages.first().text));
+    QVERIFY(Db::filePath().endsWith(QLatin1String(".mdb")));
 }
 
 QTEST_MAIN(TestServerLibrary)
