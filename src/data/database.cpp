@@ -15,6 +15,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <QHash>
 #include <QSettings>
 #include <QUrl>
 #include <QStringList>
@@ -104,6 +105,12 @@ const QString kNotOpen = QStringLiteral("The database is not open");
 
 // A server password set in quillmere.ini (never in the program, never
 // logged); empty leaves it to libpq (PGPASSWORD, ~/.pgpass).
+QHash<QString, QString> &sessionPasswords()
+{
+    static QHash<QString, QString> passwords;
+    return passwords;
+}
+
 QString serverPassword()
 {
     const QString local = globals().AppFolder + QStringLiteral("quillmere.ini");
@@ -198,7 +205,12 @@ QString serverAddressFromSettings()
     // ~/.pgpass.
     QUrl url;
     url.setScheme(QStringLiteral("postgresql"));
-    url.setHost(s.value(QStringLiteral("datasource/host"), QStringLiteral("localhost")).toString());
+    const QString host = s.value(QStringLiteral("datasource/host"), QStringLiteral("localhost")).toString();
+    // A socket folder cannot be a URL's host: libpq takes it as a parameter.
+    if (host.startsWith(QLatin1Char('/')))
+        url.setQuery(QStringLiteral("host=") + QString::fromLatin1(QUrl::toPercentEncoding(host)));
+    else
+        url.setHost(host);
     const int port = s.value(QStringLiteral("datasource/port")).toInt();
     if (port > 0)
         url.setPort(port);
@@ -253,10 +265,27 @@ bool openReadOnly(const QString &connectionName, const QString &filePath, QStrin
     return openConnection(connectionName, filePath, false, error, true);
 }
 
+QString withoutPassword(const QString &address, QString *password)
+{
+    QUrl url(address);
+    if (!isServerAddress(address) || !url.isValid() || url.password().isEmpty())
+        return address;
+    if (password)
+        *password = url.password();
+    url.setPassword(QString());
+    return url.toString(QUrl::FullyEncoded);
+}
+
+void rememberServerPassword(const QString &address, const QString &password)
+{
+    sessionPasswords().insert(address, password);
+}
+
 bool openServer(const QString &connectionName, const QString &conninfo, QString *error)
 {
     close(connectionName);
-    std::unique_ptr<DbEngine> e = OpenPgEngine(conninfo, serverPassword(), error);
+    const QString remembered = sessionPasswords().value(conninfo);
+    std::unique_ptr<DbEngine> e = OpenPgEngine(conninfo, remembered.isEmpty() ? serverPassword() : remembered, error);
     if (!e)
         return false;
     engines()[connectionName] = std::move(e);

@@ -62,6 +62,11 @@ bool isServerAddress(const QString &place);
 // The library's server from quillmere.ini: [datasource] engine=postgresql
 // with host, port, dbname and user; empty for the embedded file.
 QString serverAddressFromSettings();
+// A server address as it may be kept (in the registry): without the password
+// it carries, which goes to *password.
+QString withoutPassword(const QString &address, QString *password = nullptr);
+// A password for a server address, kept in memory for this run only.
+void rememberServerPassword(const QString &address, const QString &password);
 // Opens a connection on a new, empty database file (it must not exist yet).
 bool create(const QString &connectionName, const QString &filePath, QString *error = nullptr);
 

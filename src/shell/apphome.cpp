@@ -1,6 +1,8 @@
 #include "shell/apphome.h"
 
+#include "data/database.h"
 #include "data/globals.h"
+#include "data/recordset.h"
 #include "data/schema.h"
 
 #include <QCommandLineParser>
@@ -40,8 +42,13 @@ CommandLine ParseCommandLine(const QStringList &arguments)
     const QCommandLineOption demo(QStringLiteral("demo"),
                                   QStringLiteral("Opens a sample library (made on first use in the data home's "
                                                  "\"demo\" folder) to try the program on."));
+    const QCommandLineOption server(QStringLiteral("server"),
+                                    QStringLiteral("Lists the library kept in the PostgreSQL database URL "
+                                                   "(postgresql://user@host/database) for the login."),
+                                    QStringLiteral("URL"));
     parser.addOption(home);
     parser.addOption(demo);
+    parser.addOption(server);
 
     CommandLine out;
     if (!parser.parse(arguments)) {
@@ -67,6 +74,13 @@ CommandLine ParseCommandLine(const QStringList &arguments)
     if (parser.isSet(home))
         out.home = QDir(parser.value(home)).absolutePath();
     out.demo = parser.isSet(demo);
+    if (parser.isSet(server)) {
+        out.server = parser.value(server).trimmed();
+        if (!Db::isServerAddress(out.server)) {
+            out.action = CommandLine::Error;
+            out.message = QStringLiteral("--server takes a postgresql://user@host/database address.\nTry --help.");
+        }
+    }
     return out;
 }
 
@@ -99,4 +113,51 @@ bool PrepareHome(const QString &home, QString *error)
     if (!QFileInfo::exists(registry))
         return Schema::createTemplate(registry, error);
     return true;
+}
+
+bool ListServerLibrary(const QString &address, QString *listedName, QString *error)
+{
+    QString password;
+    const QString kept = Db::withoutPassword(address, &password);
+    if (!password.isEmpty())
+        Db::rememberServerPassword(kept, password);
+    const QString probe = QStringLiteral("server-probe");
+    if (!Db::open(probe, kept, error))
+        return false;
+    bool ok = false;
+    QString name = Db::scalar(QStringLiteral("select libname from libdtl"), {}, probe, &ok, error).toString().trimmed();
+    Db::close(probe);
+    if (!ok)
+        return false;
+    if (name.isEmpty())
+        name = QStringLiteral("Server Library");
+    const QString registry = QStringLiteral("server-registry");
+    if (!Db::open(registry, globals().AppFolder + kRegistryFileName, error))
+        return false;
+    const Recordset rows = Db::query(QStringLiteral("select companyname, databasepath from company"), {}, registry, error);
+    bool done = !rows.failed();
+    QStringList names;
+    for (int r = 0; done && r < rows.recordCount(); ++r) {
+        if (rows.valueAt(r, 1).toString() == kept) {
+            *listedName = rows.valueAt(r, 0).toString();
+            Db::close(registry);
+            return true;
+        }
+        names << rows.valueAt(r, 0).toString().toLower();
+    }
+    // A file library of the same name keeps its name; this one says where it is.
+    QString listed = name;
+    for (int n = 1; names.contains(listed.toLower()); ++n)
+        listed = n == 1 ? QStringLiteral("%1 (server)").arg(name) : QStringLiteral("%1 (server %2)").arg(name).arg(n);
+    if (done) {
+        const DbResult r = Db::exec(QStringLiteral("insert into company (companyname, databasepath, show) values (?, ?, ?)"),
+                                    {listed, kept, true}, registry);
+        done = r.ok;
+        if (!r.ok && error)
+            *error = r.error;
+    }
+    Db::close(registry);
+    if (done)
+        *listedName = listed;
+    return done;
 }

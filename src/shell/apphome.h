@@ -22,6 +22,7 @@ struct CommandLine
     Action action = Run;
     QString home;    // --home DIR, made absolute; empty when not given
     bool demo = false; // --demo: work on a sample library in the home's "demo" folder
+    QString server;    // --server URL: a library on a PostgreSQL server
     QString message; // help or version text, or the error
 };
 CommandLine ParseCommandLine(const QStringList &arguments);
@@ -34,3 +35,9 @@ bool PrepareHome(const QString &home, QString *error = nullptr);
 QString DemoHome(const QString &home);
 
 inline const QString kRegistryFileName = QStringLiteral("libmain.mdb");
+
+// Lists a library kept on a server in the home's registry, so the login
+// offers it (under the name its library details give); nothing when it is
+// listed already. The address is kept without its password. False with the
+// reason when the server or the library cannot be read.
+bool ListServerLibrary(const QString &address, QString *listedName, QString *error = nullptr);

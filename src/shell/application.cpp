@@ -95,6 +95,16 @@ int RunQuillmere(int argc, char *argv[])
         ShowMessage(error, kAppTitle, MsgButtons::Ok, MsgIcon::Critical);
         return 1;
     }
+    // A library on a server (named on the command line or in quillmere.ini)
+    // is listed for the login.
+    const QString server = line.server.isEmpty() ? Db::serverAddressFromSettings() : line.server;
+    if (!line.demo && !server.isEmpty()) {
+        QString listed;
+        if (!ListServerLibrary(server, &listed, &error))
+            ShowMessage(QStringLiteral("The library on the server %1 cannot be opened.\n%2")
+                            .arg(Db::withoutPassword(server), error),
+                        kAppTitle, MsgButtons::Ok, MsgIcon::Critical);
+    }
     // Report files the home lacks come from the program's own copies.
     if (!installHomeFiles(&error))
         ShowMessage(error, kAppTitle, MsgButtons::Ok, MsgIcon::Information);

@@ -5,6 +5,7 @@
 #include "data/schema.h"
 #include "admin/frmmovelibrary.h"
 #include "data/globals.h"
+#include "shell/apphome.h"
 #include "shell/frmlogin.h"
 #include "shell/mdimain.h"
 #include "support/libraries.h"
@@ -56,6 +57,8 @@ private slots:
     void loginAndDeskWorkOnTheServer();
     void missingServerLibraryIsExplained();
     void libraryMovedToTheServerThroughTheMenu();
+    void serverNamedAtStartIsOfferedAtLogin_data();
+    void serverNamedAtStartIsOfferedAtLogin();
 
 private:
     std::unique_ptr<PgCluster> m_cluster;
@@ -264,6 +267,71 @@ void TestServerLibrary::libraryMovedToTheServerThroughTheMenu()
     QVERIFY2(home.messages.first().text.contains(QLatin1String("already holds a library")),
              qPrintable(home.messages.first().text));
     QVERIFY(Db::filePath().endsWith(QLatin1String(".mdb")));
+}
+
+void TestServerLibrary::serverNamedAtStartIsOfferedAtLogin_data()
+{
+    QTest::addColumn<bool>("fromSettings");
+    QTest::newRow("--server on the command line") << false;
+    QTest::newRow("[datasource] in quillmere.ini") << true;
+}
+
+// A library already on the server is listed in this desk's registry under
+// its own name, without a password, once; the login then opens it.
+void TestServerLibrary::serverNamedAtStartIsOfferedAtLogin()
+{
+    QFETCH(bool, fromSettings);
+    TestHome home;
+    QVERIFY(home.isValid());
+    static int made = 0;
+    const QString database = QStringLiteral("shared_%1").arg(++made);
+    QString why;
+    QVERIFY2(m_cluster->createDatabase(database, &why), qPrintable(why));
+    {
+        const QString build = QStringLiteral("build");
+        QVERIFY2(Db::openServer(build, m_cluster->conninfo(database), &why), qPrintable(why));
+        const bool built = Schema::build(build, &why)
+                           && Db::exec(QStringLiteral("insert into libdtl (libname) values ('CITY LIBRARY')"), {}, build).ok;
+        Db::close(build);
+        QVERIFY2(built, qPrintable(why));
+    }
+    // A file library of the same name is listed already.
+    QVERIFY(Db::exec(QStringLiteral("insert into company (companyname, databasepath, show) values ('CITY LIBRARY', ?, ?)"),
+                     {home.path(), true})
+                .ok);
+    QString address;
+    if (fromSettings) {
+        QFile ini(home.file(QStringLiteral("quillmere.ini")));
+        QVERIFY(ini.open(QIODevice::WriteOnly));
+        ini.write(QStringLiteral("[datasource]\nengine=postgresql\nhost=%1\ndbname=%2\nuser=postgres\n")
+                      .arg(QUrl::fromPercentEncoding(m_cluster->address(database).section(QStringLiteral("host="), 1).toLatin1()),
+                           database)
+                      .toUtf8());
+        ini.close();
+        address = Db::serverAddressFromSettings();
+    } else {
+        // The password in the address is used, never kept.
+        const QString withSecret = m_cluster->address(database).replace(QStringLiteral("postgres@"),
+                                                                        QStringLiteral("postgres:s3cret@"));
+        const CommandLine line = ParseCommandLine({QStringLiteral("quillmere"), QStringLiteral("--server"), withSecret});
+        QCOMPARE(line.action, CommandLine::Run);
+        address = line.server;
+    }
+    QVERIFY(Db::isServerAddress(address));
+    QString listed;
+    QVERIFY2(ListServerLibrary(address, &listed, &why), qPrintable(why));
+    QCOMPARE(listed, QStringLiteral("CITY LIBRARY (server)"));
+    QVERIFY2(ListServerLibrary(address, &listed, &why), qPrintable(why));
+    QCOMPARE(read(QStringLiteral("select count(*) from company where companyname like 'CITY LIBRARY%'")).toInt(), 2);
+    const QString kept = read(QStringLiteral("select databasepath from company where companyname = ?"), {listed}).toString();
+    QVERIFY(Db::isServerAddress(kept));
+    QVERIFY2(!kept.contains(QLatin1String("s3cret")), qPrintable(kept));
+
+    FrmLogin *login = FillLogin(listed, QStringLiteral("desk"), QString());
+    QVERIFY(PressLogin(login));
+    delete login;
+    QVERIFY(Db::filePath().startsWith(QLatin1String("postgresql://")));
+    QCOMPARE(read(QStringLiteral("select libname from libdtl")).toString(), QStringLiteral("CITY LIBRARY"));
 }
 
 QTEST_MAIN(TestServerLibrary)
