@@ -34,9 +34,10 @@ int printOutcome(const CommandLine &line)
 
 void BackUpAtExit()
 {
-    if (!Db::isOpen())
-        return;
     const AppGlobals &g = globals();
+    // The server keeps its own copies of a library kept there.
+    if (!Db::isOpen() || Db::isServerAddress(g.DbFolder))
+        return;
     QString error;
     if (AutoBackup(QLatin1String(Db::LibraryConnection), withTrailingSeparator(g.DbFolder) + g.DbFileName,
                    BackupFolder(g.AppFolder), 7, &error) == AutoBackupResult::Failed)

@@ -464,9 +464,22 @@ QString MDIMain::defaultBackupName() const
     return name + QLatin1Char(' ') + QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd")) + QStringLiteral(".mdb");
 }
 
+// A library on a server is backed up by the server's own tools: the copy
+// and restore here are of library files.
+static bool refusedOnServer(QWidget *parent)
+{
+    if (!Db::isServerAddress(globals().DbFolder))
+        return false;
+    ShowMessage(QStringLiteral("Library %1 is kept on a PostgreSQL server. Back it up and restore it with the "
+                               "server's tools (pg_dump and pg_restore).")
+                    .arg(globals().LibraryName),
+                kAppTitle, MsgButtons::Ok, MsgIcon::Information, parent);
+    return true;
+}
+
 void MDIMain::backupLibrary()
 {
-    if (!isReachable(menuAction(QStringLiteral("MnuBackup"))))
+    if (!isReachable(menuAction(QStringLiteral("MnuBackup"))) || refusedOnServer(this))
         return;
     const QString path = AskFileName({FileDialogKind::Save, QStringLiteral("Back Up Library"),
                                       QDir(ProposedLibraryFolder()).filePath(defaultBackupName()),
@@ -497,7 +510,7 @@ bool MDIMain::backupLibraryTo(const QString &path)
 
 void MDIMain::restoreLibrary()
 {
-    if (!isReachable(menuAction(QStringLiteral("MnuRestore"))))
+    if (!isReachable(menuAction(QStringLiteral("MnuRestore"))) || refusedOnServer(this))
         return;
     const QString path = AskFileName({FileDialogKind::Open, QStringLiteral("Restore Library"), ProposedLibraryFolder(),
                                       QStringLiteral("Library files (*.mdb);;All files (*)")},

@@ -159,6 +159,16 @@ void TestServerLibrary::loginAndDeskWorkOnTheServer()
     QCOMPARE(read(QStringLiteral("select returndt from bookissue where accessionno = 1")).toDate(), kToday.addDays(17));
     QCOMPARE(read(QStringLiteral("select statusid from book where accessionno = 1")).toString(), QStringLiteral("I"));
     QCOMPARE(read(QStringLiteral("select cardsavailable from libmember where memberid = 'A101'")).toInt(), 2);
+
+    // File, Back Up and Restore are for library files: on a server they say
+    // which tools copy the library.
+    for (const char *menu : {"MnuBackup", "MnuRestore"}) {
+        home.clearMessages();
+        QVERIFY(TriggerMenu(main, QString::fromLatin1(menu)));
+        QCOMPARE(home.messages.size(), 1);
+        QVERIFY2(home.messages.first().text.contains(QLatin1String("pg_dump")), qPrintable(home.messages.first().text));
+    }
+    QVERIFY(Db::filePath().startsWith(QLatin1String("postgresql://")));
 }
 
 // A listed server library whose database is not there says so and lets
