@@ -111,7 +111,9 @@ QHash<QString, QString> &sessionPasswords()
     return passwords;
 }
 
-QString serverPassword()
+// The [datasource] section of quillmere.ini when it names a server (engine=
+// postgresql); empty otherwise.
+QHash<QString, QString> serverSettings()
 {
     const QString local = globals().AppFolder + QStringLiteral("quillmere.ini");
     if (globals().AppFolder.isEmpty() || !QFileInfo::exists(local))
@@ -121,10 +123,33 @@ QString serverPassword()
                                                                         Qt::CaseInsensitive)
         != 0)
         return {};
-    return s.value(QStringLiteral("datasource/password")).toString();
+    QHash<QString, QString> out;
+    for (const char *key : {"host", "port", "dbname", "user", "password"})
+        out.insert(QLatin1String(key), s.value(QStringLiteral("datasource/") + QLatin1String(key)).toString());
+    return out;
+}
+
+QString serverPassword()
+{
+    return serverSettings().value(QStringLiteral("password"));
 }
 
 } // namespace
+
+bool DbEngine::firstColumn(const QString &sql, const QVariantList &binds, QStringList *out, QString *error)
+{
+    out->clear();
+    QString err;
+    const Recordset rs = query(sql, binds, &err);
+    if (rs.failed()) {
+        if (error)
+            *error = err;
+        return false;
+    }
+    for (int r = 0; r < rs.recordCount(); ++r)
+        out->append(rs.valueAt(r, 0).toString());
+    return true;
+}
 
 namespace Db {
 
@@ -192,30 +217,27 @@ bool isServerAddress(const QString &place)
 
 QString serverAddressFromSettings()
 {
-    const QString local = globals().AppFolder + QStringLiteral("quillmere.ini");
-    if (globals().AppFolder.isEmpty() || !QFileInfo::exists(local))
-        return {};
-    const QSettings s(local, QSettings::IniFormat);
-    if (s.value(QStringLiteral("datasource/engine")).toString().compare(QLatin1String("postgresql"),
-                                                                        Qt::CaseInsensitive)
-        != 0)
+    const QHash<QString, QString> s = serverSettings();
+    if (s.isEmpty())
         return {};
     // The password is not put in the address: it is given to the server
     // apart (see serverPassword), or libpq finds it in PGPASSWORD or
     // ~/.pgpass.
     QUrl url;
     url.setScheme(QStringLiteral("postgresql"));
-    const QString host = s.value(QStringLiteral("datasource/host"), QStringLiteral("localhost")).toString();
+    QString host = s.value(QStringLiteral("host"));
+    if (host.isEmpty())
+        host = QStringLiteral("localhost");
     // A socket folder cannot be a URL's host: libpq takes it as a parameter.
     if (host.startsWith(QLatin1Char('/')))
         url.setQuery(QStringLiteral("host=") + QString::fromLatin1(QUrl::toPercentEncoding(host)));
     else
         url.setHost(host);
-    const int port = s.value(QStringLiteral("datasource/port")).toInt();
+    const int port = s.value(QStringLiteral("port")).toInt();
     if (port > 0)
         url.setPort(port);
-    url.setUserName(s.value(QStringLiteral("datasource/user")).toString());
-    url.setPath(QLatin1Char('/') + s.value(QStringLiteral("datasource/dbname")).toString());
+    url.setUserName(s.value(QStringLiteral("user")));
+    url.setPath(QLatin1Char('/') + s.value(QStringLiteral("dbname")));
     return url.toString(QUrl::FullyEncoded);
 }
 

@@ -45,6 +45,10 @@ public:
     // After rows were written with their ids given (a copy, a sample), the
     // ids the engine hands out next follow on from the largest one.
     virtual bool continueIds(const QString &table, const QString &column, QString *error) = 0;
+
+protected:
+    // The first column of every row of a statement, as texts.
+    bool firstColumn(const QString &sql, const QVariantList &binds, QStringList *out, QString *error);
 };
 
 namespace Db {

@@ -427,21 +427,6 @@ public:
     }
 
 private:
-    bool firstColumn(const QString &sql, const QVariantList &binds, QStringList *out, QString *error)
-    {
-        out->clear();
-        QString err;
-        const Recordset rs = query(sql, binds, &err);
-        if (rs.failed()) {
-            if (error)
-                *error = err;
-            return false;
-        }
-        for (int r = 0; r < rs.recordCount(); ++r)
-            out->append(rs.valueAt(r, 0).toString());
-        return true;
-    }
-
     Result run(const QString &sql, const QVariantList &binds)
     {
         const Parameters p(binds);
