@@ -76,11 +76,17 @@ bool FrmMoveLibrary::move()
         m_txtServer->setFocus();
         return false;
     }
+    // The registry keeps the address without a password given in it; the
+    // password serves this run only.
+    QString password;
+    const QString kept = Db::withoutPassword(address, &password);
+    if (!password.isEmpty())
+        Db::rememberServerPassword(kept, password);
     AppGlobals &g = globals();
     const QString library = g.LibraryName;
     const QString file = Db::filePath();
     QString error;
-    if (!Db::openServer(kTarget, address, &error)) {
+    if (!Db::openServer(kTarget, kept, &error)) {
         ShowMessage(QStringLiteral("The server database could not be opened.\n%1").arg(error),
                     QStringLiteral("Move Library to Server"), MsgButtons::Ok, MsgIcon::Critical, this);
         return false;
@@ -105,7 +111,7 @@ bool FrmMoveLibrary::move()
     bool listed = Db::open(kRegistry, withTrailingSeparator(g.AppFolder) + kRegistryFileName, &error);
     if (listed) {
         const DbResult r = Db::exec(QStringLiteral("update company set databasepath = ? where companyname = ?"),
-                                    {address, library}, kRegistry);
+                                    {kept, library}, kRegistry);
         listed = r.ok && r.rowsAffected == 1;
         if (!r.ok)
             error = r.error;
@@ -121,7 +127,7 @@ bool FrmMoveLibrary::move()
         return false;
     }
     const QString before = g.DbFolder, beforeFile = g.DbFileName;
-    g.DbFolder = address;
+    g.DbFolder = kept;
     g.DbFileName.clear();
     if (!OpenLibraryDatabase(&error)) {
         g.DbFolder = before;

@@ -103,8 +103,8 @@ bool openConnection(const QString &connectionName, const QString &filePath, bool
 
 const QString kNotOpen = QStringLiteral("The database is not open");
 
-// A server password set in quillmere.ini (never in the program, never
-// logged); empty leaves it to libpq (PGPASSWORD, ~/.pgpass).
+// Passwords given in a server address, by the address without them: kept
+// for this run only, never written anywhere.
 QHash<QString, QString> &sessionPasswords()
 {
     static QHash<QString, QString> passwords;
@@ -129,6 +129,8 @@ QHash<QString, QString> serverSettings()
     return out;
 }
 
+// A server password set in quillmere.ini (never in the program, never
+// logged); empty leaves it to libpq (PGPASSWORD, ~/.pgpass).
 QString serverPassword()
 {
     return serverSettings().value(QStringLiteral("password"));

@@ -53,8 +53,8 @@ inline constexpr const char *LibraryConnection = "library";
 // Opens (or reopens) the named connection on an existing database file of
 // ours and registers the Jet-compatible SQL functions on it. A missing file,
 // one that is no database, or a database without our tables is refused with
-// the reason in *error.
-// A server address (see isServerAddress) opens the library on its server.
+// the reason in *error. A server address (see isServerAddress) opens the
+// library on its server.
 bool open(const QString &connectionName, const QString &filePath, QString *error = nullptr);
 // Whether a library's place is a PostgreSQL server ("postgresql://..."),
 // not a file.
@@ -144,9 +144,6 @@ QVariant scalar(const QString &sql, const QVariantList &binds = {},
                 const QString &connectionName = QLatin1String(LibraryConnection),
                 bool *ok = nullptr, QString *error = nullptr);
 
-// The version of this program's schema that the database file carries
-// (0 for files made before files carried one). False in *ok with *error
-// when it cannot be read.
 // The tables of an open database and the columns of one, in lower case.
 bool tableNames(const QString &connectionName, QStringList *names, QString *error = nullptr);
 bool columnNames(const QString &connectionName, const QString &table, QStringList *names, QString *error = nullptr);
@@ -157,6 +154,9 @@ bool prepareLibrary(const QString &connectionName, QString *error = nullptr);
 // largest one.
 bool continueIds(const QString &connectionName, const QString &table, const QString &column,
                  QString *error = nullptr);
+// The version of this program's schema that the database file carries
+// (0 for files made before files carried one). False in *ok with *error
+// when it cannot be read.
 int schemaVersion(const QString &connectionName, bool *ok = nullptr, QString *error = nullptr);
 bool setSchemaVersion(const QString &connectionName, int version, QString *error = nullptr);
 

@@ -50,15 +50,8 @@ bool CopyLibrary(const QString &from, const QString &to, const CopyProgress &pro
         return fail(QStringLiteral("The target database is not empty (it has the table %1).").arg(present.first()));
     // The tables are built inside the copy's transaction: a failed copy
     // leaves the target as empty as it was.
-    if (!Db::prepareLibrary(to, &why))
+    if (!Schema::makeTables(to, false, &why))
         return fail(why);
-    for (const QString &stmt : Schema::templateStatements()) {
-        if (stmt.startsWith(QLatin1String("insert"), Qt::CaseInsensitive))
-            continue; // the status rows come with the copy
-        const DbResult r = Db::exec(stmt, {}, to);
-        if (!r.ok)
-            return fail(r.error);
-    }
 
     const QStringList tables = Schema::tableNames();
     QList<qint64> counts;

@@ -469,6 +469,9 @@ std::unique_ptr<DbEngine> OpenPgEngine(const QString &conninfo, const QString &p
     }
     // Dates as the program writes and reads them; texts in UTF-8.
     PQsetClientEncoding(conn, "UTF8");
+    // The server's notices ("index already exists, skipping") are no errors
+    // and nothing for the desk.
+    PQsetNoticeProcessor(conn, [](void *, const char *) {}, nullptr);
     auto engine = std::make_unique<PgEngine>(conn);
     DbResult r = engine->exec(QStringLiteral("set datestyle = 'ISO, DMY'"), {});
     // The library's functions (made with its tables) are found by name.

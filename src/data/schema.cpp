@@ -249,20 +249,27 @@ void addMissingIndexes(const QString &connection)
     }
 }
 
-bool build(const QString &connection, QString *error)
+bool makeTables(const QString &connection, bool statusRows, QString *error)
 {
-    DbTransaction tx(connection);
-    bool ok = Db::prepareLibrary(connection, error);
+    if (!Db::prepareLibrary(connection, error))
+        return false;
     for (const QString &stmt : templateStatements()) {
-        if (!ok)
-            break;
+        if (!statusRows && stmt.startsWith(QLatin1String("insert"), Qt::CaseInsensitive))
+            continue;
         const DbResult r = Db::exec(stmt, {}, connection);
         if (!r.ok) {
             if (error)
                 *error = r.error;
-            ok = false;
+            return false;
         }
     }
+    return true;
+}
+
+bool build(const QString &connection, QString *error)
+{
+    DbTransaction tx(connection);
+    bool ok = makeTables(connection, true, error);
     if (ok)
         ok = Db::setSchemaVersion(connection, kCurrentVersion, error);
     if (ok)

@@ -12,6 +12,11 @@ QStringList templateStatements();
 // Builds on an open database the indexes it lacks.
 void addMissingIndexes(const QString &connection);
 
+// Makes every table and index of a library in an open empty database, with
+// the status rows or without them (a copy brings its own), inside the
+// caller's transaction.
+bool makeTables(const QString &connection, bool statusRows, QString *error = nullptr);
+
 // Builds every table of a library, with its status rows and version, in an
 // open empty database of either engine; all or nothing.
 bool build(const QString &connection, QString *error = nullptr);

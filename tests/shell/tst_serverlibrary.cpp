@@ -3,7 +3,6 @@
 #include "data/clock.h"
 #include "data/database.h"
 #include "data/schema.h"
-#include "admin/frmmovelibrary.h"
 #include "data/globals.h"
 #include "shell/apphome.h"
 #include "shell/frmlogin.h"
@@ -191,9 +190,10 @@ void TestServerLibrary::missingServerLibraryIsExplained()
     QVERIFY(Db::filePath().endsWith(QLatin1String("libmain.mdb")));
 }
 
-// Tools, Move Library to Server: every row goes to the server database, the
-// registry lists the library there, its file stays as it was; a second move
-// into the same database is refused and changes nothing.
+// Tools, Move Library to Server: a database that holds a library already is
+// refused and nothing changes; into an empty one every row goes, the
+// registry lists the library there without the typed password, and its file
+// stays as it was.
 void TestServerLibrary::libraryMovedToTheServerThroughTheMenu()
 {
     TestHome home;
@@ -224,13 +224,41 @@ void TestServerLibrary::libraryMovedToTheServerThroughTheMenu()
     }();
 
     QString why;
-    QVERIFY2(m_cluster->createDatabase(QStringLiteral("town"), &why), qPrintable(why));
+    // A database that already holds a library is refused, and nothing
+    // changes: the library stays on its file.
+    QVERIFY2(m_cluster->createDatabase(QStringLiteral("taken"), &why), qPrintable(why));
+    {
+        const QString build = QStringLiteral("build");
+        QVERIFY2(Db::openServer(build, m_cluster->conninfo(QStringLiteral("taken")), &why), qPrintable(why));
+        const bool built = Schema::build(build, &why);
+        Db::close(build);
+        QVERIFY2(built, qPrintable(why));
+    }
     MDIMain *main = MDIMain::instance();
-    QVERIFY(TriggerMenu(main, QStringLiteral("MnuMoveLib")));
-    QWidget *window = nullptr;
-    QTRY_VERIFY((window = main->findChild<QWidget *>(QStringLiteral("FrmMoveLibrary"))));
-    QVERIFY(ShowActive(window));
-    QVERIFY(TypeInto(window, "txtServer", m_cluster->address(QStringLiteral("town"))));
+    auto moveWindow = [main]() -> QWidget * {
+        if (!TriggerMenu(main, QStringLiteral("MnuMoveLib")))
+            return nullptr;
+        QWidget *window = main->findChild<QWidget *>(QStringLiteral("FrmMoveLibrary"));
+        return window && ShowActive(window) ? window : nullptr;
+    };
+    QWidget *window = moveWindow();
+    QVERIFY(window);
+    QVERIFY(TypeInto(window, "txtServer", m_cluster->address(QStringLiteral("taken"))));
+    home.clearMessages();
+    PressAccessKey(window, 'M');
+    QCOMPARE(home.messages.size(), 1);
+    QVERIFY2(home.messages.first().text.contains(QLatin1String("already holds a library")),
+             qPrintable(home.messages.first().text));
+    QCOMPARE(Db::filePath(), file);
+    QVERIFY(ClickButton(window, "CmdCancel"));
+    QTRY_VERIFY(!main->findChild<QWidget *>(QStringLiteral("FrmMoveLibrary")));
+
+    // Into an empty database, with a password typed in the address.
+    QVERIFY2(m_cluster->createDatabase(QStringLiteral("town"), &why), qPrintable(why));
+    const QString typed = m_cluster->address(QStringLiteral("town"))
+                              .replace(QStringLiteral("postgres@"), QStringLiteral("postgres:s3cret@"));
+    QVERIFY(window = moveWindow());
+    QVERIFY(TypeInto(window, "txtServer", typed));
     home.clearMessages();
     PressAccessKey(window, 'M');
     QCOMPARE(home.messages.size(), 1);
@@ -249,34 +277,22 @@ void TestServerLibrary::libraryMovedToTheServerThroughTheMenu()
     QVERIFY(f.open(QIODevice::ReadOnly));
     QVERIFY(f.readAll() == fileBefore);
     f.close();
-    // The registry lists it at the server; the next login opens it there.
+    // The registry lists it at the server, without the password; the next
+    // login opens it there.
     DisposeMainWindow();
     QVERIFY(Db::open(QStringLiteral("registry"), home.file(QStringLiteral("libmain.mdb"))));
-    QCOMPARE(Db::scalar(QStringLiteral("select databasepath from company where companyname = 'TOWN LIBRARY'"), {},
-                        QStringLiteral("registry"))
-                 .toString(),
-             m_cluster->address(QStringLiteral("town")));
+    const QString listed = Db::scalar(QStringLiteral("select databasepath from company where companyname = 'TOWN LIBRARY'"),
+                                      {}, QStringLiteral("registry"))
+                               .toString();
     Db::close(QStringLiteral("registry"));
+    QVERIFY2(Db::isServerAddress(listed) && listed.contains(QLatin1String("/town")), qPrintable(listed));
+    QVERIFY2(!listed.contains(QLatin1String("s3cret")), qPrintable(listed));
     login = FillLogin(QStringLiteral("TOWN LIBRARY"), QStringLiteral("ADMIN"), QStringLiteral("x"));
     home.clearMessages();
     const bool in = PressLogin(login);
     delete login;
     QVERIFY2(in, qPrintable(home.messageTexts().join(QLatin1Char('|'))));
     QVERIFY2(Db::filePath().startsWith(QLatin1String("postgresql://")), qPrintable(Db::filePath()));
-
-    // A second move into the same database is refused; nothing changes.
-    DisposeMainWindow();
-    globals().DbFolder = QFileInfo(file).absolutePath();
-    globals().DbFileName = QFileInfo(file).fileName();
-    QVERIFY(OpenLibraryDatabase());
-    FrmMoveLibrary again;
-    QVERIFY(TypeInto(again.findChild<QLineEdit *>(QStringLiteral("txtServer")), m_cluster->address(QStringLiteral("town"))));
-    home.clearMessages();
-    QVERIFY(!again.move());
-    QCOMPARE(home.messages.size(), 1);
-    QVERIFY2(home.messages.first().text.contains(QLatin1String("already holds a library")),
-             qPrintable(home.messages.first().text));
-    QVERIFY(Db::filePath().endsWith(QLatin1String(".mdb")));
 }
 
 void TestServerLibrary::serverNamedAtStartIsOfferedAtLogin_data()
