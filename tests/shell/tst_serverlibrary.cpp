@@ -2,7 +2,6 @@
 #include "circulation/frmissuebook.h"
 #include "data/clock.h"
 #include "data/database.h"
-#include "data/schema.h"
 #include "data/globals.h"
 #include "shell/apphome.h"
 #include "shell/frmlogin.h"
@@ -82,14 +81,7 @@ void TestServerLibrary::loginAndDeskWorkOnTheServer()
     TestHome home;
     QVERIFY(home.isValid());
     QString why;
-    QVERIFY2(m_cluster->createDatabase(QStringLiteral("branch"), &why), qPrintable(why));
-    {
-        const QString build = QStringLiteral("build");
-        QVERIFY2(Db::openServer(build, m_cluster->conninfo(QStringLiteral("branch")), &why), qPrintable(why));
-        const bool built = Schema::build(build, &why);
-        Db::close(build);
-        QVERIFY2(built, qPrintable(why));
-    }
+    QVERIFY2(m_cluster->createLibrary(QStringLiteral("branch"), &why), qPrintable(why));
     QVERIFY(Db::exec(QStringLiteral("insert into company (companyname, databasepath, show) values (?, ?, ?)"),
                      {QStringLiteral("BRANCH LIBRARY"), m_cluster->address(QStringLiteral("branch")), true})
                 .ok);
@@ -226,14 +218,7 @@ void TestServerLibrary::libraryMovedToTheServerThroughTheMenu()
     QString why;
     // A database that already holds a library is refused, and nothing
     // changes: the library stays on its file.
-    QVERIFY2(m_cluster->createDatabase(QStringLiteral("taken"), &why), qPrintable(why));
-    {
-        const QString build = QStringLiteral("build");
-        QVERIFY2(Db::openServer(build, m_cluster->conninfo(QStringLiteral("taken")), &why), qPrintable(why));
-        const bool built = Schema::build(build, &why);
-        Db::close(build);
-        QVERIFY2(built, qPrintable(why));
-    }
+    QVERIFY2(m_cluster->createLibrary(QStringLiteral("taken"), &why), qPrintable(why));
     MDIMain *main = MDIMain::instance();
     auto moveWindow = [main]() -> QWidget * {
         if (!TriggerMenu(main, QStringLiteral("MnuMoveLib")))
@@ -312,15 +297,7 @@ void TestServerLibrary::serverNamedAtStartIsOfferedAtLogin()
     static int made = 0;
     const QString database = QStringLiteral("shared_%1").arg(++made);
     QString why;
-    QVERIFY2(m_cluster->createDatabase(database, &why), qPrintable(why));
-    {
-        const QString build = QStringLiteral("build");
-        QVERIFY2(Db::openServer(build, m_cluster->conninfo(database), &why), qPrintable(why));
-        const bool built = Schema::build(build, &why)
-                           && Db::exec(QStringLiteral("insert into libdtl (libname) values ('CITY LIBRARY')"), {}, build).ok;
-        Db::close(build);
-        QVERIFY2(built, qPrintable(why));
-    }
+    QVERIFY2(m_cluster->createLibrary(database, &why, QStringLiteral("CITY LIBRARY")), qPrintable(why));
     // A file library of the same name is listed already.
     QVERIFY(Db::exec(QStringLiteral("insert into company (companyname, databasepath, show) values ('CITY LIBRARY', ?, ?)"),
                      {home.path(), true})

@@ -1,6 +1,7 @@
 #include "support/pgcluster.h"
 
 #include "data/database.h"
+#include "data/schema.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -114,4 +115,22 @@ bool PgCluster::createDatabase(const QString &name, QString *why)
     if (!r.ok)
         *why = r.error;
     return r.ok;
+}
+
+bool PgCluster::createLibrary(const QString &name, QString *why, const QString &libraryName)
+{
+    if (!createDatabase(name, why))
+        return false;
+    const QString build = QStringLiteral("pgcluster-build");
+    if (!Db::openServer(build, conninfo(name), why))
+        return false;
+    bool built = Schema::build(build, why);
+    if (built && !libraryName.isEmpty()) {
+        const DbResult r = Db::exec(QStringLiteral("insert into libdtl (libname) values (?)"), {libraryName}, build);
+        built = r.ok;
+        if (!r.ok)
+            *why = r.error;
+    }
+    Db::close(build);
+    return built;
 }

@@ -25,6 +25,9 @@ public:
     QString address(const QString &database) const;
     // A new, empty database; false with *why.
     bool createDatabase(const QString &name, QString *why);
+    // A new database holding an empty library (its tables and status rows),
+    // with the library's name in its details when one is given.
+    bool createLibrary(const QString &name, QString *why, const QString &libraryName = QString());
 
 private:
     QTemporaryDir m_dir;
