@@ -4,6 +4,7 @@
 #include "data/database.h"
 #include "data/statements.h"
 #include "data/typednumbers.h"
+#include "hindi/hindisort.h"
 #include "shell/childwindows.h"
 #include "shell/mdimain.h"
 #include "widgets/combolistmodel.h"
@@ -200,9 +201,9 @@ std::optional<qint64> GetTitleId(const QString &name, bool hindi, QString *error
         if (!hindi || displayText(found.valueAt(r, 1)) == name)
             return found.valueAt(r, 0).toLongLong();
     }
-    return firstId(OpenRecordset(QStringLiteral("insert into booktitle (name,inenglish) values ('?',?)"
+    return firstId(OpenRecordset(QStringLiteral("insert into booktitle (name,inenglish,sortkey) values ('?',?,nullif('?',''))"
                                                 " returning titleid"),
-                                 {name, !hindi}, error),
+                                 {name, !hindi, hindi ? HindiSortKey(name) : QString()}, error),
                    error);
 }
 

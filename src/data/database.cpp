@@ -595,5 +595,6 @@ bool OpenLibraryDatabase(QString *error)
                   error))
         return false;
     Schema::addMissingIndexes(QLatin1String(Db::LibraryConnection));
+    Schema::keepSortKeys(QLatin1String(Db::LibraryConnection));
     return true;
 }

@@ -165,6 +165,8 @@ bool setSchemaVersion(const QString &connectionName, int version, QString *error
 // theirs in at start-up, e.g. hindikey(name) to order Hindi titles.
 using TextFunction = std::function<QString(const QString &)>;
 bool registerTextFunction(const QString &name, TextFunction function);
+// The function registered under name; empty when none was.
+TextFunction textFunction(const QString &name);
 
 // Converts a value read from SQLite into what callers expect: ISO date text
 // in a date column becomes a QDate.

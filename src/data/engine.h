@@ -54,4 +54,6 @@ protected:
 namespace Db {
 // The engine of an open connection; null when it is not open.
 DbEngine *engine(const QString &connectionName);
+// Where an engine tells that a statement waits on another desk.
+DataBusyHook &busyHookOfEngines();
 }

@@ -9,6 +9,7 @@
 #include <libpq-fe.h>
 
 #include <cstdlib>
+#include <poll.h>
 #include <memory>
 #include <vector>
 
@@ -19,6 +20,9 @@
 namespace {
 
 // Type numbers of the server's built-in types that results are read by.
+// The lock desks that write take turns on (any number of the program's own).
+constexpr qint64 kWriteLockKey = 0x5175696c6c;
+
 constexpr Oid kBool = 16, kInt8 = 20, kInt2 = 21, kInt4 = 23, kOid = 26, kFloat4 = 700, kFloat8 = 701,
               kNumeric = 1700, kDate = 1082, kTimestamp = 1114, kTimestampTz = 1184;
 
@@ -174,6 +178,14 @@ QString serverSchemaStatement(const QString &sql)
 const char *const kLibraryFunctions[] = {
     "create extension if not exists citext",
     "create schema if not exists quillmere",
+    // A Hindi title's place in Devanagari order is the key the program
+    // stored with it; bytes, so the server's own text order plays no part.
+    // The body names a table made after it.
+    "set check_function_bodies = off",
+    "create or replace function quillmere.hindikey(text) returns bytea language sql stable as"
+    " $$select convert_to(coalesce((select b.sortkey from booktitle b where b.name = $1::citext"
+    " and b.name::text = $1 and not b.inenglish limit 1), $1), 'UTF8')$$",
+    "set check_function_bodies = on",
     "create or replace function quillmere.ucase(text) returns text language sql immutable as 'select upper($1)'",
     "create or replace function quillmere.lcase(text) returns text language sql immutable as 'select lower($1)'",
     "create or replace function quillmere.iif(boolean, anyelement, anyelement) returns anyelement"
@@ -337,10 +349,16 @@ public:
 
     DbResult begin(bool writes) override
     {
-        // Rows are locked as statements touch them; the guarded statements
-        // make a second desk wait on the same rows.
-        Q_UNUSED(writes);
-        return exec(QStringLiteral("begin"), {});
+        DbResult r = exec(QStringLiteral("begin"), {});
+        if (!r.ok || !writes)
+            return r;
+        // Desks that write take turns on one lock of the library, taken
+        // first: a second desk waits for the whole save before it reads,
+        // as on the embedded file, and two saves never deadlock.
+        r = waitingExec(QStringLiteral("select pg_advisory_xact_lock(?)"), {kWriteLockKey});
+        if (!r.ok)
+            exec(QStringLiteral("rollback"), {});
+        return r;
     }
     bool inTransaction() const override { return PQtransactionStatus(m_conn) != PQTRANS_IDLE; }
     void limitReads(const QStringList *tables) override
@@ -427,6 +445,42 @@ public:
     }
 
 private:
+    // Runs a statement that may wait on another desk, showing the wait
+    // through the busy hook once it is more than a moment.
+    DbResult waitingExec(const QString &sql, const QVariantList &binds)
+    {
+        const Parameters p(binds);
+        const QByteArray text = numberedMarkers(sql);
+        DbResult out;
+        if (!PQsendQueryParams(m_conn, text.constData(), p.count(), p.types.data(), p.values.data(), nullptr,
+                               nullptr, 0)) {
+            out.ok = false;
+            out.error = connectionError();
+            return out;
+        }
+        bool shown = false;
+        pollfd waiting{PQsocket(m_conn), POLLIN, 0};
+        while (PQisBusy(m_conn)) {
+            if (::poll(&waiting, 1, shown ? -1 : 30) == 0 && !shown) {
+                shown = true;
+                if (Db::busyHookOfEngines())
+                    Db::busyHookOfEngines()(true);
+            }
+            if (!PQconsumeInput(m_conn))
+                break;
+        }
+        Result r = wrap(PQgetResult(m_conn));
+        drain();
+        if (shown && Db::busyHookOfEngines())
+            Db::busyHookOfEngines()(false);
+        const ExecStatusType status = PQresultStatus(r.get());
+        if (status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK) {
+            out.ok = false;
+            out.error = errorOf(r.get());
+        }
+        return out;
+    }
+
     Result run(const QString &sql, const QVariantList &binds)
     {
         const Parameters p(binds);

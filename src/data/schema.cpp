@@ -25,8 +25,10 @@ const char *const kTables[] = {
     "create table subjects (Subid integer primary key, subname text collate nocase)",
     "create table author (authorid integer primary key, name text collate nocase)",
     "create table publisher (publisherid integer primary key, name text collate nocase)",
+    // sortkey: a Hindi title's place in Devanagari order, kept by the
+    // program, since a server cannot run the conversion that makes it.
     "create table booktitle (titleid integer primary key, name text collate nocase,"
-    " inenglish boolean not null default 1)",
+    " inenglish boolean not null default 1, sortkey text)",
     "create table almirah (almirahno text collate nocase primary key, lasttagno integer not null default 0)",
 
     "create table book ("
@@ -115,7 +117,8 @@ const char *const kRows[] = {
 namespace {
 
 // Version 1: the first file that carried its version.
-constexpr int kCurrentVersion = 1;
+// Version 2: Hindi titles carry their sort key.
+constexpr int kCurrentVersion = 2;
 
 struct ColumnDef
 {
@@ -214,6 +217,8 @@ bool upgrade(const QString &connection, QString *error)
                 return undo(r.error);
         }
     }
+    if (version < 2 && !fillMissingKeys(connection, &why))
+        return undo(why);
     if (!Db::setSchemaVersion(connection, kCurrentVersion, &why))
         return undo(why);
     r = Db::exec(QStringLiteral("commit"), {}, connection);
@@ -232,6 +237,49 @@ QStringList templateStatements()
     for (const char *s : kRows)
         out << QString::fromLatin1(s);
     return out;
+}
+
+bool fillMissingKeys(const QString &connection, QString *error)
+{
+    const Db::TextFunction key = Db::textFunction(QStringLiteral("hindikey"));
+    if (!key)
+        return true;
+    const Recordset titles = Db::query(QStringLiteral("select titleid, name from booktitle"
+                                                      " where not inenglish and name is not null and sortkey is null"),
+                                       {}, connection, error);
+    if (titles.failed())
+        return false;
+    for (int r = 0; r < titles.recordCount(); ++r) {
+        const DbResult w = Db::exec(QStringLiteral("update booktitle set sortkey = ? where titleid = ?"),
+                                    {key(titles.valueAt(r, 1).toString()), titles.valueAt(r, 0)}, connection);
+        if (!w.ok) {
+            if (error)
+                *error = w.error;
+            return false;
+        }
+    }
+    return true;
+}
+
+void keepSortKeys(const QString &connection)
+{
+    // Titles written by another program (an import, a hand-made row) get
+    // their key when the library opens; a library that cannot be written
+    // keeps its order as it was.
+    QString why;
+    const bool any = Db::scalar(QStringLiteral("select count(*) from booktitle where not inenglish and name is not null"
+                                               " and sortkey is null"),
+                                {}, connection)
+                         .toLongLong()
+                     > 0;
+    if (!any)
+        return;
+    const DbResult begun = Db::exec(QStringLiteral("begin"), {}, connection);
+    if (begun.ok && fillMissingKeys(connection, &why) && Db::exec(QStringLiteral("commit"), {}, connection).ok)
+        return;
+    if (begun.ok)
+        Db::exec(QStringLiteral("rollback"), {}, connection);
+    qWarning("sort keys of Hindi titles: %s", qPrintable(why));
 }
 
 void addMissingIndexes(const QString &connection)

@@ -9,6 +9,12 @@ namespace Schema {
 // table plus company, with the status codes filled in.
 QStringList templateStatements();
 
+// Hindi titles written without their sort key (by another program, or a
+// file made before titles kept one) get it: fillMissingKeys inside the
+// caller's transaction, keepSortKeys in one of its own, as a library opens.
+bool fillMissingKeys(const QString &connection, QString *error = nullptr);
+void keepSortKeys(const QString &connection);
+
 // Builds on an open database the indexes it lacks.
 void addMissingIndexes(const QString &connection);
 

@@ -172,8 +172,7 @@ int g_busyTimeoutMs = 5000;
 bool g_busyShown = false;
 DataBusyHook &busyHook()
 {
-    static DataBusyHook h;
-    return h;
+    return Db::busyHookOfEngines();
 }
 
 int busyHandler(void *, int attempt)
@@ -977,6 +976,12 @@ sqlite3 *SqliteHandle(const QString &connectionName)
     return engine ? engine->handle() : nullptr;
 }
 
+DataBusyHook &Db::busyHookOfEngines()
+{
+    static DataBusyHook h;
+    return h;
+}
+
 void setDataBusyHook(DataBusyHook hook)
 {
     busyHook() = std::move(hook);
@@ -988,6 +993,12 @@ bool registerTextFunction(const QString &name, TextFunction function)
 {
     textFunctions()[name] = std::move(function);
     return true;
+}
+
+TextFunction textFunction(const QString &name)
+{
+    const auto found = textFunctions().find(name);
+    return found == textFunctions().end() ? TextFunction() : found->second;
 }
 
 void setBusyTimeout(int milliseconds)

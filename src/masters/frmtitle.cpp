@@ -1,5 +1,6 @@
 #include "masters/frmtitle.h"
 
+#include "hindi/hindisort.h"
 #include "shell/childwindows.h"
 #include "widgets/flexgrid.h"
 #include "widgets/hinditext.h"
@@ -46,13 +47,16 @@ NameListRules FrmTitle::titleRules(int side)
         r.listQuery = QStringLiteral("select name from booktitle where not inenglish order by hindikey(name)");
         r.filteredListQuery = QStringLiteral("select name from booktitle where not inenglish  order by hindikey(name)");
         r.renameStatement =
-            QStringLiteral("update booktitle set name='?' where name || '' = '?' and inenglish = ?");
+            QStringLiteral("update booktitle set sortkey='?', name='?' where name || '' = '?' and inenglish = ?");
         r.existsQuery = QStringLiteral("select * from booktitle where name || '' = '?' and inenglish = ?");
         r.deleteQuestion = QStringLiteral("Are you sure about deleting Hindi Title ");
         r.deleteStatement =
             QStringLiteral("delete from booktitle where name || '' = '?' and inenglish = ?");
         r.languageValues = {false};
         r.legacyHindi = true;
+        r.insertStatement =
+            QStringLiteral("insert into booktitle (sortkey,name,inenglish) values ('?','?',?) returning titleid");
+        r.sortKey = &HindiSortKey;
     }
     return r;
 }

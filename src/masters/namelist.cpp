@@ -164,6 +164,13 @@ QVariantList NameListSide::withLanguage(QVariantList values) const
     return values;
 }
 
+QVariantList NameListSide::withKey(const QString &name, QVariantList values) const
+{
+    if (m_rules.sortKey)
+        values.prepend(m_rules.sortKey(name));
+    return values;
+}
+
 QString NameListSide::readable(const QString &name) const
 {
     return m_rules.legacyHindi ? hindiReadableText(name) : name;
@@ -204,7 +211,7 @@ bool NameListSide::renameName(const QString &name, const QString &oldName)
     DbTransaction tx;
     if (!tx.begun())
         return false;
-    if (!ExecuteStatement(m_rules.renameStatement, withLanguage({name, old})))
+    if (!ExecuteStatement(m_rules.renameStatement, withKey(name, withLanguage({name, old}))))
         return false;
     if (!m_rules.renameBooksStatement.isEmpty()
         && !ExecuteStatement(m_rules.renameBooksStatement, {name, old}))
@@ -231,7 +238,7 @@ bool NameListSide::addName(const QString &name)
         m_txtName->setFocus();
         return false;
     }
-    const Recordset added = OpenRecordset(m_rules.insertStatement, withLanguage({name}));
+    const Recordset added = OpenRecordset(m_rules.insertStatement, withKey(name, withLanguage({name})));
     if (added.failed())
         return false;
     const qint64 id = added.isEmpty() ? 0 : added.valueAt(0, 0).toLongLong();

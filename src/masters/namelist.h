@@ -8,6 +8,7 @@
 #include <QVariant>
 #include <QVariantList>
 
+#include <functional>
 #include <optional>
 
 class FlexGrid;
@@ -51,6 +52,9 @@ struct NameListRules
     QString deleteStatement;        // value: name
     QString blankMessage;
     QVariantList languageValues;
+    // When set, the insert and rename statements take the name's sort key
+    // as their first value.
+    std::function<QString(const QString &)> sortKey;
     bool fullStopRemovesRow = false;
     bool sortsGrid = false;
 };
@@ -110,6 +114,7 @@ private:
     bool addName(const QString &name);
     bool renameName(const QString &name, const QString &oldName);
     QVariantList withLanguage(QVariantList values) const;
+    QVariantList withKey(const QString &name, QVariantList values) const;
     QString readable(const QString &name) const;
 
     QWidget *m_window;

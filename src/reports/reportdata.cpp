@@ -381,8 +381,10 @@ bool FetchReportRows(const ReportDefinition &definition, const QString &selectio
         if (hindi != definition.hindi.cend()) {
             const QString english = QStringLiteral("(%1)").arg(definition.fields.at(hindi->english).expression);
             selected[hindi->english] = true;
+            // Two terms, since the key and the text need not be one type.
             order << english + QStringLiteral(" desc")
-                  << QStringLiteral("case when %1 then %2 else hindikey(%2) end%3").arg(english, expression, direction);
+                  << QStringLiteral("case when %1 then %2 end%3").arg(english, expression, direction)
+                  << QStringLiteral("case when not %1 then hindikey(%2) end%3").arg(english, expression, direction);
             return;
         }
         order << QStringLiteral("f%1%2").arg(field).arg(direction);

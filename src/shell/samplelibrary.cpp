@@ -4,6 +4,7 @@
 #include "data/globals.h"
 #include "data/recordset.h"
 #include "hindi/devlys.h"
+#include "hindi/hindisort.h"
 #include "shell/apphome.h"
 
 #include <QDir>
@@ -230,7 +231,7 @@ bool GenerateSampleLibrary(const QString &conn, const SampleSize &size, QString 
     QList<Title> titles;
     titles.reserve(titleCount);
     {
-        BatchInsert out(conn, QStringLiteral("insert into booktitle (titleid,name,inenglish)"), 3, &err);
+        BatchInsert out(conn, QStringLiteral("insert into booktitle (titleid,name,inenglish,sortkey)"), 4, &err);
         QSet<QString> seen;
         for (int i = 1; i <= titleCount; ++i) {
             Title t{i, !chance(20), 1 + pick(authorCount), 1 + pick(publisherCount), pick(count(kSubjects)), {}};
@@ -244,7 +245,7 @@ bool GenerateSampleLibrary(const QString &conn, const SampleSize &size, QString 
                 name += QStringLiteral(" %1").arg(i);
             seen.insert(name);
             t.name = t.english ? name : Devlys::toLegacy(name);
-            out.add({t.id, t.name, t.english});
+            out.add({t.id, t.name, t.english, t.english ? QVariant() : QVariant(HindiSortKey(t.name))});
             titles.append(t);
         }
     }

@@ -1,5 +1,6 @@
 #include "data/database.h"
 #include "data/recordset.h"
+#include "data/schema.h"
 #include "hindi/hindisort.h"
 
 #include <QTemporaryDir>
@@ -21,6 +22,7 @@ private slots:
     void cleanupTestCase();
     void statementsOrderByHindiKey();
     void inMemoryOrder();
+    void olderLibrariesGetTheirKeys();
 
 private:
     QTemporaryDir m_dir;
@@ -94,4 +96,31 @@ void TestHindiSort::inMemoryOrder()
 }
 
 QTEST_GUILESS_MAIN(TestHindiSort)
+// A library made before titles kept their key: opening it gives every
+// Hindi title the key of its Devanagari order, and no English one.
+void TestHindiSort::olderLibrariesGetTheirKeys()
+{
+    const QString file = m_dir.filePath(u"older.mdb"_s);
+    QVERIFY(Schema::createTemplate(file));
+    QVERIFY(Db::open(u"older"_s, file));
+    for (const QString &sql : {u"alter table booktitle drop column sortkey"_s,
+                               u"insert into booktitle (titleid, name, inenglish) values (1, 'fdrkc', 0),"
+                               " (2, 'GODAN', 1), (3, '[k', 0)"_s,
+                               u"pragma user_version = 1"_s})
+        QVERIFY2(Db::exec(sql, {}, u"older"_s).ok, qPrintable(sql));
+    Db::close(u"older"_s);
+
+    QString error;
+    QVERIFY2(Db::open(u"older"_s, file, &error), qPrintable(error));
+    const Recordset rs =
+        Db::query(u"select titleid, sortkey from booktitle order by titleid"_s, {}, u"older"_s, &error);
+    QVERIFY2(!rs.failed(), qPrintable(error));
+    QCOMPARE(rs.recordCount(), 3);
+    QCOMPARE(rs.valueAt(0, 1).toString(), u"किताब"_s);
+    QVERIFY(rs.valueAt(1, 1).isNull());
+    QCOMPARE(rs.valueAt(2, 1).toString(), u"ख"_s);
+    QCOMPARE(Db::schemaVersion(u"older"_s), Schema::currentVersion());
+    Db::close(u"older"_s);
+}
+
 #include "tst_hindisort.moc"

@@ -3,6 +3,7 @@
 #include "masters/frmtitle.h"
 #include "masters/masterstest.h"
 #include "shell/childwindows.h"
+#include "hindi/hindisort.h"
 #include "widgets/hinditext.h"
 #include "widgets/routines.h"
 #include "support/testhome.h"
@@ -105,7 +106,9 @@ QString TestFrmTitle::text(const Window &w, int side)
 
 void TestFrmTitle::insertTitle(int id, const QString &name, bool english)
 {
-    QVERIFY(exec("insert into booktitle (titleid, name, inenglish) values (?, ?, ?)", {id, name, english}));
+    // As the windows keep it: a Hindi title with its sort key.
+    QVERIFY(exec("insert into booktitle (titleid, name, inenglish, sortkey) values (?, ?, ?, ?)",
+                 {id, name, english, english ? QVariant() : QVariant(HindiSortKey(name))}));
 }
 
 int TestFrmTitle::idOf(const QString &name, bool english)
@@ -232,9 +235,16 @@ void TestFrmTitle::hindiListInDevanagariOrder()
 {
     TestHome home;
     // का, क, कि, ख, की, कु and अ in the legacy encoding, stored out of order.
+    // Typed in at the desk, each keeps the key it is ordered by.
     const QStringList stored{"dk", "d", "fd", "[k", "dh", "dq", "v"};
-    for (int i = 0; i < stored.size(); ++i)
-        insertTitle(i + 1, stored.at(i), false);
+    {
+        Window w = openWindow();
+        for (const QString &title : stored)
+            enter(w, 1, title);
+    }
+    QCOMPARE(scalar("select count(*) from booktitle where not inenglish").toInt(), stored.size());
+    for (const QString &title : stored)
+        QCOMPARE(scalar("select sortkey from booktitle where name = ?", {title}).toString(), HindiSortKey(title));
     Window w = openWindow();
     QCOMPARE(gridNames(w.grid[1]), (QStringList{"v", "d", "dk", "fd", "dh", "dq", "[k"}));
 }
@@ -365,6 +375,9 @@ void TestFrmTitle::rename()
     QCOMPARE(idOf(typed, english), 4);
     QCOMPARE(idOf(oldName, english), 0);
     QCOMPARE(idOf(oldName, !english), 5);
+    // A renamed Hindi title takes its new place in the order.
+    QCOMPARE(scalar("select sortkey from booktitle where titleid = 4").toString(),
+             english ? QString() : HindiSortKey(typed));
     QVERIFY(text(w, side).isEmpty());
     QVERIFY(gridNames(w.grid[side]).contains(typed));
 }

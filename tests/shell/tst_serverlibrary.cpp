@@ -3,6 +3,7 @@
 #include "data/clock.h"
 #include "data/database.h"
 #include "data/globals.h"
+#include "masters/masterstest.h"
 #include "shell/apphome.h"
 #include "shell/frmlogin.h"
 #include "shell/mdimain.h"
@@ -203,6 +204,12 @@ void TestServerLibrary::libraryMovedToTheServerThroughTheMenu()
     QVERIFY(addLoan(2, "101", QDate(2026, 3, 1), QDate(2026, 3, 8)));
     QVERIFY(Db::exec(QStringLiteral("insert into users (\"user\", password, permission) values ('ADMIN', 'x', 'ADMIN')"))
                 .ok);
+    // Hindi titles written by another program, without their sort keys:
+    // का, ख, अ, क in the legacy encoding.
+    QVERIFY(Db::exec(QStringLiteral("insert into booktitle (name, inenglish) values ('dk', ?), ('[k', ?), ('v', ?),"
+                                    " ('d', ?)"),
+                     {false, false, false, false})
+                .ok);
     const QStringList tables{QStringLiteral("libmember"), QStringLiteral("book"), QStringLiteral("booktitle"),
                              QStringLiteral("author"), QStringLiteral("bookissue"), QStringLiteral("bookstatus"),
                              QStringLiteral("users"), QStringLiteral("libdtl")};
@@ -252,7 +259,8 @@ void TestServerLibrary::libraryMovedToTheServerThroughTheMenu()
     QVERIFY(Db::filePath().startsWith(QLatin1String("postgresql://")));
     for (const QString &t : tables)
         QCOMPARE(read(QStringLiteral("select count(*) from %1").arg(t)).toInt(), before.value(t));
-    QCOMPARE(read(QStringLiteral("select name from booktitle where not inenglish")).toString(), QStringLiteral("xksnku"));
+    QCOMPARE(read(QStringLiteral("select t.name from booktitle t join book b on b.titleid = t.titleid"
+                                 " where b.accessionno = 2")).toString(), QStringLiteral("xksnku"));
     QCOMPARE(read(QStringLiteral("select returndt from bookissue where accessionno = 1")).toDate(), QDate(2026, 1, 12));
     QCOMPARE(read(QStringLiteral("select latefee from bookissue where accessionno = 1")).toInt(), 3);
     const int nextAuthor = read(QStringLiteral("select max(authorid) from author")).toInt() + 1;
@@ -278,6 +286,13 @@ void TestServerLibrary::libraryMovedToTheServerThroughTheMenu()
     delete login;
     QVERIFY2(in, qPrintable(home.messageTexts().join(QLatin1Char('|'))));
     QVERIFY2(Db::filePath().startsWith(QLatin1String("postgresql://")), qPrintable(Db::filePath()));
+
+    // The server lists Hindi titles in Devanagari order: अ, क, का, ख, गोदान.
+    main = MDIMain::instance();
+    QVERIFY(TriggerMenu(main, QStringLiteral("MnuTitle")));
+    FlexGrid *hindiTitles = nullptr;
+    QTRY_VERIFY((hindiTitles = main->findChild<FlexGrid *>(QStringLiteral("MSFTitle1"))));
+    QCOMPARE(MastersTest::gridNames(hindiTitles), (QStringList{"v", "d", "dk", "[k", "xksnku"}));
 }
 
 void TestServerLibrary::serverNamedAtStartIsOfferedAtLogin_data()
