@@ -4,6 +4,10 @@
 //   crashdriver HOME SEED [ACTIONS]   work (ACTIONS of them, or until killed)
 //   crashdriver --sample HOME         fill the home's library with a small sample library
 //
+// With CRASHDRIVER_SERVER set to a server library's address, the work is
+// done on that library instead of the home's file; CRASHDRIVER_WITHOUT
+// names actions to leave out.
+//
 // Prints "write <action>" just before the click that makes an action write,
 // so a test can kill it there whatever the machine's speed; then
 // "done <action> ok", then tab-separated <table> <key column> <key> <rows>,
@@ -526,7 +530,17 @@ const QList<Action> &actions()
         {"add-library", addLibrary},
         {"restore", restoreLibrary},
     };
-    return table;
+    // Actions left out of a run (CRASHDRIVER_WITHOUT, by name, comma between).
+    static const QList<Action> chosen = [] {
+        const QStringList without = qEnvironmentVariable("CRASHDRIVER_WITHOUT").split(QLatin1Char(','));
+        QList<Action> out;
+        for (const Action &a : table) {
+            if (!without.contains(QLatin1String(a.name)))
+                out << a;
+        }
+        return out;
+    }();
+    return chosen;
 }
 
 const QString kLibraryFile = QStringLiteral("Library1.mdb");
@@ -535,9 +549,15 @@ bool openHome(const QString &home)
 {
     if (!PrepareHome(home))
         return false;
-    globals().DbFolder = withTrailingSeparator(QDir(home).absolutePath());
-    globals().DbFileName = kLibraryFile;
-    return OpenLibraryDatabase();
+    // Several desks on a server library: its address stands for the file.
+    const QString server = qEnvironmentVariable("CRASHDRIVER_SERVER");
+    globals().DbFolder = server.isEmpty() ? withTrailingSeparator(QDir(home).absolutePath()) : server;
+    globals().DbFileName = server.isEmpty() ? kLibraryFile : QString();
+    QString error;
+    if (OpenLibraryDatabase(&error))
+        return true;
+    std::fprintf(stderr, "%s\n", qPrintable(error));
+    return false;
 }
 
 // A small library, added through Add Library, with members, copies on

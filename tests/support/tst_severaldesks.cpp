@@ -1,0 +1,134 @@
+#include "data/database.h"
+#include "data/librarycopy.h"
+#include "data/recordset.h"
+#include "support/deskproof.h"
+#include "support/libraryrules.h"
+#include "support/pgcluster.h"
+#include "support/testhome.h"
+
+#include <QDir>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QtTest>
+
+#include <memory>
+#include <vector>
+
+// Twenty desks work one library on a server at once, each through the
+// program's own windows: issuing, returning, giving cards, buying books,
+// moving copies, at random and into each other. Afterwards the rows agree
+// with each other as after any desk work, and everything a desk was told
+// was done is in the library.
+
+namespace {
+
+constexpr int kDesks = 20;
+constexpr int kActionsEach = 12;
+const QString kCheck = QStringLiteral("desks-check");
+
+QStringList column(const QString &sql)
+{
+    QStringList out;
+    const Recordset rs = Db::query(sql, {}, kCheck);
+    if (rs.failed())
+        return {QStringLiteral("query failed: ") + rs.error() + QStringLiteral(" in ") + sql};
+    for (int r = 0; r < rs.recordCount(); ++r)
+        out << rs.valueAt(r, 0).toString();
+    return out;
+}
+
+} // namespace
+
+class TestSeveralDesks : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void twentyDesksOnOneServerLibrary();
+};
+
+void TestSeveralDesks::twentyDesksOnOneServerLibrary()
+{
+    if (!PgCluster::installed())
+        QSKIP("PostgreSQL's server programs are not installed (Debian package postgresql)");
+    PgCluster cluster;
+    QString why;
+    QVERIFY2(cluster.start(&why), qPrintable(why));
+    TestHome home;
+    QVERIFY(home.isValid());
+    Db::close(QLatin1String(Db::LibraryConnection));
+
+    // A small library with members, copies and loans, moved to the server.
+    {
+        QProcess sample;
+        sample.setProcessChannelMode(QProcess::ForwardedChannels);
+        sample.start(QStringLiteral(QUILLMERE_CRASH_DRIVER), {QStringLiteral("--sample"), home.path()});
+        QVERIFY(sample.waitForFinished(120000));
+        QCOMPARE(sample.exitCode(), 0);
+    }
+    QVERIFY2(cluster.createDatabase(QStringLiteral("desks"), &why), qPrintable(why));
+    QVERIFY(Db::open(QStringLiteral("file"), home.file(QStringLiteral("Library1.mdb"))));
+    QVERIFY2(Db::openServer(kCheck, cluster.conninfo(QStringLiteral("desks")), &why), qPrintable(why));
+    QVERIFY2(CopyLibrary(QStringLiteral("file"), kCheck, {}, &why), qPrintable(why));
+    Db::close(QStringLiteral("file"));
+    const qint64 loansBefore = Db::scalar(QStringLiteral("select count(*) from bookissue"), {}, kCheck).toLongLong();
+
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("CRASHDRIVER_SERVER"), cluster.address(QStringLiteral("desks")));
+    // A desk deletes only members it has not worked with itself, so another
+    // desk's work could go with them; backups, restores and new libraries
+    // are about files.
+    environment.insert(QStringLiteral("CRASHDRIVER_WITHOUT"),
+                       QStringLiteral("member-delete,backup,restore,add-library"));
+    std::vector<std::unique_ptr<QProcess>> desks;
+    for (int d = 0; d < kDesks; ++d) {
+        auto p = std::make_unique<QProcess>();
+        p->setProcessEnvironment(environment);
+        p->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        p->start(QStringLiteral(QUILLMERE_CRASH_DRIVER),
+                 {home.path(), QString::number(4000 + d), QString::number(kActionsEach)});
+        QVERIFY2(p->waitForStarted(), qPrintable(p->errorString()));
+        desks.push_back(std::move(p));
+    }
+    QList<QByteArray> done;
+    for (auto &p : desks) {
+        // Only a desk that hangs meets this guard; the work itself is counted.
+        QVERIFY(p->waitForFinished(600000));
+        QCOMPARE(p->exitStatus(), QProcess::NormalExit);
+        QCOMPARE(p->exitCode(), 0);
+        for (const QByteArray &line : p->readAllStandardOutput().split('\n')) {
+            if (line.startsWith("done "))
+                done << line.trimmed();
+        }
+    }
+    QCOMPARE(done.size(), kDesks * kActionsEach);
+    if (qEnvironmentVariableIsSet("SEVERALDESKS_VERBOSE"))
+        qInfo("%s", done.join('\n').constData());
+
+    // The desks did lend, take back and buy, not only refuse.
+    for (const char *action : {"book-issue", "book-return", "purchase-save", "card-issue"}) {
+        const QByteArray ok = QByteArray("done ") + action + " ok";
+        QVERIFY2(std::any_of(done.cbegin(), done.cend(), [&ok](const QByteArray &l) { return l.startsWith(ok); }),
+                 action);
+    }
+    QVERIFY(Db::scalar(QStringLiteral("select count(*) from bookissue"), {}, kCheck).toLongLong() > loansBefore);
+
+    for (const auto &rule : kLibraryRules) {
+        const QStringList broken = column(QString::fromLatin1(rule.second));
+        QVERIFY2(broken.isEmpty(), qPrintable(QStringLiteral("%1: %2").arg(QLatin1String(rule.first),
+                                                                          broken.join(QLatin1Char(' ')))));
+    }
+    QCOMPARE(column(QStringLiteral("select memberid from libmember group by memberid having count(*) > 1")),
+             QStringList());
+    for (const QByteArray &line : std::as_const(done)) {
+        if (!line.contains('\t'))
+            continue;
+        const DeskProof proof = DeskProof::fromText(QString::fromUtf8(line.mid(line.indexOf('\t') + 1)));
+        QVERIFY2(proof.rowsFound(kCheck) >= 1, qPrintable(QStringLiteral("told done but not in the library: ")
+                                                          + QString::fromUtf8(line)));
+    }
+    Db::close(kCheck);
+}
+
+QTEST_GUILESS_MAIN(TestSeveralDesks)
+#include "tst_severaldesks.moc"
