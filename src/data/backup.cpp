@@ -1,4 +1,6 @@
 #include "data/backup.h"
+
+#include "data/librarycopy.h"
 #include "data/sqliteengine.h"
 
 #include "data/database.h"
@@ -65,6 +67,42 @@ QString copyPrefix(const QString &sourceFile)
 
 } // namespace
 
+// A library on a server is copied into a library file: a copy the program
+// opens, checks and moves back like any other. Written beside the
+// destination and renamed into place, as a file's copy is.
+static bool copyIntoFile(const QString &connectionName, const QString &destPath, QString *error)
+{
+    const QFileInfo dest(destPath);
+    if (!QDir().mkpath(dest.absolutePath())) {
+        if (error)
+            *error = QStringLiteral("Cannot create the folder %1").arg(QDir::toNativeSeparators(dest.absolutePath()));
+        return false;
+    }
+    const QString partPath = dest.absoluteFilePath() + QStringLiteral(".part");
+    auto removePart = [&partPath] {
+        QFile::remove(partPath);
+        for (const QString &side : SideFiles(partPath))
+            QFile::remove(side);
+    };
+    removePart();
+    const QString copy = QStringLiteral("server-backup");
+    bool ok = Db::create(copy, partPath, error);
+    if (ok)
+        ok = CopyLibrary(connectionName, copy, {}, error);
+    Db::close(copy);
+    if (ok)
+        ok = MakeStandalone(partPath, error);
+    if (ok) {
+        QFile::remove(dest.absoluteFilePath());
+        ok = QFile::rename(partPath, dest.absoluteFilePath());
+        if (!ok && error)
+            *error = QStringLiteral("Cannot write %1").arg(QDir::toNativeSeparators(dest.absoluteFilePath()));
+    }
+    if (!ok)
+        removePart();
+    return ok;
+}
+
 bool BackupDatabase(const QString &connectionName, const QString &destPath, QString *error)
 {
     auto fail = [error](const QString &why) {
@@ -73,6 +111,8 @@ bool BackupDatabase(const QString &connectionName, const QString &destPath, QStr
         return false;
     };
     sqlite3 *source = SqliteHandle(connectionName);
+    if (!source && Db::isServerAddress(Db::filePath(connectionName)))
+        return copyIntoFile(connectionName, destPath, error);
     if (!source)
         return fail(QStringLiteral("The database is not open"));
     // Pages still in the write-ahead log go into the file first; the copy

@@ -48,6 +48,10 @@ bool CopyLibrary(const QString &from, const QString &to, const CopyProgress &pro
         return fail(QStringLiteral("The target already holds a library; choose an empty database."));
     if (!present.isEmpty())
         return fail(QStringLiteral("The target database is not empty (it has the table %1).").arg(present.first()));
+    // Every table is read as of one moment, whatever other desks write.
+    DbTransaction snapshot(from, DbTransaction::ReadsOnly);
+    if (!snapshot.isActive())
+        return fail(snapshot.error());
     // The tables are built inside the copy's transaction: a failed copy
     // leaves the target as empty as it was.
     if (!Schema::makeTables(to, false, &why))

@@ -349,7 +349,9 @@ public:
 
     DbResult begin(bool writes) override
     {
-        DbResult r = exec(QStringLiteral("begin"), {});
+        // A transaction that only reads sees one moment of the library,
+        // as a reader of the embedded file does.
+        DbResult r = exec(writes ? QStringLiteral("begin") : QStringLiteral("begin isolation level repeatable read"), {});
         if (!r.ok || !writes)
             return r;
         // Desks that write take turns on one lock of the library, taken

@@ -464,14 +464,16 @@ QString MDIMain::defaultBackupName() const
     return name + QLatin1Char(' ') + QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd")) + QStringLiteral(".mdb");
 }
 
-// A library on a server is backed up by the server's own tools: the copy
-// and restore here are of library files.
-static bool refusedOnServer(QWidget *parent)
+// A library on a server is backed up into a library file; putting one
+// back replaces what every desk works on, so it goes through an empty
+// database, as a move does.
+static bool restoreRefusedOnServer(QWidget *parent)
 {
     if (!Db::isServerAddress(globals().DbFolder))
         return false;
-    ShowMessage(QStringLiteral("Library %1 is kept on a PostgreSQL server. Back it up and restore it with the "
-                               "server's tools (pg_dump and pg_restore).")
+    ShowMessage(QStringLiteral("Library %1 is kept on a PostgreSQL server, where other desks may be working on it. "
+                               "To put a backup back, log into the backup file as a library and move it to an "
+                               "empty database with Tools, Move Library to Server.")
                     .arg(globals().LibraryName),
                 kAppTitle, MsgButtons::Ok, MsgIcon::Information, parent);
     return true;
@@ -479,7 +481,7 @@ static bool refusedOnServer(QWidget *parent)
 
 void MDIMain::backupLibrary()
 {
-    if (!isReachable(menuAction(QStringLiteral("MnuBackup"))) || refusedOnServer(this))
+    if (!isReachable(menuAction(QStringLiteral("MnuBackup"))))
         return;
     const QString path = AskFileName({FileDialogKind::Save, QStringLiteral("Back Up Library"),
                                       QDir(ProposedLibraryFolder()).filePath(defaultBackupName()),
@@ -510,7 +512,7 @@ bool MDIMain::backupLibraryTo(const QString &path)
 
 void MDIMain::restoreLibrary()
 {
-    if (!isReachable(menuAction(QStringLiteral("MnuRestore"))) || refusedOnServer(this))
+    if (!isReachable(menuAction(QStringLiteral("MnuRestore"))) || restoreRefusedOnServer(this))
         return;
     const QString path = AskFileName({FileDialogKind::Open, QStringLiteral("Restore Library"), ProposedLibraryFolder(),
                                       QStringLiteral("Library files (*.mdb);;All files (*)")},

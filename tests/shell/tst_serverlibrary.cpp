@@ -1,6 +1,7 @@
 #include "circulation/circulationfixture.h"
 #include "circulation/frmissuebook.h"
 #include "data/clock.h"
+#include "data/backup.h"
 #include "data/database.h"
 #include "data/globals.h"
 #include "masters/masterstest.h"
@@ -14,6 +15,7 @@
 #include "widgets/flexgrid.h"
 
 #include <QDateEdit>
+#include <QDir>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QtTest>
@@ -152,14 +154,36 @@ void TestServerLibrary::loginAndDeskWorkOnTheServer()
     QCOMPARE(read(QStringLiteral("select statusid from book where accessionno = 1")).toString(), QStringLiteral("I"));
     QCOMPARE(read(QStringLiteral("select cardsavailable from libmember where memberid = 'A101'")).toInt(), 2);
 
-    // File, Back Up and Restore are for library files: on a server they say
-    // which tools copy the library.
-    for (const char *menu : {"MnuBackup", "MnuRestore"}) {
-        home.clearMessages();
-        QVERIFY(TriggerMenu(main, QString::fromLatin1(menu)));
-        QCOMPARE(home.messages.size(), 1);
-        QVERIFY2(home.messages.first().text.contains(QLatin1String("pg_dump")), qPrintable(home.messages.first().text));
-    }
+    // File, Back Up writes the server's library into a library file, one
+    // that opens as a library with the same rows.
+    const QString copy = home.file(QStringLiteral("branch copy.mdb"));
+    QList<FileDialogRequest> asked;
+    setFileDialogHandler([&asked, copy](const FileDialogRequest &r) {
+        asked << r;
+        return copy;
+    });
+    home.clearMessages();
+    QVERIFY(TriggerMenu(main, QStringLiteral("MnuBackup")));
+    setFileDialogHandler({});
+    QCOMPARE(asked.size(), 1);
+    QCOMPARE(asked.first().kind, FileDialogKind::Save);
+    QCOMPARE(home.messageTexts(), QStringList{QStringLiteral("Library backed up to ") + QDir::toNativeSeparators(copy)});
+    QString error;
+    QVERIFY2(IsLibraryDatabase(copy, &error), qPrintable(error));
+    QVERIFY(SideFiles(copy).isEmpty());
+    QVERIFY(Db::open(QStringLiteral("copy"), copy));
+    for (const char *sql : {"select count(*) from bookissue where latefee = 10 and returndt is not null",
+                            "select count(*) from libmember where memberid = 'A101' and cardsavailable = 2",
+                            "select count(*) from book where statusid = 'I'"})
+        QCOMPARE(Db::scalar(QString::fromLatin1(sql), {}, QStringLiteral("copy")).toInt(), 1);
+    Db::close(QStringLiteral("copy"));
+    // Restore would replace what every desk works on: it says how a backup
+    // goes back instead.
+    home.clearMessages();
+    QVERIFY(TriggerMenu(main, QStringLiteral("MnuRestore")));
+    QCOMPARE(home.messages.size(), 1);
+    QVERIFY2(home.messages.first().text.contains(QLatin1String("Move Library to Server")),
+             qPrintable(home.messages.first().text));
     QVERIFY(Db::filePath().startsWith(QLatin1String("postgresql://")));
 }
 
