@@ -4,11 +4,17 @@
 
 #include <QDate>
 #include <QDateTime>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QSet>
 #include <QRegularExpression>
+#include <QUrl>
 
 #include <libpq-fe.h>
 
 #include <cstdlib>
+#include <functional>
 #include <poll.h>
 #include <memory>
 #include <vector>
@@ -204,6 +210,22 @@ const char *const kLibraryFunctions[] = {
     " $$select case when abs($1 - trunc($1)) = 0.5 then (2 * round($1 / 2))::bigint else round($1)::bigint end$$",
     "create or replace function quillmere.cint(text) returns bigint language sql immutable as"
     " 'select quillmere.cint(trim($1)::double precision)'",
+    // SQLite's date functions as report fields use them: days between
+    // dates, today as 'now' (the server's day).
+    "create or replace function quillmere.date(text, text) returns date language sql stable as"
+    " $$select case when lower($1) = 'now' then current_date else $1::date end$$",
+    "create or replace function quillmere.date(date) returns date language sql immutable as 'select $1'",
+    "create or replace function quillmere.julianday(date) returns double precision language sql immutable as"
+    " 'select extract(julian from $1)::double precision'",
+    // Jet's format(date, pattern) for the day/month/year patterns; a text
+    // is read as a date first (day before month).
+    "create or replace function quillmere.format(date, text) returns text language sql stable as"
+    " 'select to_char($1, upper($2))'",
+    "create or replace function quillmere.format(text, text) returns text language sql stable as"
+    " 'select to_char($1::date, upper($2))'",
+    // max(a, b) of two values, as SQLite reads max with two arguments.
+    "create or replace function quillmere.max(anyelement, anyelement) returns anyelement language sql immutable as"
+    " 'select greatest($1, $2)'",
 };
 
 class PgEngine final : public DbEngine
@@ -214,15 +236,26 @@ public:
 
     QString filePath() const override
     {
-        // Where the library is, without the password.
+        // Where the library is, without the password; an address another
+        // connection can open. A socket folder goes in the host parameter.
+        const QString host = QString::fromUtf8(PQhost(m_conn));
+        if (host.startsWith(QLatin1Char('/')))
+            return QStringLiteral("postgresql://%1@:%2/%3?host=%4")
+                .arg(QString::fromUtf8(PQuser(m_conn)), QString::fromUtf8(PQport(m_conn)),
+                     QString::fromUtf8(PQdb(m_conn)), QString::fromLatin1(QUrl::toPercentEncoding(host)));
         return QStringLiteral("postgresql://%1@%2:%3/%4")
-            .arg(QString::fromUtf8(PQuser(m_conn)), QString::fromUtf8(PQhost(m_conn)),
-                 QString::fromUtf8(PQport(m_conn)), QString::fromUtf8(PQdb(m_conn)));
+            .arg(QString::fromUtf8(PQuser(m_conn)), host, QString::fromUtf8(PQport(m_conn)),
+                 QString::fromUtf8(PQdb(m_conn)));
     }
 
     DbResult exec(const QString &sql, const QVariantList &binds) override
     {
         DbResult out;
+        if (const QString refused = refusedRead(sql, binds); !refused.isEmpty()) {
+            out.ok = false;
+            out.error = refused;
+            return out;
+        }
         const Result r = run(sql, binds);
         const ExecStatusType status = PQresultStatus(r.get());
         if (status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK) {
@@ -236,6 +269,11 @@ public:
 
     Recordset query(const QString &sql, const QVariantList &binds, QString *error) override
     {
+        if (const QString refused = refusedRead(sql, binds); !refused.isEmpty()) {
+            if (error)
+                *error = refused;
+            return Recordset::failure(refused);
+        }
         const Result r = run(sql, binds);
         const ExecStatusType status = PQresultStatus(r.get());
         if (status != PGRES_TUPLES_OK && status != PGRES_COMMAND_OK) {
@@ -278,6 +316,11 @@ public:
     bool forEachRow(const QString &sql, const QVariantList &binds, const Db::RowReader &reader,
                     QString *error) override
     {
+        if (const QString refused = refusedRead(sql, binds); !refused.isEmpty()) {
+            if (error)
+                *error = refused;
+            return false;
+        }
         const Parameters p(binds);
         const QByteArray text = numberedMarkers(sql);
         if (!PQsendQueryParams(m_conn, text.constData(), p.count(), p.types.data(), p.values.data(), nullptr,
@@ -365,11 +408,17 @@ public:
     bool inTransaction() const override { return PQtransactionStatus(m_conn) != PQTRANS_IDLE; }
     void limitReads(const QStringList *tables) override
     {
-        // The server's own guard: the session writes nothing meanwhile.
-        Q_UNUSED(tables);
+        // The server's own guard: the session writes nothing meanwhile;
+        // each statement's plan names the tables it would read.
+        m_readable.reset();
         exec(tables ? QStringLiteral("set session characteristics as transaction read only")
                     : QStringLiteral("set session characteristics as transaction read write"),
              {});
+        if (tables) {
+            m_readable = std::make_unique<QSet<QString>>();
+            for (const QString &t : *tables)
+                m_readable->insert(t.toLower());
+        }
     }
     bool checkpoint(QString *) override { return true; } // the server keeps its own log
     QString journalMode() override { return QStringLiteral("server"); }
@@ -447,6 +496,38 @@ public:
     }
 
 private:
+    // Under a read limit: why the statement may not run (a table outside
+    // the limit, by the server's plan of it); empty when it may.
+    QString refusedRead(const QString &sql, const QVariantList &binds)
+    {
+        if (!m_readable)
+            return {};
+        const Result r = run(QStringLiteral("explain (format json) ") + sql, binds);
+        if (PQresultStatus(r.get()) != PGRES_TUPLES_OK || PQntuples(r.get()) < 1)
+            return errorOf(r.get());
+        QStringList read;
+        std::function<void(const QJsonValue &)> walk = [&](const QJsonValue &v) {
+            if (v.isArray()) {
+                for (const QJsonValue &item : v.toArray())
+                    walk(item);
+            } else if (v.isObject()) {
+                const QJsonObject o = v.toObject();
+                if (o.contains(QLatin1String("Relation Name")))
+                    read << o.value(QLatin1String("Relation Name")).toString();
+                if (o.contains(QLatin1String("Function Name")))
+                    read << o.value(QLatin1String("Function Name")).toString();
+                for (auto it = o.begin(); it != o.end(); ++it)
+                    walk(it.value());
+            }
+        };
+        walk(QJsonDocument::fromJson(QByteArray(PQgetvalue(r.get(), 0, 0))).array());
+        for (const QString &table : std::as_const(read)) {
+            if (!m_readable->contains(table.toLower()))
+                return QStringLiteral("access to %1 is prohibited").arg(table);
+        }
+        return {};
+    }
+
     // Runs a statement that may wait on another desk, showing the wait
     // through the busy hook once it is more than a moment.
     DbResult waitingExec(const QString &sql, const QVariantList &binds)
@@ -506,6 +587,7 @@ private:
     }
 
     PGconn *m_conn;
+    std::unique_ptr<QSet<QString>> m_readable; // the read limit's tables, when one is set
 };
 
 } // namespace

@@ -706,9 +706,9 @@ void TestFrmCreateUser::adminGuardHoldsAgainstAnotherDesk_data()
                                                         << "update users set permission = 'USER' where \"user\" = 'SITA'";
     QTest::newRow("status change, other admin deleted") << "change" << "delete from users where \"user\" = 'SITA'";
     QTest::newRow("rights update, other admin loses Tools")
-        << "update" << "insert into userdtl (\"user\",menu,show) values ('SITA','MnuTool',0)";
+        << "update" << "insert into userdtl (\"user\",menu,show) values ('SITA','MnuTool',false)";
     QTest::newRow("delete, other admin loses Software Users")
-        << "delete" << "insert into userdtl (\"user\",menu,show) values ('SITA','MnuCreateUser',0)";
+        << "delete" << "insert into userdtl (\"user\",menu,show) values ('SITA','MnuCreateUser',false)";
 }
 
 void TestFrmCreateUser::adminGuardHoldsAgainstAnotherDesk()

@@ -38,7 +38,7 @@ inline bool addCatalogue()
         "insert into subjects (subid,subname) values (1,'HISTORY'),(2,'SCIENCE')",
         "insert into author (authorid,name) values (1,'PREMCHAND'),(2,'O''NEIL'),(3,'TAGORE')",
         "insert into publisher (publisherid,name) values (1,'RUPA'),(2,'PENGUIN')",
-        "insert into booktitle (titleid,name,inenglish) values (1,'xksnku',0),(2,'GITANJALI',1),(3,'THE MOON',1)",
+        "insert into booktitle (titleid,name,inenglish) values (1,'xksnku',false),(2,'GITANJALI',true),(3,'THE MOON',true)",
         "insert into almirah (almirahno,lasttagno) values ('A',12),('B',4)",
     };
     for (const char *sql : rows) {

@@ -208,8 +208,8 @@ void TestFrmBookPurchase::openingState()
     QVERIFY(home.isValid());
     QVERIFY(exec("insert into vendors (libname) values ('ZED BOOKS')"));
     QVERIFY(exec("insert into vendors (libname) values ('ARYA')"));
-    QVERIFY(exec("insert into booktitle (titleid,name,inenglish) values (1,'GODAN',1)"));
-    QVERIFY(exec("insert into booktitle (titleid,name,inenglish) values (2,'xksnku',0)"));
+    QVERIFY(exec("insert into booktitle (titleid,name,inenglish) values (1,'GODAN',true)"));
+    QVERIFY(exec("insert into booktitle (titleid,name,inenglish) values (2,'xksnku',false)"));
     FrmBookPurchase form;
     Window w(&form);
     QVERIFY(openShown(&form));
@@ -537,7 +537,7 @@ void TestFrmBookPurchase::keyboard()
     TestHome home;
     QVERIFY(home.isValid());
     QVERIFY(exec("insert into author (authorid,name) values (1,'PREMCHAND'),(2,'AGYEYA'),(3,'NIRALA')"));
-    QVERIFY(exec("insert into booktitle (titleid,name,inenglish) values (1,'xksnku',0),(2,'dey',0)"));
+    QVERIFY(exec("insert into booktitle (titleid,name,inenglish) values (1,'xksnku',false),(2,'dey',false)"));
     FrmBookPurchase form;
     Window w(&form);
     QVERIFY(openShown(&form));
@@ -583,7 +583,7 @@ void TestFrmBookPurchase::returnFromMasterWindowRefills()
     QVERIFY(home.isValid());
     QVERIFY(addBooks(1, 20));
     // A listed library, so the main window opens no add-library window of its own.
-    QVERIFY(exec("insert into company (companyname,databasepath,show) values ('CITY',?,1)", {home.path()}));
+    QVERIFY(exec("insert into company (companyname,databasepath,show) values ('CITY',?,true)", {home.path()}));
     MDIMain main;
     QVERIFY(openShown(&main));
     auto *form = qobject_cast<FrmBookPurchase *>(main.showChild(QStringLiteral("FrmBookPurchase")));
@@ -736,7 +736,7 @@ void TestFrmBookPurchase::saveMatchesTitlesWithinLanguage()
 {
     TestHome home;
     QVERIFY(home.isValid());
-    QVERIFY(exec("insert into booktitle (titleid,name,inenglish) values (5,'KAMAL',1),(9,'dey',0)"));
+    QVERIFY(exec("insert into booktitle (titleid,name,inenglish) values (5,'KAMAL',true),(9,'dey',false)"));
     FrmBookPurchase form;
     Window w(&form);
     w.setBill("ARYA");
@@ -978,8 +978,8 @@ void TestFrmBookPurchase::combosOpenWithNoCurrentItem()
     TestHome home;
     QVERIFY(home.isValid());
     QVERIFY(exec("insert into vendors (libname) values ('ARYA'),('ZED BOOKS')"));
-    QVERIFY(exec("insert into booktitle (titleid,name,inenglish) values (1,'GODAN',1),(2,'NIRMALA',1),"
-                 "(3,'xksnku',0),(4,'dey',0)"));
+    QVERIFY(exec("insert into booktitle (titleid,name,inenglish) values (1,'GODAN',true),(2,'NIRMALA',true),"
+                 "(3,'xksnku',false),(4,'dey',false)"));
     QVERIFY(exec("insert into author (authorid,name) values (1,'AGYEYA'),(2,'PREMCHAND')"));
     QVERIFY(exec("insert into publisher (publisherid,name) values (1,'PENGUIN'),(2,'RUPA')"));
     QVERIFY(exec("insert into subjects (subid,subname) values (1,'FICTION'),(2,'HISTORY')"));
@@ -1096,7 +1096,7 @@ void TestFrmBookPurchase::phoneticHindiTitleComposesWhole()
     TestHome home;
     QVERIFY(home.isValid());
     // The list holds titles that start as the typed word does at every step.
-    QVERIFY(exec("insert into booktitle (titleid,name,inenglish) values (1,'xksnku',0),(2,'xxu',0),(3,'xhr',0)"));
+    QVERIFY(exec("insert into booktitle (titleid,name,inenglish) values (1,'xksnku',false),(2,'xxu',false),(3,'xhr',false)"));
     FrmBookPurchase form;
     Window w(&form);
     QVERIFY(openShown(&form));

@@ -1055,7 +1055,7 @@ void TestFrmQuery::hindiTitleMatchedExactly()
     QVERIFY(addCatalogue());
     // Other letters in the legacy encoding, though they differ only in case.
     const QString other = kHindiTitle.toUpper();
-    QVERIFY(Db::exec("insert into booktitle (titleid,name,inenglish) values (4,?,0),(5,?,1)", {other, kHindiTitle}).ok);
+    QVERIFY(Db::exec("insert into booktitle (titleid,name,inenglish) values (4,?,false),(5,?,true)", {other, kHindiTitle}).ok);
     QVERIFY(addBook({106, 4, 1, 1, "HISTORY", "B", 3, "I"}));
     QVERIFY(addBook({107, 5, 1, 1, "HISTORY", "B", 4, "I"}));
     FrmQuery w;
@@ -1077,7 +1077,7 @@ void TestFrmQuery::hindiCompletionComparesShownTexts()
     // Legacy keys whose order is not the order of the Devanagari they show.
     const QStringList titles{"cyk", "dey", "gj", "ij", "vej", "xksnku", "yx"};
     for (int i = 0; i < titles.size(); ++i)
-        QVERIFY(Db::exec("insert into booktitle (titleid,name,inenglish) values (?,?,0)", {i + 1, titles.at(i)}).ok);
+        QVERIFY(Db::exec("insert into booktitle (titleid,name,inenglish) values (?,?,false)", {i + 1, titles.at(i)}).ok);
     FrmQuery w;
     w.show();
     QVERIFY(QTest::qWaitForWindowExposed(&w));

@@ -129,7 +129,7 @@ void TestFrmVendor::insertBook(int accession, const QString &vendor, const QStri
                                double price)
 {
     QVERIFY(exec("insert into book (accessionno, titleid, publisherid, authorid, subject, price, inenglish, vendor,"
-                 " purchasedate, billno, almirahno, tagno) values (?, 1, 1, 1, 'S', ?, 1, ?, ?, ?, 'A1', ?)",
+                 " purchasedate, billno, almirahno, tagno) values (?, 1, 1, 1, 'S', ?, true, ?, ?, ?, 'A1', ?)",
                  {accession, price, vendor, isoDate, bill, accession}));
 }
 

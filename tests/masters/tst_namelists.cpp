@@ -377,9 +377,9 @@ void TestNameLists::renameReachesBooksOnlyForSubjects()
     insertName(6, "OTHER");
     // A book that names the subject and holds the author and publisher ids.
     QVERIFY(exec("insert into book (accessionno, titleid, publisherid, authorid, subject, inenglish)"
-                 " values (1, 1, 5, 5, 'OLD NAME', 1)"));
+                 " values (1, 1, 5, 5, 'OLD NAME', true)"));
     QVERIFY(exec("insert into book (accessionno, titleid, publisherid, authorid, subject, inenglish)"
-                 " values (2, 1, 6, 6, 'OTHER', 1)"));
+                 " values (2, 1, 6, 6, 'OTHER', true)"));
     Window w = openWindow();
 
     doubleClickRow(w.grid, gridRowOf(w.grid, "OLD NAME"));

@@ -697,8 +697,8 @@ void TestFrmMember::historyShowsOpenLoansInRed()
     TestHome home;
     QVERIFY(home.isValid());
     QVERIFY(addMember({"101", "ARORA"}));
-    QVERIFY(Db::exec("insert into booktitle (titleid,name,inenglish) values (1,'GODAN',1)").ok);
-    QVERIFY(Db::exec("insert into booktitle (titleid,name,inenglish) values (2,'NIRMALA',1)").ok);
+    QVERIFY(Db::exec("insert into booktitle (titleid,name,inenglish) values (1,'GODAN',true)").ok);
+    QVERIFY(Db::exec("insert into booktitle (titleid,name,inenglish) values (2,'NIRMALA',true)").ok);
     QVERIFY(Db::exec("insert into book (accessionno,titleid,statusid) values (11,1,'I'), (12,2,'O')").ok);
     QVERIFY(Db::exec("insert into bookissue (Accessionno,MemberId,Issuedt,Duedt,returnDt,latefee)"
                      " values (11,'101','2004-06-01','2004-06-08','2004-06-10',2)")

@@ -384,11 +384,13 @@ void TestReportEngine::reportFileReadsOnlyLibraryTables_data()
     QTest::newRow("users table") << "users u" << "u.password" << "prohibited";
     QTest::newRow("rights table") << "userdtl d" << "d.menu" << "prohibited";
     QTest::newRow("users in a sub-select") << "libmember m" << "(select max(password) from users)" << "prohibited";
-    QTest::newRow("schema table") << "sqlite_master s" << "s.sql" << "prohibited";
+    // The engine's own tables and functions: refused, or unknown to a server.
+    QTest::newRow("schema table") << "sqlite_master s" << "s.sql" << "prohibited|does not exist";
+    QTest::newRow("server's catalogue") << "pg_catalog.pg_class c" << "c.relname" << "prohibited|no such table";
     QTest::newRow("pragma as a table") << "pragma_table_info('users') p" << "p.name"
-                                       << "not authorized|pragma_table_info.name is prohibited";
+                                       << "not authorized|pragma_table_info.name is prohibited|does not exist";
     QTest::newRow("statement after a semicolon") << "libmember m; delete from users" << "m.name"
-                                                 << "multiple statements";
+                                                 << "multiple statements|multiple commands";
 }
 
 void TestReportEngine::reportFileReadsOnlyLibraryTables()

@@ -97,8 +97,8 @@ void TestSampleLibrary::holdsWhatWasAsked()
     QVERIFY(count(QStringLiteral("select count(*) from bookissue where latefee > 0")) > 0);
     QVERIFY(count(QStringLiteral("select count(*) from booklost")) > 0);
     QVERIFY(count(QStringLiteral("select count(*) from advancedbooking")) > 0);
-    QVERIFY(count(QStringLiteral("select count(*) from booktitle where inenglish = 0")) > 0);
-    QVERIFY(count(QStringLiteral("select count(*) from booktitle where inenglish = 1")) > 0);
+    QVERIFY(count(QStringLiteral("select count(*) from booktitle where not inenglish")) > 0);
+    QVERIFY(count(QStringLiteral("select count(*) from booktitle where inenglish")) > 0);
     QVERIFY(count(QStringLiteral("select count(*) from vendors")) > 0);
     QCOMPARE(Db::scalar(QStringLiteral("select min(memberid) from libmember"), {}, m_conn).toString(), QStringLiteral("101"));
     QCOMPARE(Db::scalar(QStringLiteral("select libname from libdtl"), {}, m_conn).toString(), kSampleLibraryName);
@@ -170,7 +170,7 @@ void TestSampleLibrary::invariants()
 
 void TestSampleLibrary::hindiTitlesAreLegacyText()
 {
-    const Recordset rs = Db::query(QStringLiteral("select name from booktitle where inenglish = 0"), {}, m_conn);
+    const Recordset rs = Db::query(QStringLiteral("select name from booktitle where not inenglish"), {}, m_conn);
     QVERIFY(!rs.isEmpty());
     for (int i = 0; i < rs.recordCount(); ++i) {
         const QString stored = rs.valueAt(i, 0).toString();

@@ -4,6 +4,109 @@
 #include "data/clock.h"
 #include "data/database.h"
 #include "data/globals.h"
+#include "data/schema.h"
+
+#include <QCoreApplication>
+#include <QUrl>
+
+namespace {
+
+QString serverSocketFolder()
+{
+    return qEnvironmentVariable("QUILLMERE_TEST_SERVER");
+}
+
+QString serverConninfo(const QString &database)
+{
+    return QStringLiteral("host=%1 dbname=%2 user=postgres").arg(serverSocketFolder(), database);
+}
+
+QString serverAddress(const QString &database)
+{
+    return QStringLiteral("postgresql://postgres@/%1?host=%2")
+        .arg(database, QString::fromLatin1(QUrl::toPercentEncoding(serverSocketFolder())));
+}
+
+// Runs one statement on the server's maintenance database.
+bool onMaintenance(const QString &sql)
+{
+    const QString admin = QStringLiteral("testhome-admin");
+    QString why;
+    if (!Db::openServer(admin, serverConninfo(QStringLiteral("postgres")), &why)) {
+        qWarning("test server: %s", qPrintable(why));
+        return false;
+    }
+    const DbResult r = Db::exec(sql, {}, admin);
+    Db::close(admin);
+    if (!r.ok)
+        qWarning("%s: %s", qPrintable(sql), qPrintable(r.error));
+    return r.ok;
+}
+
+// The test process's library on the server, built once; each home empties
+// it again (far quicker than a database of its own). Tables a test made
+// go, the status rows come back, ids start again from 1.
+bool freshLibrary(const QString &database)
+{
+    static bool built = false;
+    if (!built) {
+        if (!onMaintenance(QStringLiteral("drop database if exists %1").arg(database))
+            || !onMaintenance(QStringLiteral("create database %1").arg(database)))
+            return false;
+    }
+    const QString conn = QStringLiteral("testhome-build");
+    QString why;
+    if (!Db::openServer(conn, serverConninfo(database), &why)) {
+        qWarning("test library on the server: %s", qPrintable(why));
+        return false;
+    }
+    bool ok = true;
+    auto run = [&](const QString &sql) {
+        if (!ok)
+            return;
+        const DbResult r = Db::exec(sql, {}, conn);
+        if (!r.ok) {
+            why = sql + QStringLiteral(": ") + r.error;
+            ok = false;
+        }
+    };
+    if (!built) {
+        ok = Schema::build(conn, &why);
+        built = ok;
+    } else {
+        const QStringList ours = Schema::tableNames();
+        QStringList present;
+        ok = Db::tableNames(conn, &present, &why);
+        for (const QString &t : std::as_const(present)) {
+            if (!ours.contains(t, Qt::CaseInsensitive) && t != QLatin1String("schemaversion"))
+                run(QStringLiteral("drop table %1 cascade").arg(t));
+        }
+        QStringList quoted;
+        for (const QString &t : ours)
+            quoted << QLatin1Char('"') + t.toLower() + QLatin1Char('"');
+        run(QStringLiteral("truncate %1 restart identity").arg(quoted.join(QLatin1Char(','))));
+        for (const QString &sql : Schema::templateStatements()) {
+            if (sql.startsWith(QLatin1String("insert"), Qt::CaseInsensitive))
+                run(sql);
+        }
+    }
+    Db::close(conn);
+    if (!ok)
+        qWarning("test library on the server: %s", qPrintable(why));
+    return ok;
+}
+
+} // namespace
+
+bool TestHome::onServer()
+{
+    return !serverSocketFolder().isEmpty();
+}
+
+QString TestHome::libraryPlace() const
+{
+    return m_database.isEmpty() ? file(kRegistryFileName) : serverAddress(m_database);
+}
 
 TestHome::TestHome()
 {
@@ -15,6 +118,14 @@ TestHome::TestHome()
         return;
     globals().DbFolder = globals().AppFolder;
     globals().DbFileName = kRegistryFileName;
+    if (onServer()) {
+        const QString database = QStringLiteral("home_%1").arg(QCoreApplication::applicationPid());
+        if (!freshLibrary(database))
+            return;
+        m_database = database;
+        globals().DbFolder = serverAddress(database);
+        globals().DbFileName.clear();
+    }
     m_valid = OpenLibraryDatabase();
     setMessageHandler([this](const MessageRecord &m) {
         if (m.status) {
@@ -36,6 +147,7 @@ TestHome::~TestHome()
     globals() = AppGlobals{};
     // A test that moved the desk's day gives the clock back.
     SetTodaySource({});
+
 }
 
 QStringList TestHome::messageTexts() const

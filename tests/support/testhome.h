@@ -19,6 +19,13 @@ public:
 
     bool isValid() const { return m_valid; }
     QString path() const { return m_dir.path(); }
+    // Whether the library lives on a PostgreSQL server: the suite's second
+    // run (QUILLMERE_TEST_SERVER names the server's socket folder) gives
+    // each home a fresh database there instead of the home's file. Tests
+    // about the file itself run on the file alone.
+    static bool onServer();
+    // The library's place: its file, or its address on the server.
+    QString libraryPlace() const;
     QString file(const QString &name) const { return m_dir.filePath(name); }
 
     // Messages shown so far; answers come from answer() (Yes by default).
@@ -35,6 +42,7 @@ public:
 
 private:
     QTemporaryDir m_dir;
+    QString m_database; // on a server: this home's database
     bool m_valid = false;
 };
 

@@ -26,12 +26,12 @@ bool addFixture()
         "insert into subjects (subid,subname) values (1,'FICTION')",
         "insert into author (authorid,name) values (1,'PREMCHAND')",
         "insert into publisher (publisherid,name) values (1,'RUPA')",
-        "insert into booktitle (titleid,name,inenglish) values (1,'GODAN',1)",
+        "insert into booktitle (titleid,name,inenglish) values (1,'GODAN',true)",
         "insert into vendors (libname) values ('ARYA')",
         "insert into almirah (almirahno,lasttagno) values ('A',3),('B',1)",
         "insert into book (accessionno,titleid,authorid,publisherid,subject,edition,price,inenglish,almirahno,tagno,"
-        "statusid) values (1,1,1,1,'FICTION','FIRST',250,1,'A',1,'I'),(2,1,1,1,'FICTION','FIRST',250,1,'A',2,'I'),"
-        "(3,1,1,1,'FICTION','FIRST',250,1,'A',3,'I'),(4,1,1,1,'FICTION','FIRST',250,1,'B',1,'I')",
+        "statusid) values (1,1,1,1,'FICTION','FIRST',250,true,'A',1,'I'),(2,1,1,1,'FICTION','FIRST',250,true,'A',2,'I'),"
+        "(3,1,1,1,'FICTION','FIRST',250,true,'A',3,'I'),(4,1,1,1,'FICTION','FIRST',250,true,'B',1,'I')",
         "insert into libmember (memberid,name,title,issuedt,deposit,cardsissued,cardsavailable,months) values"
         " ('101','ARORA','MR.','2024-01-02',200,2,2,12),('102','BATRA','MS.','2024-01-02',200,2,2,12),"
         " ('103','CHADHA','DR.','2024-01-02',200,2,2,12)",
