@@ -34,10 +34,10 @@ RepWindowSpec spec()
 // An accession number goes into the formula as a number; anything else typed
 // into the box goes in as a text constant, which matches no copy, so the text
 // can never change the shape of the formula.
-QString accessionConstant(const QString &text)
+bool isAccessionNumber(const QString &text)
 {
     static const QRegularExpression number(QStringLiteral("^\\d{1,18}$"));
-    return number.match(text).hasMatch() ? text : FormulaQuote(text);
+    return number.match(text).hasMatch();
 }
 
 } // namespace
@@ -68,7 +68,15 @@ void RepBookHistory::print()
             CmbAccession->setFocus();
             return;
         }
-        s = QStringLiteral(" {book.accessionno} = ") + accessionConstant(accession);
+        // No copy has an accession that is not a number: said without
+        // asking the library, whose engine may refuse to compare the two.
+        if (!isAccessionNumber(accession)) {
+            ShowMessage(nothingFound(QStringLiteral("No loans"), QString(), -1,
+                                     QStringLiteral("of book %1").arg(accession)),
+                        QStringLiteral("Book Issue Return History"), MsgButtons::Ok, MsgIcon::Information, this);
+            return;
+        }
+        s = QStringLiteral(" {book.accessionno} = ") + accession;
     }
     applyPeriod(&s, QStringLiteral("{BOOKISSUE.ISSUEDT}"));
 

@@ -370,8 +370,7 @@ void TestFrmCreateUser::rightsAreAllOrNothing()
     QCOMPARE(home.messageTexts(), QStringList{"User Created"});
     home.clearMessages();
     // The engine refuses one row late in the list.
-    QVERIFY(Db::exec(QStringLiteral("create trigger refuse before insert on userdtl when new.menu = 'MnuTool'"
-                                    " begin select raise(abort, 'refused'); end")).ok);
+    QVERIFY(RefuseWrites("refuse", "insert", "userdtl", "new.menu = 'MnuTool'", "refused"));
 
     f.fill(QStringLiteral("RAM"), QString(), QString(), QString());
     f.check(QStringLiteral("....Authors"), false);

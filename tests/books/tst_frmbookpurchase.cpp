@@ -842,8 +842,7 @@ void TestFrmBookPurchase::saveFailedLineLeavesNothing()
     QVERIFY(home.isValid());
     QVERIFY(exec("insert into almirah (almirahno,lasttagno) values ('A1',4)"));
     // The engine refuses this one book row.
-    QVERIFY(exec("create trigger refuse_13 before insert on book when new.accessionno = 13"
-                 " begin select raise(abort, 'shelf register locked'); end"));
+    QVERIFY(RefuseWrites("refuse_13", "insert", "book", "new.accessionno = 13", "shelf register locked"));
     FrmBookPurchase form;
     Window w(&form);
     w.setBill("ARYA");

@@ -578,9 +578,7 @@ void TestFrmQuery::failedSaveLeavesAlmirahsAlone()
     QVERIFY(home.isValid());
     QVERIFY(addCatalogue());
     // The engine refuses the book's row after the almirahs were written.
-    QVERIFY(Db::exec("create trigger refuse_101 before update on book when new.accessionno = 101"
-                     " begin select raise(abort, 'shelf register locked'); end")
-                .ok);
+    QVERIFY(RefuseWrites("refuse_101", "update", "book", "new.accessionno = 101", "shelf register locked"));
     FrmQuery w;
     callUp(&w, "101");
     typeAlmirah(&w, "E");

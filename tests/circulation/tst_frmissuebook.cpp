@@ -524,8 +524,7 @@ void TestFrmIssueBook::issueWhoseWriteFailsShowsNothingDone()
     TestHome home;
     QVERIFY(home.isValid());
     QVERIFY(standardDesk());
-    QVERIFY(exec("create trigger status_locked before update of statusid on book"
-                 " begin select raise(abort, 'status locked'); end"));
+    QVERIFY(RefuseWrites("status_locked", "update of statusid", "book", {}, "status locked"));
     Desk d;
     QVERIFY(d.open());
     d.enter("TxtMemberId", "101");

@@ -126,7 +126,7 @@ void TestLoans::issueWhoseLoanInsertFailsWritesNothing()
     TestHome home;
     QVERIFY(home.isValid());
     QVERIFY(twoCopies());
-    QVERIFY(exec("create trigger full_disk before insert on bookissue begin select raise(abort, 'disk full'); end"));
+    QVERIFY(RefuseWrites("full_disk", "insert", "bookissue", {}, "disk full"));
     QCOMPARE(WriteIssue(1, "101", kToday, DueDate(kToday)), LoanOutcome::Failed);
     QCOMPARE(home.messageTexts(), QStringList{"Error :disk full"});
     QCOMPARE(status(1), QStringLiteral("I"));

@@ -85,6 +85,12 @@ class TestBackup : public QObject
     Q_OBJECT
 
 private slots:
+    // Runs on the file alone.
+    void initTestCase()
+    {
+        if (TestHome::onServer())
+            QSKIP("copies of library files");
+    }
     void copyIsConsistentWhileAnotherDeskWrites();
     void copyLeavesOutUncommittedWork();
     void copyHoldsWhatIsStillInTheLog();

@@ -203,6 +203,12 @@ class TestCrashConsistency : public QObject
     Q_OBJECT
 
 private slots:
+    // Runs on the file alone.
+    void initTestCase()
+    {
+        if (TestHome::onServer())
+            QSKIP("a library file killed mid-write");
+    }
     void killedDeskLeavesAWholeLibrary();
 };
 

@@ -26,6 +26,12 @@ class TestDatabase : public QObject
     Q_OBJECT
 
 private slots:
+    // Runs on the file alone.
+    void initTestCase()
+    {
+        if (TestHome::onServer())
+            QSKIP("the embedded engine: its file, locks, journal and statements (the server engine has tst_pgengine)");
+    }
     void freshHomeHasEveryTable();
     void statusRowsAndDefaults();
     void jetForms_data();

@@ -107,7 +107,7 @@ void TestKeyedPages::refusedPageIsTold()
     QVERIFY(pages.open(kKeys, kRows, {QStringLiteral("hidden")}, 1, &error));
     QVERIFY(Db::exec(QStringLiteral("drop table t")).ok);
     QVERIFY(pages.row(0).isEmpty());
-    QVERIFY(pages.error().contains(QStringLiteral("no such table")));
+    QVERIFY2(pages.error().contains(QStringLiteral("no such table")) || pages.error().contains(QStringLiteral("does not exist")), qPrintable(pages.error()));
 }
 
 QTEST_MAIN(TestKeyedPages)

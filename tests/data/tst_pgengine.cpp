@@ -7,6 +7,8 @@
 #include <QDir>
 #include <QProcess>
 #include <QTemporaryDir>
+#include "support/testhome.h"
+
 #include <QtTest>
 
 
@@ -46,6 +48,8 @@ private:
 
 void TestPgEngine::initTestCase()
 {
+    if (TestHome::onServer())
+        QSKIP("starts a server of its own in the first run");
     if (!PgCluster::installed())
         QSKIP("PostgreSQL's server programs are not installed (Debian package postgresql)");
     m_cluster = std::make_unique<PgCluster>();

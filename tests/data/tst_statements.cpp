@@ -104,7 +104,7 @@ void TestStatements::absentValues()
     QVERIFY(!rs.isNull(1));
     QCOMPARE(rs.value(1).toString(), QString());
 
-    QVERIFY(ExecuteStatement(QStringLiteral("insert into userdtl (user,menu,show) values ('?','?',?)"),
+    QVERIFY(ExecuteStatement(QStringLiteral("insert into userdtl (\"user\",menu,show) values ('?','?',?)"),
                              {"A", "mnuAuthor", true}));
     QCOMPARE(Db::scalar(QStringLiteral("select count(*) from userdtl where show")).toInt(), 1);
 }

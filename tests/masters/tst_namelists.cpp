@@ -416,7 +416,7 @@ void TestNameLists::subjectRenameAndBooksChangeTogether()
     QVERIFY(exec("insert into book (accessionno, titleid, publisherid, authorid, subject, inenglish)"
                  " values (1, 1, 1, 1, 'POETRY', 1)"));
     // The books cannot be changed: the subject must not change either.
-    QVERIFY(exec("create trigger book_locked before update on book begin select raise(abort, 'books locked'); end"));
+    QVERIFY(RefuseWrites("book_locked", "update", "book", {}, "books locked"));
     std::unique_ptr<QWidget> w(createChildWindow("FrmSubject"));
     w->show();
     QVERIFY(QTest::qWaitForWindowExposed(w.get()));
@@ -435,7 +435,7 @@ void TestNameLists::subjectRenameAndBooksChangeTogether()
     QCOMPARE(scalar("select subject from book").toString(), QStringLiteral("POETRY"));
     QCOMPARE(txtName->text(), QStringLiteral("VERSE")); // kept for another try
 
-    QVERIFY(exec("drop trigger book_locked"));
+    QVERIFY(AllowWrites("book_locked", "book"));
     QTest::keyClick(txtName, Qt::Key_Return);
     QCOMPARE(home.messages.size(), 1);
     QCOMPARE(count("select count(*) from subjects where subname = 'VERSE' and Subid = 1"), 1);

@@ -764,6 +764,8 @@ void TestFrmcardret::refusedCommitShowsNothingDone()
 {
     TestHome home;
     QVERIFY(home.isValid());
+    if (TestHome::onServer())
+        QSKIP("the embedded file's journal");
     const RollbackJournal journal;
     QVERIFY(journal.isValid());
     QVERIFY(addMember({"101", "ARORA", QDate(2004, 6, 1), 400, 4}));

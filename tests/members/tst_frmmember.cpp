@@ -995,6 +995,8 @@ void TestFrmMember::refusedCommitLeavesMemberOnScreen()
 {
     TestHome home;
     QVERIFY(home.isValid());
+    if (TestHome::onServer())
+        QSKIP("the embedded file's journal");
     const RollbackJournal journal;
     QVERIFY(journal.isValid());
     MemberWindow w;

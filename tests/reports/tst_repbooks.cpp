@@ -379,9 +379,9 @@ void TestRepBooks::bookHistoryPrints_data()
            "date(2005,04,30)"
         << "+{bookissue.duedt}" << "period = 'From Date :01/03/2005    To Date :30/04/2005'"
         << QStringList{"103 CHARU SEN", "Loans : 1"} << QStringList{"ASHA"};
-    // Whatever is typed into the box stays one value.
+    // Whatever is typed into the box stays one value: one no copy has.
     QTest::newRow("typed text is a value")
-        << QStringList{"opt:OptSelected", "combo:CmbAccession:1001 or 1=1"} << " {book.accessionno} = '1001 or 1=1'"
+        << QStringList{"opt:OptSelected", "combo:CmbAccession:1001 or 1=1"} << QString()
         << "+{libmember.name}" << "" << QStringList{"No loans of book 1001 or 1=1."} << QStringList{};
     QTest::newRow("from after to selects nothing")
         << QStringList{"period:2005-04-01:2005-01-01"}

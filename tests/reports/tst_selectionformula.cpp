@@ -317,6 +317,8 @@ void TestSelectionFormula::datesSelectWholeDays()
 
 void TestSelectionFormula::periodIsServedByTheIssueDateIndex()
 {
+    if (TestHome::onServer())
+        QSKIP("reads the embedded engine's plan");
     TestHome home;
     QVERIFY(home.isValid());
     const SelectionSql sel = SelectionToSql(

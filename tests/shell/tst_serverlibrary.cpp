@@ -67,6 +67,8 @@ private:
 
 void TestServerLibrary::initTestCase()
 {
+    if (TestHome::onServer())
+        QSKIP("starts a server of its own in the first run");
     if (!PgCluster::installed())
         QSKIP("PostgreSQL's server programs are not installed (Debian package postgresql)");
     m_cluster = std::make_unique<PgCluster>();

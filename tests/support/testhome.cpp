@@ -77,6 +77,24 @@ bool freshLibrary(const QString &database)
         const QStringList ours = Schema::tableNames();
         QStringList present;
         ok = Db::tableNames(conn, &present, &why);
+        // A test that took a table away or changed one leaves a library to
+        // build again; functions of a test go with the schema too.
+        bool whole = true;
+        for (const QString &t : ours)
+            whole = whole && present.contains(t, Qt::CaseInsensitive);
+        whole = whole && Db::scalar(QStringLiteral("select count(*) from pg_trigger where not tgisinternal"), {}, conn)
+                                 .toInt()
+                             == 0;
+        if (ok && !whole) {
+            run(QStringLiteral("drop schema public cascade"));
+            run(QStringLiteral("create schema public"));
+            if (ok)
+                ok = Schema::build(conn, &why);
+            Db::close(conn);
+            if (!ok)
+                qWarning("test library on the server: %s", qPrintable(why));
+            return ok;
+        }
         for (const QString &t : std::as_const(present)) {
             if (!ours.contains(t, Qt::CaseInsensitive) && t != QLatin1String("schemaversion"))
                 run(QStringLiteral("drop table %1 cascade").arg(t));
@@ -170,4 +188,40 @@ RollbackJournal::~RollbackJournal()
     Db::setFileSystemProbe({});
     Db::close(QLatin1String(Db::LibraryConnection));
     OpenLibraryDatabase();
+}
+
+bool RefuseWrites(const QString &name, const QString &event, const QString &table, const QString &when,
+                  const QString &message)
+{
+    QStringList statements;
+    if (TestHome::onServer()) {
+        statements << QStringLiteral("create function %1_refuses() returns trigger language plpgsql as"
+                                     " $$begin raise exception '%2'; end$$")
+                          .arg(name, message)
+                   << QStringLiteral("create trigger %1 before %2 on %3 for each row %4 execute function %1_refuses()")
+                          .arg(name, event, table,
+                               when.isEmpty() ? QString() : QStringLiteral("when (%1)").arg(when));
+    } else {
+        statements << QStringLiteral("create trigger %1 before %2 on %3 %4 begin select raise(abort, '%5'); end")
+                          .arg(name, event, table, when.isEmpty() ? QString() : QStringLiteral("when ") + when,
+                               message);
+    }
+    for (const QString &sql : std::as_const(statements)) {
+        const DbResult r = Db::exec(sql);
+        if (!r.ok) {
+            qWarning("%s: %s", qPrintable(sql), qPrintable(r.error));
+            return false;
+        }
+    }
+    return true;
+}
+
+bool AllowWrites(const QString &name, const QString &table)
+{
+    const QString sql = TestHome::onServer() ? QStringLiteral("drop trigger %1 on %2").arg(name, table)
+                                             : QStringLiteral("drop trigger %1").arg(name);
+    const DbResult r = Db::exec(sql);
+    if (!r.ok)
+        qWarning("%s: %s", qPrintable(sql), qPrintable(r.error));
+    return r.ok;
 }

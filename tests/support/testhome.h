@@ -46,6 +46,15 @@ private:
     bool m_valid = false;
 };
 
+// Writes the library refuses, as a full disk or a record another program
+// locked would: every statement that does `event` ("insert", "update",
+// "update of statusid") to a row of table for which `when` holds (every
+// row when empty) fails with message. AllowWrites takes the refusal away.
+// Names and texts are the test's own.
+bool RefuseWrites(const QString &name, const QString &event, const QString &table, const QString &when,
+                  const QString &message);
+bool AllowWrites(const QString &name, const QString &table);
+
 // While it lives, the library runs with the rollback journal, as on a network
 // file system: there a reader keeps another desk's commit out, which the
 // write-ahead log of a local disk never does. The library is opened again in

@@ -568,6 +568,12 @@ class TestDeskFaults : public QObject
     Q_OBJECT
 
 private slots:
+    // Runs on the file alone.
+    void initTestCase()
+    {
+        if (TestHome::onServer())
+            QSKIP("faults of a library file (read-only, locked, deleted)");
+    }
     void actionUnderFault_data();
     void actionUnderFault();
     void diskFillsPartWay_data();

@@ -70,6 +70,12 @@ class TestDesksRace : public QObject
     Q_OBJECT
 
 private slots:
+    // Runs on the file alone.
+    void initTestCase()
+    {
+        if (TestHome::onServer())
+            QSKIP("desks meeting on one file's lock (on a server: tst_severaldesks)");
+    }
     void desksAtOnce_data();
     void desksAtOnce();
 };

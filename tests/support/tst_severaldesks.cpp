@@ -44,6 +44,12 @@ class TestSeveralDesks : public QObject
     Q_OBJECT
 
 private slots:
+    // Runs on the file alone.
+    void initTestCase()
+    {
+        if (TestHome::onServer())
+            QSKIP("starts a server of its own in the first run");
+    }
     void twentyDesksOnOneServerLibrary();
 };
 
