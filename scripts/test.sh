@@ -5,3 +5,6 @@ cd "$(dirname "$0")/.."
 bash scripts/deps.sh
 bash scripts/build.sh
 cd build && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j "$(nproc)"
+# The same suite again with each test's library on a throwaway PostgreSQL
+# server; tests about the library file itself say so and run above alone.
+bash ../scripts/with-test-server.sh env QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j "$(nproc)"

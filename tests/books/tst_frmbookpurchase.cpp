@@ -33,7 +33,8 @@ bool exec(const QString &sql, const QVariantList &binds = {})
     const DbResult r = Db::exec(sql, binds);
     if (!r.ok)
         qWarning("%s: %s", qPrintable(sql), qPrintable(r.error));
-    return r.ok;
+    // Rows written with their ids: the windows' new ids come after them.
+    return r.ok && (!sql.startsWith(QLatin1String("insert")) || IdsFollowRows());
 }
 
 bool addBooks(int from, int to)
@@ -717,9 +718,11 @@ void TestFrmBookPurchase::saveWritesBookRow()
     QVERIFY(home.messages.isEmpty());
     QCOMPARE(home.statusLines, QStringList{QStringLiteral("2 books saved, accession 12\u201313")});
 
+    // A server's column holds its one type; the file's could hold a number.
+    const QString typeOfBill = TestHome::onServer() ? QStringLiteral("'text'") : QStringLiteral("typeof(b.billno)");
     const Recordset rs = Db::query(
         "select b.accessionno, t.name, a.name, p.name, b.subject, b.edition, b.price, b.inenglish, b.vendor,"
-        " b.purchasedate, b.billno, typeof(b.billno), b.almirahno, b.tagno, s.status"
+        " b.purchasedate, b.billno, " + typeOfBill + ", b.almirahno, b.tagno, s.status"
         " from book b join booktitle t on t.titleid = b.titleid join author a on a.authorid = b.authorid"
         " join publisher p on p.publisherid = b.publisherid join bookstatus s on s.statusid = b.statusid"
         " order by b.accessionno");

@@ -4,6 +4,7 @@
 // driving grids like a user.
 
 #include "data/database.h"
+#include "support/testhome.h"
 #include "widgets/flexgrid.h"
 
 #include <QStringList>
@@ -27,7 +28,8 @@ inline bool exec(const QString &sql, const QVariantList &binds = {})
     const DbResult r = Db::exec(sql, binds);
     if (!r.ok)
         qWarning("%s: %s", qPrintable(sql), qPrintable(r.error));
-    return r.ok;
+    // Rows written with their ids: the windows' new ids come after them.
+    return r.ok && (!sql.startsWith(QLatin1String("insert")) || IdsFollowRows());
 }
 
 // The names the grid shows in column 1, filler rows left out.

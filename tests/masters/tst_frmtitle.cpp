@@ -114,7 +114,7 @@ void TestFrmTitle::insertTitle(int id, const QString &name, bool english)
 int TestFrmTitle::idOf(const QString &name, bool english)
 {
     const QVariant id =
-        scalar("select titleid from booktitle where name = ? collate binary and inenglish = ?", {name, english});
+        scalar("select titleid from booktitle where name || '' = ? and inenglish = ?", {name, english});
     return id.isNull() ? 0 : id.toInt();
 }
 

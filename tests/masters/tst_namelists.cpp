@@ -414,7 +414,7 @@ void TestNameLists::subjectRenameAndBooksChangeTogether()
     QVERIFY(home.isValid());
     QVERIFY(exec("insert into subjects (Subid, subname) values (1, 'POETRY')"));
     QVERIFY(exec("insert into book (accessionno, titleid, publisherid, authorid, subject, inenglish)"
-                 " values (1, 1, 1, 1, 'POETRY', 1)"));
+                 " values (1, 1, 1, 1, 'POETRY', true)"));
     // The books cannot be changed: the subject must not change either.
     QVERIFY(RefuseWrites("book_locked", "update", "book", {}, "books locked"));
     std::unique_ptr<QWidget> w(createChildWindow("FrmSubject"));
@@ -450,7 +450,7 @@ void TestNameLists::renameFromEmptyRowAddsInstead()
     insertName(3, "");
     insertName(4, "KEEP");
     QVERIFY(exec("insert into book (accessionno, titleid, publisherid, authorid, subject, inenglish)"
-                 " values (1, 1, 3, 3, '', 1)"));
+                 " values (1, 1, 3, 3, '', true)"));
     Window w = openWindow();
     const int emptyRow = 10;
     QVERIFY(w.grid->textMatrix(emptyRow, 1).isEmpty());

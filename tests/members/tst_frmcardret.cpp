@@ -14,6 +14,8 @@
 #include <QTreeView>
 #include <QtTest>
 
+#include <memory>
+
 namespace {
 
 class CardWindow : public Frmcardret
@@ -535,17 +537,17 @@ void TestFrmcardret::memberChangedBetweenCheckAndWrite()
     // Another desk holds the file while this one checks the member; once this
     // desk's write waits, the other changes the member and lets go.
     const QString other = QStringLiteral("otherdesk");
-    QVERIFY(Db::open(other, home.file(QStringLiteral("libmain.mdb"))));
-    QVERIFY(Db::exec(QStringLiteral("begin immediate"), {}, other).ok);
+    QVERIFY(Db::open(other, home.libraryPlace()));
+    auto hold = std::make_unique<DbTransaction>(other);
+    QVERIFY(hold->isActive());
     bool lent = false;
     setDataBusyHook([&](bool busy) {
-        if (busy && !lent) {
-            lent = Db::exec(otherDesk, {}, other).ok
-                && Db::exec(QStringLiteral("commit"), {}, other).ok;
-        }
+        if (busy && !lent)
+            lent = Db::exec(otherDesk, {}, other).ok && hold->commit();
     });
     ClickButton(w.button(qPrintable(button)));
     setDataBusyHook({});
+    hold.reset();
     Db::close(other);
     QVERIFY(lent);
     QCOMPARE(home.messageTexts(), QStringList{message});

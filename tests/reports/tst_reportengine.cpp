@@ -5,6 +5,7 @@
 #include "reports/reportpreview.h"
 #include "data/database.h"
 #include "hindi/devlys.h"
+#include "hindi/hindisort.h"
 #include "data/globals.h"
 #include "widgets/routines.h"
 #include "support/testhome.h"
@@ -965,8 +966,8 @@ void TestReportEngine::groupsAndTitlesInTheirReadersOrder()
     int id = 1;
     for (const auto &[name, english] : QList<QPair<QString, bool>>{
              {"ZEBRA", true}, {"d", false}, {"i", false}, {"APPLE", true}, {"x", false}})
-        ExecuteStatement(QStringLiteral("insert into booktitle (titleid,name,inenglish) values (?,'?',?)"),
-                         {id++, name, english});
+        ExecuteStatement(QStringLiteral("insert into booktitle (titleid,name,inenglish,sortkey) values (?,'?',?,nullif('?',''))"),
+                         {id++, name, english, english ? QString() : HindiSortKey(name)});
     const QString titles = writeFile(*m_home, QStringLiteral("titles.rpt"),
                                      "[data]\nfrom = booktitle t\n"
                                      "[fields]\nbooktitle.name = t.name\nbooktitle.inenglish = t.inenglish\n"

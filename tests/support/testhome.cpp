@@ -225,3 +225,12 @@ bool AllowWrites(const QString &name, const QString &table)
         qWarning("%s: %s", qPrintable(sql), qPrintable(r.error));
     return r.ok;
 }
+
+bool IdsFollowRows()
+{
+    QString why;
+    if (Schema::continueIds(QLatin1String(Db::LibraryConnection), &why))
+        return true;
+    qWarning("ids after the rows: %s", qPrintable(why));
+    return false;
+}

@@ -55,6 +55,10 @@ bool RefuseWrites(const QString &name, const QString &event, const QString &tabl
                   const QString &message);
 bool AllowWrites(const QString &name, const QString &table);
 
+// After rows were written with their ids given, the ids the library hands
+// out next follow the largest, as the embedded file's keys do by themselves.
+bool IdsFollowRows();
+
 // While it lives, the library runs with the rollback journal, as on a network
 // file system: there a reader keeps another desk's commit out, which the
 // write-ahead log of a local disk never does. The library is opened again in
