@@ -3,6 +3,8 @@
 // the same run for comparison. One tab-separated line per action:
 //   action  rows  median_ms  raw_ms  ratio  paint_ms  peak_mb
 // Run: build/bench/bench_desk [small|medium|large] [repeats] [cache-file]
+//      [--engine postgresql --server URL]   (URL: an empty database; see
+//      bench/desk-on-server.sh for a throwaway one)
 // (medium when not given; large is 200,000 copies, 50,000 members, 1,000,000
 // loans). With a cache file, the generated library is kept there and used
 // again by later runs of the same size; every run works on a copy of it.
@@ -15,6 +17,7 @@
 #include "data/database.h"
 #include "data/globals.h"
 #include "data/keyedpages.h"
+#include "data/librarycopy.h"
 #include "data/recordset.h"
 #include "members/frmcardret.h"
 #include "members/frmmember.h"
@@ -213,8 +216,8 @@ void findAndUpdate(Raw &raw, const SampleSize &size, int repeats)
             raw.run("select subname,subid from subjects order by subname");
             raw.run("select name,authorid from author order by name");
             raw.run("select name,publisherid from publisher order by name");
-            raw.run("select name,titleid from booktitle where inenglish = 1 order by name");
-            raw.run("select name,titleid from booktitle where inenglish = 0 order by name");
+            raw.run("select name,titleid from booktitle where inenglish = true order by name");
+            raw.run("select name,titleid from booktitle where inenglish = false order by name");
             raw.run("select status from Bookstatus order by status");
         }));
     }
@@ -323,8 +326,8 @@ void purchase(Raw &raw, const SampleSize &size, int repeats)
                 const qlonglong acc = next++;
                 raw.exec("begin immediate");
                 raw.run("select count(*) from book where accessionno = ?", {acc});
-                if (raw.run("select titleid,name from booktitle where name = ? and inenglish = 1", {l.title}) == 0)
-                    raw.run("insert into booktitle (name,inenglish) values (?,1) returning titleid", {l.title});
+                if (raw.run("select titleid,name from booktitle where name = ? and inenglish = true", {l.title}) == 0)
+                    raw.run("insert into booktitle (name,inenglish) values (?,true) returning titleid", {l.title});
                 if (raw.run("select authorid from author where name = ?", {l.author}) == 0)
                     raw.run("insert into author (name) values (?) returning authorid", {l.author});
                 if (raw.run("select publisherid from publisher where name = ?", {l.publisher}) == 0)
@@ -334,7 +337,7 @@ void purchase(Raw &raw, const SampleSize &size, int repeats)
                     == 0)
                     raw.run("insert into almirah (almirahno,lasttagno) values (?,1)", {l.almirahNo});
                 raw.run("insert into book (accessionno,titleid,publisherid,authorid,subject,edition,price,inenglish,"
-                        "vendor,purchasedate,billno,almirahno,tagno) values (?,1,1,1,'',''  ,195,1,'BENCH',?,'B',?,1)",
+                        "vendor,purchasedate,billno,almirahno,tagno) values (?,1,1,1,'',''  ,195,true,'BENCH',?,'B',?,1)",
                         {acc, QDate::currentDate().toString(Qt::ISODate), l.almirahNo});
                 raw.exec("commit");
             }
@@ -352,13 +355,27 @@ int main(int argc, char **argv)
     if (!qEnvironmentVariableIsSet("QUILLMERE_BENCH_PLAIN_HEAP"))
         KeepFreedMemory();
     QApplication app(argc, argv);
+    // --engine postgresql --server URL: the library is copied into that
+    // empty database and the desk works there; the floor is libpq's.
+    QStringList args = QApplication::arguments().mid(1);
+    QString engine = QStringLiteral("sqlite"), server;
+    for (int i = 0; i + 1 < args.size();) {
+        if (args.at(i) == QLatin1String("--engine") || args.at(i) == QLatin1String("--server")) {
+            (args.at(i) == QLatin1String("--engine") ? engine : server) = args.at(i + 1);
+            args.remove(i, 2);
+        } else {
+            ++i;
+        }
+    }
     SampleSize size = SampleSize::medium();
-    if (argc > 1 && !SampleSize::fromName(QString::fromLocal8Bit(argv[1]), &size)) {
-        std::fprintf(stderr, "usage: bench_desk [small|medium|large] [repeats]\n");
+    if ((!args.isEmpty() && !SampleSize::fromName(args.at(0), &size))
+        || (engine != QLatin1String("sqlite") && (engine != QLatin1String("postgresql") || server.isEmpty()))) {
+        std::fprintf(stderr, "usage: bench_desk [small|medium|large] [repeats] [cache-file]"
+                             " [--engine sqlite|postgresql --server URL]\n");
         return 2;
     }
-    const int repeats = argc > 2 ? std::max(1, atoi(argv[2])) : 7;
-    const QString cache = argc > 3 ? QString::fromLocal8Bit(argv[3]) : QString();
+    const int repeats = args.size() > 1 ? std::max(1, args.at(1).toInt()) : 7;
+    const QString cache = args.value(2);
     setMessageHandler([](const MessageRecord &) { return MsgAnswer::Yes; });
 
     QTemporaryDir dir;
@@ -395,7 +412,24 @@ int main(int argc, char **argv)
             OpenLibraryDatabase(&error);
         }
     }
-    Raw raw;
+    if (engine == QLatin1String("postgresql")) {
+        const QString target = QStringLiteral("bench-server");
+        bool moved = false;
+        const double ms = timeOnce([&] {
+            moved = Db::openServer(target, server, &error)
+                && CopyLibrary(QLatin1String(Db::LibraryConnection), target, {}, &error);
+        });
+        Db::close(target);
+        Db::close(QLatin1String(Db::LibraryConnection));
+        globals().DbFolder = server;
+        globals().DbFileName.clear();
+        if (!moved || !OpenLibraryDatabase(&error)) {
+            std::fprintf(stderr, "library on the server: %s\n", qPrintable(error));
+            return 1;
+        }
+        std::fprintf(stderr, "library copied to the server in %.0f ms\n", ms);
+    }
+    Raw raw(QLatin1String(Db::LibraryConnection), engine == QLatin1String("postgresql") ? server : QString());
     std::printf("action\trows\tmedian_ms\traw_ms\tratio\tpaint_ms\tpeak_mb\n");
 
     // Reading every member through the shared routine against raw stepping.

@@ -16,6 +16,7 @@
 #include <QVariant>
 #include <QVariantList>
 
+#include <libpq-fe.h>
 #include <sqlite3.h>
 
 #include <algorithm>
@@ -86,8 +87,18 @@ inline double timeOnce(const std::function<void()> &action, const char *paintOf 
 class Raw
 {
 public:
-    explicit Raw(const QString &connectionName = QLatin1String(Db::LibraryConnection))
+    // The same connection's SQLite handle, or for a library on a server a
+    // libpq connection of its own to the same database.
+    explicit Raw(const QString &connectionName = QLatin1String(Db::LibraryConnection), const QString &server = {})
     {
+        if (!server.isEmpty()) {
+            const QByteArray address = server.toUtf8();
+            m_pg = PQconnectdb(address.constData());
+            if (PQstatus(m_pg) != CONNECTION_OK)
+                std::fprintf(stderr, "raw: %s\n", PQerrorMessage(m_pg));
+            PQclear(PQexec(m_pg, "set datestyle = 'ISO, DMY'"));
+            return;
+        }
         m_db = SqliteHandle(connectionName);
         if (!m_db)
             std::fprintf(stderr, "raw: the connection has no SQLite handle\n");
@@ -96,12 +107,16 @@ public:
     {
         for (const auto &kept : m_kept)
             sqlite3_finalize(kept.second);
+        if (m_pg)
+            PQfinish(m_pg);
     }
     Raw(const Raw &) = delete;
     Raw &operator=(const Raw &) = delete;
 
     int run(const char *sql, const QVariantList &binds = {})
     {
+        if (m_pg)
+            return runOnServer(sql, binds);
         sqlite3_stmt *&st = m_kept[sql];
         if (!st && sqlite3_prepare_v2(m_db, sql, -1, &st, nullptr) != SQLITE_OK) {
             std::fprintf(stderr, "raw: %s\n", sqlite3_errmsg(m_db));
@@ -126,12 +141,65 @@ public:
         sqlite3_clear_bindings(st);
         return rows;
     }
-    // Transaction control, as the data layer starts a desk's writes.
-    void exec(const char *sql) { sqlite3_exec(m_db, sql, nullptr, nullptr, nullptr); }
+    // Transaction control, as the data layer starts a desk's writes; on a
+    // server a plain begin (the floor takes no lock of the library).
+    void exec(const char *sql)
+    {
+        if (!m_pg) {
+            sqlite3_exec(m_db, sql, nullptr, nullptr, nullptr);
+            return;
+        }
+        PQclear(PQexec(m_pg, qstrcmp(sql, "begin immediate") == 0 ? "begin" : sql));
+    }
 
 private:
+    int runOnServer(const char *sql, const QVariantList &binds)
+    {
+        auto &name = m_prepared[sql];
+        if (name.empty()) {
+            // The server numbers its markers.
+            std::string text;
+            int n = 0;
+            for (const char *c = sql; *c; ++c) {
+                if (*c == '?')
+                    text += "$" + std::to_string(++n);
+                else
+                    text += *c;
+            }
+            name = "raw" + std::to_string(m_prepared.size());
+            PGresult *r = PQprepare(m_pg, name.c_str(), text.c_str(), 0, nullptr);
+            const bool prepared = PQresultStatus(r) == PGRES_COMMAND_OK;
+            if (!prepared)
+                std::fprintf(stderr, "raw: %s: %s\n", sql, PQresultErrorMessage(r));
+            PQclear(r);
+            if (!prepared) {
+                m_prepared.erase(sql);
+                return -1;
+            }
+        }
+        std::vector<QByteArray> texts;
+        std::vector<const char *> values;
+        for (const QVariant &v : binds)
+            texts.push_back(v.toString().toUtf8());
+        for (const QByteArray &t : texts)
+            values.push_back(t.constData());
+        PGresult *r = PQexecPrepared(m_pg, name.c_str(), int(values.size()), values.data(), nullptr, nullptr, 0);
+        const int rows = PQresultStatus(r) == PGRES_TUPLES_OK ? PQntuples(r) : 0;
+        if (PQresultStatus(r) != PGRES_TUPLES_OK && PQresultStatus(r) != PGRES_COMMAND_OK)
+            std::fprintf(stderr, "raw: %s: %s\n", sql, PQresultErrorMessage(r));
+        // Every cell read, as the SQLite floor reads each one.
+        for (int row = 0; row < rows; ++row) {
+            for (int c = 0; c < PQnfields(r); ++c)
+                PQgetvalue(r, row, c);
+        }
+        PQclear(r);
+        return rows;
+    }
+
     sqlite3 *m_db = nullptr;
+    PGconn *m_pg = nullptr;
     std::map<std::string, sqlite3_stmt *> m_kept;
+    std::map<std::string, std::string> m_prepared;
 };
 
 // One result line: action, rows, median ms (from the key to the window
