@@ -45,6 +45,9 @@ public:
     // After rows were written with their ids given (a copy, a sample), the
     // ids the engine hands out next follow on from the largest one.
     virtual bool continueIds(const QString &table, const QString &column, QString *error) = 0;
+    // After many rows were written at once (a library copied in), the
+    // engine's planner learns what the tables now hold.
+    virtual void refreshStatistics() {}
 
 protected:
     // The first column of every row of a statement, as texts.

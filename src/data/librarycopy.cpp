@@ -1,5 +1,7 @@
 #include "data/librarycopy.h"
 
+#include "data/engine.h"
+
 #include "data/database.h"
 #include "data/schema.h"
 
@@ -141,5 +143,7 @@ bool CopyLibrary(const QString &from, const QString &to, const CopyProgress &pro
         progress(total, total);
     if (!tx.commit())
         return fail(tx.error());
+    if (DbEngine *e = Db::engine(to))
+        e->refreshStatistics();
     return true;
 }

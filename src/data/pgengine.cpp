@@ -476,6 +476,12 @@ public:
         }
         return true;
     }
+    void refreshStatistics() override
+    {
+        // A library copied in has no statistics until the server's own
+        // analyze comes round; till then its plans read whole tables.
+        exec(QStringLiteral("analyze"), {});
+    }
     bool continueIds(const QString &table, const QString &column, QString *error) override
     {
         // Names checked against the schema: a name goes into the text.
