@@ -17,6 +17,7 @@
 #include <functional>
 #include <poll.h>
 #include <memory>
+#include <unordered_map>
 #include <vector>
 
 // The server engine: statements go to PostgreSQL through libpq with their
@@ -575,6 +576,42 @@ private:
     Result run(const QString &sql, const QVariantList &binds)
     {
         const Parameters p(binds);
+        // The desk's statements are kept prepared, as on the file: the
+        // server plans each once instead of at every call. A kept one is
+        // found by its text as given, before any work on it.
+        QString key = sql;
+        for (const Oid t : p.types)
+            key += QChar(0) + QString::number(t);
+        auto kept = m_kept.find(key);
+        static const QRegularExpression keepable(QStringLiteral("^\\s*(select|insert|update|delete|with)\\b"),
+                                                 QRegularExpression::CaseInsensitiveOption);
+        if (PQtransactionStatus(m_conn) != PQTRANS_INERROR
+            && (kept != m_kept.end() || keepable.match(sql).hasMatch())) {
+            if (kept == m_kept.end()) {
+                const QByteArray text = numberedMarkers(serverSchemaStatement(sql));
+                if (m_kept.size() >= kKeptStatements) {
+                    PQclear(PQexec(m_conn, "deallocate all"));
+                    m_kept.clear();
+                }
+                const QByteArray name = "q" + QByteArray::number(++m_preparedCount);
+                Result made = wrap(PQprepare(m_conn, name.constData(), text.constData(), p.count(), p.types.data()));
+                // A statement the server cannot make fails as it would run.
+                if (PQresultStatus(made.get()) != PGRES_COMMAND_OK)
+                    return made;
+                kept = m_kept.emplace(key, name).first;
+            }
+            Result r = wrap(PQexecPrepared(m_conn, kept->second.constData(), p.count(), p.values.data(), nullptr,
+                                           nullptr, 0));
+            const char *state = PQresultErrorField(r.get(), PG_DIAG_SQLSTATE);
+            // A table changed under a kept statement: made afresh once, when
+            // no transaction was cut short by it.
+            if (state && qstrcmp(state, "0A000") == 0 && PQtransactionStatus(m_conn) == PQTRANS_IDLE) {
+                PQclear(PQexec(m_conn, QByteArray("deallocate " + kept->second).constData()));
+                m_kept.erase(kept);
+                return run(sql, binds);
+            }
+            return r;
+        }
         const QByteArray text = numberedMarkers(serverSchemaStatement(sql));
         return wrap(PQexecParams(m_conn, text.constData(), p.count(), p.types.data(), p.values.data(), nullptr,
                                  nullptr, 0));
@@ -594,7 +631,10 @@ private:
             PQclear(r);
     }
 
+    static constexpr size_t kKeptStatements = 256;
     PGconn *m_conn;
+    std::unordered_map<QString, QByteArray> m_kept; // statement and its types: the prepared name
+    quint64 m_preparedCount = 0;
     std::unique_ptr<QSet<QString>> m_readable; // the read limit's tables, when one is set
 };
 
