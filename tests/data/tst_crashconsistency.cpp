@@ -24,17 +24,6 @@ namespace {
 
 const QString kCheck = QStringLiteral("crash-check");
 
-QStringList column(const QString &sql)
-{
-    QStringList out;
-    const Recordset rs = Db::query(sql, {}, kCheck);
-    if (rs.failed())
-        return {QStringLiteral("query failed: ") + rs.error() + QStringLiteral(" in ") + sql};
-    for (int r = 0; r < rs.recordCount(); ++r)
-        out << rs.valueAt(r, 0).toString();
-    return out;
-}
-
 
 // Cards and deposit a member holds beyond the card ledger: what came with
 // the registration. A card issue writes the counter and its ledger row
@@ -63,9 +52,9 @@ void checkLibrary(const QString &file, const QString &when, QMap<QString, QStrin
     if (restored)
         registered->clear();
     QVERIFY(Db::open(kCheck, file));
-    QCOMPARE(column(QStringLiteral("pragma integrity_check")), QStringList{QStringLiteral("ok")});
+    QCOMPARE(FirstColumn(kCheck, QStringLiteral("pragma integrity_check")), QStringList{QStringLiteral("ok")});
     for (const auto &rule : kLibraryRules) {
-        const QStringList broken = column(QString::fromLatin1(rule.second));
+        const QStringList broken = FirstColumn(kCheck, QString::fromLatin1(rule.second));
         QVERIFY2(broken.isEmpty(), qPrintable(QStringLiteral("%1: %2: %3")
                                                   .arg(when, QLatin1String(rule.first), broken.join(QLatin1Char(' ')))));
     }

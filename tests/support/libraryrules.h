@@ -3,8 +3,25 @@
 // The rules a library's rows keep whatever desks did to it, checked after
 // desks were killed mid-write and after many desks worked at once.
 
+#include "data/database.h"
+#include "data/recordset.h"
+
 #include <QList>
 #include <QPair>
+#include <QStringList>
+
+// The first column of a query's rows on a connection, as texts; a failed
+// read is one line saying so, which no rule's empty answer matches.
+inline QStringList FirstColumn(const QString &connection, const QString &sql)
+{
+    QStringList out;
+    const Recordset rs = Db::query(sql, {}, connection);
+    if (rs.failed())
+        return {QStringLiteral("query failed: ") + rs.error() + QStringLiteral(" in ") + sql};
+    for (int r = 0; r < rs.recordCount(); ++r)
+        out << rs.valueAt(r, 0).toString();
+    return out;
+}
 
 // Each query lists the rows that break one rule.
 inline const QList<QPair<const char *, const char *>> kLibraryRules{

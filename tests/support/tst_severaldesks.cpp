@@ -26,17 +26,6 @@ constexpr int kDesks = 20;
 constexpr int kActionsEach = 12;
 const QString kCheck = QStringLiteral("desks-check");
 
-QStringList column(const QString &sql)
-{
-    QStringList out;
-    const Recordset rs = Db::query(sql, {}, kCheck);
-    if (rs.failed())
-        return {QStringLiteral("query failed: ") + rs.error() + QStringLiteral(" in ") + sql};
-    for (int r = 0; r < rs.recordCount(); ++r)
-        out << rs.valueAt(r, 0).toString();
-    return out;
-}
-
 } // namespace
 
 class TestSeveralDesks : public QObject
@@ -120,11 +109,11 @@ void TestSeveralDesks::twentyDesksOnOneServerLibrary()
     QVERIFY(Db::scalar(QStringLiteral("select count(*) from bookissue"), {}, kCheck).toLongLong() > loansBefore);
 
     for (const auto &rule : kLibraryRules) {
-        const QStringList broken = column(QString::fromLatin1(rule.second));
+        const QStringList broken = FirstColumn(kCheck, QString::fromLatin1(rule.second));
         QVERIFY2(broken.isEmpty(), qPrintable(QStringLiteral("%1: %2").arg(QLatin1String(rule.first),
                                                                           broken.join(QLatin1Char(' ')))));
     }
-    QCOMPARE(column(QStringLiteral("select memberid from libmember group by memberid having count(*) > 1")),
+    QCOMPARE(FirstColumn(kCheck, QStringLiteral("select memberid from libmember group by memberid having count(*) > 1")),
              QStringList());
     for (const QByteArray &line : std::as_const(done)) {
         if (!line.contains('\t'))
