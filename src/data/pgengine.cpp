@@ -402,8 +402,11 @@ public:
             return r;
         // Desks that write take turns on one lock of the library, taken
         // first: a second desk waits for the whole save before it reads,
-        // as on the embedded file, and two saves never deadlock.
-        r = waitingExec(QStringLiteral("select pg_advisory_xact_lock(?)"), {kWriteLockKey});
+        // as on the embedded file, and two saves never deadlock. It waits
+        // as long as a desk waits for the file's lock, then is told.
+        r = exec(QStringLiteral("set local lock_timeout = %1").arg(Db::busyTimeout()), {});
+        if (r.ok)
+            r = waitingExec(QStringLiteral("select pg_advisory_xact_lock(?)"), {kWriteLockKey});
         if (!r.ok)
             exec(QStringLiteral("rollback"), {});
         return r;

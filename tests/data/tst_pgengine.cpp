@@ -37,6 +37,7 @@ private slots:
     void newIdsComeBackThroughReturning();
     void rowsStreamAndStopEarly();
     void transactionsCommitAndRollBack();
+    void secondDeskWaitsForTheLockThenIsTold();
     void engineErrorIsNoEmptyResult();
     void schemaVersionIsKept();
     void libraryBuiltOnTheServer_data();
@@ -197,6 +198,42 @@ void TestPgEngine::transactionsCommitAndRollBack()
     }
     QCOMPARE(Db::scalar(QStringLiteral("select string_agg(member, ',') from loan"), {}, kServer).toString(),
              QStringLiteral("KEPT"));
+}
+
+// A desk that saves while another desk's save holds the library waits,
+// showing it is busy, and is told once it has waited as long as a desk
+// waits for a file's lock; the holder's save goes on unharmed.
+void TestPgEngine::secondDeskWaitsForTheLockThenIsTold()
+{
+    const QString other = QStringLiteral("other-desk");
+    QString error;
+    QVERIFY2(Db::openServer(other, m_cluster->conninfo(), &error), qPrintable(error));
+    const int timeout = Db::busyTimeout();
+    Db::setBusyTimeout(300);
+    QList<bool> busy;
+    setDataBusyHook([&busy](bool b) { busy << b; });
+    {
+        DbTransaction holder(kServer);
+        QVERIFY(holder.isActive());
+        QVERIFY(Db::exec(QStringLiteral("insert into loan (member) values ('HOLDER')"), {}, kServer).ok);
+        DbTransaction late(other);
+        QVERIFY(!late.isActive());
+        QVERIFY2(late.error().contains(QLatin1String("lock timeout")), qPrintable(late.error()));
+        QCOMPARE(busy, (QList<bool>{true, false}));
+        QVERIFY(holder.commit());
+    }
+    setDataBusyHook({});
+    Db::setBusyTimeout(timeout);
+    // With the lock given back, the other desk saves at once.
+    {
+        DbTransaction late(other);
+        QVERIFY(late.isActive());
+        QVERIFY(Db::exec(QStringLiteral("insert into loan (member) values ('LATE')"), {}, other).ok);
+        QVERIFY(late.commit());
+    }
+    Db::close(other);
+    QCOMPARE(Db::scalar(QStringLiteral("select string_agg(member, ',' order by id) from loan"), {}, kServer).toString(),
+             QStringLiteral("HOLDER,LATE"));
 }
 
 void TestPgEngine::engineErrorIsNoEmptyResult()
