@@ -78,10 +78,7 @@ bool FrmMoveLibrary::move()
     }
     // The registry keeps the address without a password given in it; the
     // password serves this run only.
-    QString password;
-    const QString kept = Db::withoutPassword(address, &password);
-    if (!password.isEmpty())
-        Db::rememberServerPassword(kept, password);
+    const QString kept = Db::keepServerPassword(address);
     AppGlobals &g = globals();
     const QString library = g.LibraryName;
     const QString file = Db::filePath();

@@ -300,9 +300,13 @@ QString withoutPassword(const QString &address, QString *password)
     return url.toString(QUrl::FullyEncoded);
 }
 
-void rememberServerPassword(const QString &address, const QString &password)
+QString keepServerPassword(const QString &address)
 {
-    sessionPasswords().insert(address, password);
+    QString password;
+    const QString kept = withoutPassword(address, &password);
+    if (!password.isEmpty())
+        sessionPasswords().insert(kept, password);
+    return kept;
 }
 
 bool openServer(const QString &connectionName, const QString &conninfo, QString *error)

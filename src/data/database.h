@@ -65,8 +65,9 @@ QString serverAddressFromSettings();
 // A server address as it may be kept (in the registry): without the password
 // it carries, which goes to *password.
 QString withoutPassword(const QString &address, QString *password = nullptr);
-// A password for a server address, kept in memory for this run only.
-void rememberServerPassword(const QString &address, const QString &password);
+// The same, with the password kept in memory for connections to the address
+// in this run only.
+QString keepServerPassword(const QString &address);
 // Opens a connection on a new, empty database file (it must not exist yet).
 bool create(const QString &connectionName, const QString &filePath, QString *error = nullptr);
 

@@ -26,10 +26,10 @@
 
 namespace {
 
-// Type numbers of the server's built-in types that results are read by.
 // The lock desks that write take turns on (any number of the program's own).
 constexpr qint64 kWriteLockKey = 0x5175696c6c;
 
+// Type numbers of the server's built-in types that results are read by.
 constexpr Oid kBool = 16, kInt8 = 20, kInt2 = 21, kInt4 = 23, kOid = 26, kFloat4 = 700, kFloat8 = 701,
               kNumeric = 1700, kDate = 1082, kTimestamp = 1114, kTimestampTz = 1184;
 
@@ -404,7 +404,7 @@ public:
         // first: a second desk waits for the whole save before it reads,
         // as on the embedded file, and two saves never deadlock. It waits
         // as long as a desk waits for the file's lock, then is told.
-        r = exec(QStringLiteral("set local lock_timeout = %1").arg(Db::busyTimeout()), {});
+        r = exec(QStringLiteral("select set_config('lock_timeout', ?, true)"), {QString::number(Db::busyTimeout())});
         if (r.ok)
             r = waitingExec(QStringLiteral("select pg_advisory_xact_lock(?)"), {kWriteLockKey});
         if (!r.ok)

@@ -31,9 +31,8 @@ RepWindowSpec spec()
     return s;
 }
 
-// An accession number goes into the formula as a number; anything else typed
-// into the box goes in as a text constant, which matches no copy, so the text
-// can never change the shape of the formula.
+// Only an accession number goes into the formula, as a number: anything else
+// typed into the box matches no copy and never reaches the formula.
 bool isAccessionNumber(const QString &text)
 {
     static const QRegularExpression number(QStringLiteral("^\\d{1,18}$"));
@@ -60,9 +59,12 @@ void RepBookHistory::print()
     Report *report = Report::main();
     report->SortFields[0] = sortSetting();
 
+    const QString title = QStringLiteral("Book Issue Return History");
+    const QString accession = CmbAccession->currentText().trimmed();
+    const QString noLoans = nothingFound(QStringLiteral("No loans"), QString(), -1,
+                                         selectedChosen() ? QStringLiteral("of book %1").arg(accession) : QString());
     QString s;
     if (selectedChosen()) {
-        const QString accession = CmbAccession->currentText().trimmed();
         if (accession.isEmpty()) {
             ShowMessage(QStringLiteral("select Accession No."));
             CmbAccession->setFocus();
@@ -71,9 +73,7 @@ void RepBookHistory::print()
         // No copy has an accession that is not a number: said without
         // asking the library, whose engine may refuse to compare the two.
         if (!isAccessionNumber(accession)) {
-            ShowMessage(nothingFound(QStringLiteral("No loans"), QString(), -1,
-                                     QStringLiteral("of book %1").arg(accession)),
-                        QStringLiteral("Book Issue Return History"), MsgButtons::Ok, MsgIcon::Information, this);
+            ShowMessage(noLoans, title, MsgButtons::Ok, MsgIcon::Information, this);
             return;
         }
         s = QStringLiteral(" {book.accessionno} = ") + accession;
@@ -81,12 +81,10 @@ void RepBookHistory::print()
     applyPeriod(&s, QStringLiteral("{BOOKISSUE.ISSUEDT}"));
 
     report->Formulas[0] = LibraryNameSetting();
-    report->WindowTitle = QStringLiteral("Book Issue Return History");
+    report->WindowTitle = title;
     report->ReportFileName = globals().AppFolder + QStringLiteral("booklog.rpt");
     report->SelectionFormula = s;
-    report->NothingFoundText =
-        nothingFound(QStringLiteral("No loans"), QString(), -1,
-                     selectedChosen() ? QStringLiteral("of book %1").arg(CmbAccession->currentText().trimmed()) : QString());
+    report->NothingFoundText = noLoans;
     report->WindowState = 2;
     report->setAction(1);
     report->Formulas[0] = QString();

@@ -117,10 +117,7 @@ bool PrepareHome(const QString &home, QString *error)
 
 bool ListServerLibrary(const QString &address, QString *listedName, QString *error)
 {
-    QString password;
-    const QString kept = Db::withoutPassword(address, &password);
-    if (!password.isEmpty())
-        Db::rememberServerPassword(kept, password);
+    const QString kept = Db::keepServerPassword(address);
     const QString probe = QStringLiteral("server-probe");
     if (!Db::open(probe, kept, error))
         return false;

@@ -49,10 +49,8 @@ private:
 
 void TestPgEngine::initTestCase()
 {
-    if (TestHome::onServer())
-        QSKIP("starts a server of its own in the first run");
-    if (!PgCluster::installed())
-        QSKIP("PostgreSQL's server programs are not installed (Debian package postgresql)");
+    if (const QString skip = PgCluster::skipReason(); !skip.isEmpty())
+        QSKIP(qPrintable(skip));
     m_cluster = std::make_unique<PgCluster>();
     QString why;
     QVERIFY2(m_cluster->start(&why), qPrintable(why));

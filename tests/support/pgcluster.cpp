@@ -2,6 +2,7 @@
 
 #include "data/database.h"
 #include "data/schema.h"
+#include "support/testhome.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -46,6 +47,15 @@ QString serverBin()
 bool PgCluster::installed()
 {
     return !serverBin().isEmpty();
+}
+
+QString PgCluster::skipReason()
+{
+    if (TestHome::onServer())
+        return QStringLiteral("starts a server of its own in the first run");
+    if (!installed())
+        return QStringLiteral("PostgreSQL's server programs are not installed (Debian package postgresql)");
+    return {};
 }
 
 bool PgCluster::start(QString *why)

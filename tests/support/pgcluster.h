@@ -18,6 +18,10 @@ public:
     bool start(QString *why);
     // Whether the server's programs are installed at all.
     static bool installed();
+    // Why a test that starts a cluster of its own does not run here: in the
+    // suite's server pass (it ran in the first), or without the server's
+    // programs; empty when it runs.
+    static QString skipReason();
 
     // A connection string for a database of the cluster (as superuser).
     QString conninfo(const QString &database = QStringLiteral("postgres")) const;

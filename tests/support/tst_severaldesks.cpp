@@ -33,19 +33,16 @@ class TestSeveralDesks : public QObject
     Q_OBJECT
 
 private slots:
-    // Runs on the file alone.
     void initTestCase()
     {
-        if (TestHome::onServer())
-            QSKIP("starts a server of its own in the first run");
+        if (const QString skip = PgCluster::skipReason(); !skip.isEmpty())
+            QSKIP(qPrintable(skip));
     }
     void twentyDesksOnOneServerLibrary();
 };
 
 void TestSeveralDesks::twentyDesksOnOneServerLibrary()
 {
-    if (!PgCluster::installed())
-        QSKIP("PostgreSQL's server programs are not installed (Debian package postgresql)");
     PgCluster cluster;
     QString why;
     QVERIFY2(cluster.start(&why), qPrintable(why));
