@@ -4,17 +4,14 @@
 
 #include <cmath>
 
-QDate DueDate(const QDate &issued)
+QDate DueDate(const QDate &issued, const LoanRules &rules)
 {
-    return issued.addDays(kLoanDays);
+    return rules.dueDate(issued);
 }
 
-int LateFee(const QDate &due, const QDate &returned)
+int LateFee(const QDate &due, const QDate &returned, const LoanRules &rules)
 {
-    if (!due.isValid() || !returned.isValid())
-        return 0;
-    const qint64 days = due.daysTo(returned);
-    return days > 0 ? int(days) : 0;
+    return rules.lateFee(due, returned);
 }
 
 qint64 BooksOut(qint64 cardsIssued, qint64 cardsAvailable, qint64 cardsReturned, qint64 cardsLost)

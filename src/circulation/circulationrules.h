@@ -1,5 +1,7 @@
 #pragma once
 
+#include "data/loanrules.h"
+
 #include <QDate>
 #include <QList>
 #include <QString>
@@ -8,13 +10,11 @@
 
 // Rules of lending and taking back books, kept free of windows.
 
-// A loan runs for a week: the due date offered is the issue date + 7 days.
-inline constexpr int kLoanDays = 7;
-QDate DueDate(const QDate &issued);
-
-// One rupee for each calendar day the book comes back after its due date;
-// nothing on or before it. An invalid date gives no fee.
-int LateFee(const QDate &due, const QDate &returned);
+// The due date offered for an issue and the fee of a return, by the
+// library's rules; with none set, a week's loan and one rupee for each
+// calendar day after the due date. An invalid date gives no fee.
+QDate DueDate(const QDate &issued, const LoanRules &rules = {});
+int LateFee(const QDate &due, const QDate &returned, const LoanRules &rules = {});
 
 // Books a member has out: cards ever issued less those free, handed back or lost.
 qint64 BooksOut(qint64 cardsIssued, qint64 cardsAvailable, qint64 cardsReturned, qint64 cardsLost);

@@ -712,8 +712,9 @@ void FrmIssueBook::lookUpBook(Trigger how)
 
 // The dates the window offered follow the clock, so a desk left open past
 // midnight lends on the day of the issue; dates the operator set are kept,
-// and a due date left alone is the loan period after the issue date.
-void FrmIssueBook::followClock()
+// and a due date left alone is the loan period after the issue date, by the
+// rules in force now. False when the rules could not be read (shown).
+bool FrmIssueBook::followClock()
 {
     const QDate today = Today();
     if (!m_offeredIssue.isValid() || DTPIssue->date() == m_offeredIssue) {
@@ -721,9 +722,22 @@ void FrmIssueBook::followClock()
         DTPIssue->setDate(today);
     }
     if (!m_offeredDue.isValid() || DTPDue->date() == m_offeredDue) {
-        m_offeredDue = DueDate(DTPIssue->date());
+        LoanRules rules;
+        if (!readRules(&rules))
+            return false;
+        m_offeredDue = DueDate(DTPIssue->date(), rules);
         DTPDue->setDate(m_offeredDue);
     }
+    return true;
+}
+
+bool FrmIssueBook::readRules(LoanRules *rules)
+{
+    QString why;
+    if (ReadLoanRules(rules, &why))
+        return true;
+    ShowMessage(QStringLiteral("Error :") + why);
+    return false;
 }
 
 void FrmIssueBook::onCmdIssueBookClicked()
@@ -786,7 +800,8 @@ void FrmIssueBook::onCmdIssueBookClicked()
         return;
     }
 
-    followClock();
+    if (!followClock())
+        return;
     const QDate issued = DTPIssue->date();
     const QDate due = DTPDue->date();
     if (issued > Today()) {
@@ -850,7 +865,12 @@ void FrmIssueBook::chooseLoanRow(int r)
         lblFee->clear();
         return;
     }
-    const int fee = LateFee(m_selectedDue, Today());
+    LoanRules rules;
+    if (!readRules(&rules)) {
+        lblFee->clear();
+        return;
+    }
+    const int fee = LateFee(m_selectedDue, Today(), rules);
     lblFee->setText(fee > 0 ? QStringLiteral("Accession %1: late fee Rs %2").arg(m_selectedAccession).arg(fee)
                             : QStringLiteral("Accession %1: no late fee").arg(m_selectedAccession));
 }
@@ -866,7 +886,10 @@ bool FrmIssueBook::offerReturnOf(qlonglong accession)
         chooseLoanRow(r);
         clearBookFields();
         // A book the member at the desk holds has come back: a scan returns it.
-        const int fee = LateFee(m_selectedDue, Today());
+        LoanRules rules;
+        if (!readRules(&rules))
+            return true;
+        const int fee = LateFee(m_selectedDue, Today(), rules);
         const QString feeText = fee > 0 ? QStringLiteral("Late fee Rs %1.").arg(fee) : QStringLiteral("No late fee.");
         if (AskYesNo(QStringLiteral("Return accession %1? %2").arg(accession).arg(feeText), QStringLiteral("Return")))
             QTimer::singleShot(0, this, &FrmIssueBook::onCmdreturnClicked);
@@ -893,8 +916,8 @@ void FrmIssueBook::onCmdreturnClicked()
         ShowMessage(QStringLiteral("Select the issued book to return"));
         return;
     }
-    const int fee = LateFee(m_selectedDue, today);
-    const ReturnResult result = WriteReturn(m_selectedAccession, m_memberId, today, fee);
+    const ReturnResult result = WriteReturn(m_selectedAccession, m_memberId, today);
+    const int fee = result.lateFee;
     if (result.outcome == LoanOutcome::NoOpenLoan) {
         ShowMessage(QStringLiteral("This book has already been returned"));
         m_selectedDue = QDate();

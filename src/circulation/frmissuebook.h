@@ -1,5 +1,6 @@
 #pragma once
 
+#include "data/loanrules.h"
 #include "data/recordset.h"
 
 #include <QDate>
@@ -66,7 +67,8 @@ private:
     void onLvwissueClicked();
     void onLvwbooklogClicked();
 
-    void followClock();
+    bool followClock();
+    bool readRules(LoanRules *rules);
     void setHint(const QString &hint);
     void focusMemberId();
 

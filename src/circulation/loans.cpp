@@ -1,6 +1,7 @@
 #include "circulation/loans.h"
 
 #include "data/database.h"
+#include "data/loanrules.h"
 #include "data/statements.h"
 
 namespace {
@@ -49,12 +50,30 @@ LoanOutcome WriteIssue(qlonglong accessionNo, const QString &memberId, const QDa
     return LoanOutcome::Done;
 }
 
-ReturnResult WriteReturn(qlonglong accessionNo, const QString &memberId, const QDate &returned, int lateFee)
+ReturnResult WriteReturn(qlonglong accessionNo, const QString &memberId, const QDate &returned)
 {
     ReturnResult result;
     DbTransaction tx;
     if (!tx.begun())
         return result;
+    // The fee is worked out under the lock, from the loan's own due date and
+    // the rules in force now, so the fee the desk is told is the fee written.
+    const Recordset loan = OpenRecordset(QStringLiteral("select Duedt from bookissue where accessionno=? and memberid='?'"
+                                                        " and returndt is null"),
+                                         {accessionNo, memberId});
+    if (reportFailure(loan))
+        return result;
+    if (loan.isEmpty()) {
+        result.outcome = LoanOutcome::NoOpenLoan;
+        return result;
+    }
+    LoanRules rules;
+    QString why;
+    if (!ReadLoanRules(&rules, &why)) {
+        ReportDataError(QStringLiteral("Error :") + why);
+        return result;
+    }
+    const int lateFee = rules.lateFee(loan.valueAt(0, 0).toDate(), returned);
     bool failed = false;
     // Only this member's open loan of the copy; earlier, closed loans keep
     // their dates and fees.
@@ -105,5 +124,6 @@ ReturnResult WriteReturn(qlonglong accessionNo, const QString &memberId, const Q
         return result;
     }
     result.outcome = LoanOutcome::Done;
+    result.lateFee = lateFee;
     return result;
 }

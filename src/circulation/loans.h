@@ -26,6 +26,8 @@ struct ReturnResult
     LoanOutcome outcome = LoanOutcome::Failed;
     // Members whose advance bookings the returned copy satisfies.
     QStringList bookedBy;
+    // The late fee written with the return, by the library's rules.
+    int lateFee = 0;
 };
 
-ReturnResult WriteReturn(qlonglong accessionNo, const QString &memberId, const QDate &returned, int lateFee);
+ReturnResult WriteReturn(qlonglong accessionNo, const QString &memberId, const QDate &returned);

@@ -75,7 +75,18 @@ const char *const kTables[] = {
     "create table users (user text collate nocase unique, password text,"
     " permission text collate nocase)",
     "create table userdtl (user text collate nocase, menu text collate nocase, show boolean)",
+
+    // The library's loan rules (one row; none: the defaults), its holiday
+    // calendar, and the dates reminder letters were sent for each loan.
+    "create table loanrules (loandays integer not null default 7, feeperday integer not null default 1,"
+    " gracedays integer not null default 0, feecap integer not null default 0,"
+    " closeddayscount boolean not null default 1, closedweekdays text)",
+    "create table holiday (holidaydate date primary key, name text collate nocase)",
+    "create table reminder (accessionno integer, memberid text collate nocase, issuedt date, remindedon date)",
 };
+
+// Tables a library of an older version may lack: made when it is opened.
+const char *const kLaterTables[] = {"loanrules", "holiday", "reminder"};
 
 const char *const kIndexes[] = {
     "create index book_title on book(titleid)",
@@ -104,6 +115,7 @@ const char *const kIndexes[] = {
     "create index author_name on author(name)",
     "create index publisher_name on publisher(name)",
     "create index booktitle_name on booktitle(name, inenglish)",
+    "create index reminder_loan on reminder(accessionno, memberid)",
 };
 
 const char *const kRows[] = {
@@ -118,7 +130,8 @@ namespace {
 
 // Version 1: the first file that carried its version.
 // Version 2: Hindi titles carry their sort key.
-constexpr int kCurrentVersion = 2;
+// Version 3: loan rules, holidays and reminders.
+constexpr int kCurrentVersion = 3;
 
 struct ColumnDef
 {
@@ -203,6 +216,18 @@ bool upgrade(const QString &connection, QString *error)
         Db::exec(QStringLiteral("rollback"), {}, connection);
         return fail(why);
     };
+    for (const char *later : kLaterTables) {
+        const QString table = QString::fromLatin1(later);
+        if (!missing.contains(table))
+            continue;
+        for (const char *stmt : kTables) {
+            if (QString::fromLatin1(stmt).startsWith(QStringLiteral("create table %1 (").arg(table))) {
+                r = Db::exec(QString::fromLatin1(stmt), {}, connection);
+                if (!r.ok)
+                    return undo(r.error);
+            }
+        }
+    }
     for (const auto &[table, columns] : tableColumns()) {
         for (const ColumnDef &c : columns) {
             if (!missing.contains(table + QLatin1Char('.') + c.name))

@@ -51,9 +51,9 @@ int currentVersion();
 bool missingParts(const QString &connection, QStringList *missing, QString *error = nullptr);
 
 // Brings an open database of an older version up to the current one in one
-// transaction: the columns added since are added, the version is written.
-// Tables are never made up: a file without them is not a library. False
-// with *error when the file is newer or a step fails.
+// transaction: the columns and tables added since are added, the version is
+// written. The first tables are never made up: a file without them is not a
+// library. False with *error when the file is newer or a step fails.
 bool upgrade(const QString &connection, QString *error = nullptr);
 
 } // namespace Schema

@@ -193,8 +193,9 @@ void TestLoans::returnClosesOnlyTheOpenLoan()
     QVERIFY(exec("update book set statusid = 'O' where accessionno = 1"));
     QVERIFY(addLoan(1, "102", QDate(2024, 1, 1), QDate(2024, 1, 8), QDate(2024, 1, 10), 2));
     QVERIFY(addLoan(1, "101", QDate(2024, 3, 1), QDate(2024, 3, 8)));
-    const ReturnResult r = WriteReturn(1, "101", kToday, 3);
+    const ReturnResult r = WriteReturn(1, "101", kToday);
     QCOMPARE(r.outcome, LoanOutcome::Done);
+    QCOMPARE(r.lateFee, 3);
     QVERIFY(r.bookedBy.isEmpty());
     QCOMPARE(openLoans(1), 0);
     QCOMPARE(value("select returndt from bookissue where memberid = '101'").toString(), QStringLiteral("2024-03-11"));
@@ -212,9 +213,9 @@ void TestLoans::returnOfALoanClosedElsewhere()
     QVERIFY(home.isValid());
     QVERIFY(twoCopies());
     QCOMPARE(WriteIssue(1, "101", QDate(2024, 3, 1), QDate(2024, 3, 8)), LoanOutcome::Done);
-    QCOMPARE(WriteReturn(1, "101", kToday, 3).outcome, LoanOutcome::Done);
+    QCOMPARE(WriteReturn(1, "101", kToday).outcome, LoanOutcome::Done);
     // The second desk took the same book back a moment later.
-    QCOMPARE(WriteReturn(1, "101", kToday, 3).outcome, LoanOutcome::NoOpenLoan);
+    QCOMPARE(WriteReturn(1, "101", kToday).outcome, LoanOutcome::NoOpenLoan);
     QCOMPARE(cardsFree("101"), 2);
     QCOMPARE(status(1), QStringLiteral("I"));
     QVERIFY(home.messages.isEmpty());
@@ -226,7 +227,7 @@ void TestLoans::returnOfAnotherMembersLoan()
     QVERIFY(home.isValid());
     QVERIFY(twoCopies());
     QCOMPARE(WriteIssue(1, "102", kToday, DueDate(kToday)), LoanOutcome::Done);
-    QCOMPARE(WriteReturn(1, "101", kToday, 0).outcome, LoanOutcome::NoOpenLoan);
+    QCOMPARE(WriteReturn(1, "101", kToday).outcome, LoanOutcome::NoOpenLoan);
     QCOMPARE(openLoans(1), 1);
     QCOMPARE(cardsFree("101"), 2);
     QCOMPARE(cardsFree("102"), 0);
@@ -240,7 +241,7 @@ void TestLoans::returnWhoseBookingsFailWritesNothing()
     QVERIFY(twoCopies());
     QCOMPARE(WriteIssue(1, "101", QDate(2024, 3, 1), QDate(2024, 3, 8)), LoanOutcome::Done);
     QVERIFY(exec("drop table advancedbooking"));
-    QCOMPARE(WriteReturn(1, "101", kToday, 3).outcome, LoanOutcome::Failed);
+    QCOMPARE(WriteReturn(1, "101", kToday).outcome, LoanOutcome::Failed);
     QCOMPARE(home.messages.size(), 1);
     QVERIFY(home.messages.first().text.startsWith("Error :"));
     QCOMPARE(openLoans(1), 1);
@@ -263,7 +264,7 @@ void TestLoans::returnMarksTheBookingsTheCopySatisfies()
     QVERIFY(addBooking(5, "104", ""));                             // names nothing: not
     QVERIFY(addBooking(6, "103", "GODAN", "", "RUPA", "FICTION")); // all named equal: marked
     QCOMPARE(WriteIssue(1, "101", QDate(2024, 3, 1), QDate(2024, 3, 8)), LoanOutcome::Done);
-    const ReturnResult r = WriteReturn(1, "101", kToday, 3);
+    const ReturnResult r = WriteReturn(1, "101", kToday);
     QCOMPARE(r.outcome, LoanOutcome::Done);
     QCOMPARE(r.bookedBy, (QStringList{"102", "104", "103"}));
     const Recordset marks = Db::query("select bookingid, returndate from advancedbooking order by bookingid");
