@@ -214,6 +214,7 @@ void MDIMain::buildMenus()
     item(tools, "MnuCreateUser", QStringLiteral("Software Users"), 0, QStringLiteral("FrmCreateUser"));
     item(tools, "MnuAddLib", QStringLiteral("Add New Library"), 0, QStringLiteral("FrmAddLib"));
     item(tools, "MnuMoveLib", QStringLiteral("Move Library to Server\u2026"), 0, QStringLiteral("FrmMoveLibrary"));
+    item(tools, "MnuLoanRules", QStringLiteral("Loan Rules\u2026"), 0, QStringLiteral("FrmLoanRules"));
     QAction *hideBar = item(tools, "MnuHideBar", QStringLiteral("Hide Tool Bar"), 0, {});
     hideBar->setCheckable(true);
     connect(hideBar, &QAction::triggered, this, [this](bool checked) {
