@@ -51,7 +51,7 @@ void FrmLoanRules::setupUi()
     txtGraceDays = spin("txtGraceDays", QStringLiteral("&Grace days before a fee"), 365);
     txtFeeCap = spin("txtFeeCap", QStringLiteral("Fee &cap per loan (Rs)"), 1000000);
     txtFeeCap->setSpecialValueText(QStringLiteral("No cap"));
-    chkClosedDaysCount = new QCheckBox(QStringLiteral("Closed days count as &late days"), this);
+    chkClosedDaysCount = new QCheckBox(QStringLiteral("Closed days c&ount as late days"), this);
     chkClosedDaysCount->setObjectName(QStringLiteral("chkClosedDaysCount"));
     form->addRow(QString(), chkClosedDaysCount);
     layout->addLayout(form);

@@ -20,6 +20,7 @@ const QList<RightsItem> &RightsItems()
         {QStringLiteral("....Purchase"), QStringLiteral("mnupurchase")},
         {QStringLiteral("....Find and Update"), QStringLiteral("mnubookdetail")},
         {QStringLiteral("....Transactions"), QStringLiteral("mnutransaction")},
+        {QStringLiteral("....Overdue Books"), QStringLiteral("mnuOverdue")},
         {QStringLiteral("Report"), QStringLiteral("mnureport")},
         {QStringLiteral("....Member Reports"), QStringLiteral("mnumem1")},
         {QStringLiteral("........Member Details"), QStringLiteral("MnuMemDtl")},

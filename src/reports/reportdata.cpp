@@ -3,6 +3,8 @@
 #include "reports/selectionformula.h"
 #include "data/schema.h"
 #include "data/statements.h"
+#include "data/clock.h"
+#include "data/loanrules.h"
 #include "hindi/devlys.h"
 
 
@@ -345,6 +347,14 @@ bool FetchReportRows(const ReportDefinition &definition, const QString &selectio
         ref->expression = definition.fields.at(i).expression;
         return true;
     };
+    // A figure worked out after reading cannot narrow what is read.
+    for (const ReportField &f : definition.fields) {
+        if (f.worked != ReportField::Read
+            && selectionFormula.contains(QLatin1Char('{') + f.name + QLatin1Char('}'), Qt::CaseInsensitive))
+            return failWith(QStringLiteral("The field {%1} is worked out from the due date after the records are read;"
+                                           " narrow the records by the due date instead.")
+                                .arg(f.name));
+    }
     const SelectionSql selection = SelectionToSql(selectionFormula, resolve);
     if (!selection.ok())
         return failWith(selection.error);
@@ -385,6 +395,11 @@ bool FetchReportRows(const ReportDefinition &definition, const QString &selectio
             order << english + QStringLiteral(" desc")
                   << QStringLiteral("case when %1 then %2 end%3").arg(english, expression, direction)
                   << QStringLiteral("case when not %1 then hindikey(%2) end%3").arg(english, expression, direction);
+            return;
+        }
+        // Days late and fees grow as the due date goes back.
+        if (definition.fields.at(field).worked != ReportField::Read) {
+            order << QStringLiteral("f%1%2").arg(field).arg(descending ? QString() : QStringLiteral(" desc"));
             return;
         }
         order << QStringLiteral("f%1%2").arg(field).arg(direction);
@@ -443,6 +458,19 @@ bool FetchReportRows(const ReportDefinition &definition, const QString &selectio
             hindi << h;
     }
 
+    QList<int> worked;
+    for (int i = 0; i < fieldCount; ++i) {
+        if (definition.fields.at(i).worked != ReportField::Read && (keep.isEmpty() || keep.value(i) || selected.at(i)))
+            worked << i;
+    }
+    LoanRules rules;
+    if (!worked.isEmpty()) {
+        QString why;
+        if (!ReadLoanRules(&rules, &why))
+            return failWith(QStringLiteral("The report could not read the loan rules: %1").arg(why));
+    }
+    const QDate today = Today();
+
     rows->reset(fieldCount, keep);
     std::vector<ReportRows::Cell> cells(static_cast<size_t>(fieldCount));
     // Titles repeat down a long report: each is converted once.
@@ -451,6 +479,15 @@ bool FetchReportRows(const ReportDefinition &definition, const QString &selectio
     const Db::RowReader reader = [&](const Db::Value *values, int count) {
         for (int i = 0; i < fieldCount; ++i)
             cells[size_t(i)] = rows->keeps(i) && i < count ? typedCell(values[i], types.at(i), i, rows) : ReportRows::Cell{};
+        for (int i : worked) {
+            ReportRows::Cell &cell = cells[size_t(i)];
+            if (cell.kind != ReportRows::Date)
+                continue;
+            const QDate due = QDate::fromJulianDay(cell.value);
+            cell = ReportRows::Cell{ReportRows::Integer,
+                                    definition.fields.at(i).worked == ReportField::DaysLate ? rules.lateDays(due, today)
+                                                                                             : rules.lateFee(due, today)};
+        }
         for (const ReportHindiField &h : hindi) {
             const ReportRows::Cell &english = cells[size_t(h.english)];
             ReportRows::Cell &title = cells[size_t(h.field)];

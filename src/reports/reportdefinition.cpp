@@ -376,9 +376,14 @@ private:
                 else if (type == QLatin1String("id")) {
                     f.type = ReportField::Text;
                     f.idOrder = true;
+                } else if (type == QLatin1String("dayslate") || type == QLatin1String("latefee")) {
+                    f.type = ReportField::Date;
+                    f.worked = type == QLatin1String("dayslate") ? ReportField::DaysLate : ReportField::FeeSoFar;
                 } else
                     return fail(l.number,
-                                QStringLiteral("\"%1\" is not a field type (text, number, date, boolean, id)").arg(type));
+                                QStringLiteral("\"%1\" is not a field type (text, number, date, boolean, id, dayslate,"
+                                               " latefee)")
+                                    .arg(type));
             }
             if (!isFieldName(name))
                 return fail(l.number, QStringLiteral("\"%1\" is not a field name of the form table.field").arg(name));

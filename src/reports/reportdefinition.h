@@ -62,6 +62,10 @@ struct ReportField
     QString expression; // SQL over the tables of the from clause
     Type type = Auto;   // Auto: a date when the column part names a date column
     bool idOrder = false; // text ordered as ids are: shorter first, then by text
+    // Worked out after reading from the loan's due date (the expression) by
+    // the library's loan rules, for today: days late, or the fee so far.
+    enum Worked { Read, DaysLate, FeeSoFar };
+    Worked worked = Read;
 };
 
 struct ReportColumn

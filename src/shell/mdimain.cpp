@@ -40,7 +40,7 @@ MDIMain *g_main = nullptr;
 const char *const kRightsItems[] = {
     "mnufile", "MnuLibDtl", "mnuvendor", "MnuBackup", "MnuRestore", "mnubookmaster", "mnuauthor", "mnupublisher", "mnutitle",
     "mnusub", "mnumembers", "mnumem", "mnucardreturn", "mnubook", "mnupurchase", "mnubookdetail",
-    "mnutransaction", "mnureport", "mnumem1", "mnumemDtl", "mnumemlogdtl", "mnubookpurchase", "mnubk",
+    "mnutransaction", "mnuOverdue", "mnureport", "mnumem1", "mnumemDtl", "mnumemlogdtl", "mnubookpurchase", "mnubk",
     "mnuissbk", "mnubklogdtl", "mnulostbook", "mnupublrep", "mnuauthrep", "mnusubrep", "mnuvendrep",
     "mnuvendordtl", "mnuvendmail", "mnupurchdtl", "mnutool", "mnucreateuser", "mnuaddlib",
 };
@@ -192,6 +192,7 @@ void MDIMain::buildMenus()
     item(book, "mnupurchase", QStringLiteral("P&urchase"), 'U', QStringLiteral("FrmBookPurchase"));
     item(book, "mnubookdetail", QStringLiteral("Find and Update"), 'D', QStringLiteral("FrmQuery"));
     item(book, "mnutransaction", QStringLiteral("Transactions"), 'I', QStringLiteral("FrmIssueBook"));
+    item(book, "mnuOverdue", QStringLiteral("Overdue Books"), 0, QStringLiteral("FrmOverdue"));
 
     QMenu *report = menu(nullptr, "mnureport", QStringLiteral("&Report"));
     QMenu *memberReports = menu(report, "mnumem1", QStringLiteral("Member Reports"));

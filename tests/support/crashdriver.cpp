@@ -413,6 +413,12 @@ bool userRights()
     QTreeWidget *menu = control<QTreeWidget>(&w, "lvwMenu");
     for (int i = 0; i < menu->topLevelItemCount(); ++i)
         menu->topLevelItem(i)->setCheckState(0, (i + n) % 3 == 0 ? Qt::Checked : Qt::Unchecked);
+    // Each desk user stays an ADMIN who can open Software Users, so the
+    // save is never refused for leaving the library without one.
+    for (int i = 0; i < menu->topLevelItemCount(); ++i) {
+        if (menu->topLevelItem(i)->text(1).compare(QLatin1String("MnuCreateUser"), Qt::CaseInsensitive) == 0)
+            menu->topLevelItem(i)->setCheckState(0, Qt::Checked);
+    }
     QString ticked;
     for (int i = 0; i < menu->topLevelItemCount() && ticked.isEmpty(); ++i) {
         if (menu->topLevelItem(i)->checkState(0) == Qt::Checked)
