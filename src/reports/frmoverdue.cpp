@@ -146,7 +146,8 @@ void FrmOverdue::setupUi()
     grdOverdue->setEditTriggers(QAbstractItemView::NoEditTriggers);
     grdOverdue->verticalHeader()->hide();
     grdOverdue->verticalHeader()->setDefaultSectionSize(grdOverdue->fontMetrics().height() + 6);
-    grdOverdue->horizontalHeader()->setSectionResizeMode(5, QHeaderView::Stretch);
+    grdOverdue->setMinimumSize(960, 360);
+    grdOverdue->horizontalHeader()->setStretchLastSection(true);
     layout->addWidget(grdOverdue, 1);
 
     lblTotals = new QLabel(this);
@@ -187,7 +188,6 @@ void FrmOverdue::setupUi()
     connect(cmdPrintLetters, &QPushButton::clicked, this, [this] { letters(true); });
     connect(cmdLabels, &QPushButton::clicked, this, &FrmOverdue::labels);
     connect(CmdExit, &QPushButton::clicked, this, [this] { CloseChildWindow(this); });
-    resize(1000, 560);
 }
 
 void FrmOverdue::fillCities()
@@ -264,6 +264,9 @@ bool FrmOverdue::refresh()
     m_definition = definition;
     m_rows = rows;
     m_model->setRows(rows, fields);
+    // Widths from the first rows read, so a long list opens as quickly.
+    grdOverdue->horizontalHeader()->setResizeContentsPrecision(200);
+    grdOverdue->resizeColumnsToContents();
 
     const int fee = definition.fieldIndex(QStringLiteral("bookissue.fee"));
     const int member = definition.fieldIndex(QStringLiteral("libmember.memberid"));

@@ -192,7 +192,7 @@ void MDIMain::buildMenus()
     item(book, "mnupurchase", QStringLiteral("P&urchase"), 'U', QStringLiteral("FrmBookPurchase"));
     item(book, "mnubookdetail", QStringLiteral("Find and Update"), 'D', QStringLiteral("FrmQuery"));
     item(book, "mnutransaction", QStringLiteral("Transactions"), 'I', QStringLiteral("FrmIssueBook"));
-    item(book, "mnuOverdue", QStringLiteral("Overdue Books"), 0, QStringLiteral("FrmOverdue"));
+    item(book, "mnuOverdue", QStringLiteral("&Overdue Books"), 0, QStringLiteral("FrmOverdue"));
 
     QMenu *report = menu(nullptr, "mnureport", QStringLiteral("&Report"));
     QMenu *memberReports = menu(report, "mnumem1", QStringLiteral("Member Reports"));
