@@ -12,6 +12,7 @@
 #include "widgets/flexgrid.h"
 #include "widgets/hinditext.h"
 #include "widgets/message.h"
+#include "widgets/receiptslip.h"
 #include "widgets/routines.h"
 
 #include <QApplication>
@@ -930,6 +931,7 @@ void FrmIssueBook::onCmdreturnClicked()
     // Asked for only once the return is safely written.
     if (fee > 0)
         ShowMessage(QStringLiteral("Pay Fine =Rs ") + QString::number(fee));
+    OfferReceipt(this, result.receipt);
     lookUpMember(Trigger::Refresh);
     ShowDone(QStringLiteral("Return Done"), this);
     CmdExit->setText(kExit);

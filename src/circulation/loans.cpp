@@ -1,6 +1,7 @@
 #include "circulation/loans.h"
 
 #include "data/database.h"
+#include "data/ledger.h"
 #include "data/loanrules.h"
 #include "data/statements.h"
 
@@ -58,8 +59,8 @@ ReturnResult WriteReturn(qlonglong accessionNo, const QString &memberId, const Q
         return result;
     // The fee is worked out under the lock, from the loan's own due date and
     // the rules in force now, so the fee the desk is told is the fee written.
-    const Recordset loan = OpenRecordset(QStringLiteral("select Duedt from bookissue where accessionno=? and memberid='?'"
-                                                        " and returndt is null"),
+    const Recordset loan = OpenRecordset(QStringLiteral("select Duedt,Issuedt from bookissue where accessionno=? and"
+                                                        " memberid='?' and returndt is null"),
                                          {accessionNo, memberId});
     if (reportFailure(loan))
         return result;
@@ -82,6 +83,15 @@ ReturnResult WriteReturn(qlonglong accessionNo, const QString &memberId, const Q
                  {returned, lateFee, accessionNo, memberId}, &failed)) {
         result.outcome = failed ? LoanOutcome::Failed : LoanOutcome::NoOpenLoan;
         return result;
+    }
+    // The fee taken gets its receipt with the return, or neither is written.
+    if (lateFee > 0) {
+        result.receipt = WriteReceipt(ReceiptKind::LateFee, memberId, qint64(lateFee) * 100, &why, accessionNo,
+                                      loan.valueAt(0, 1).toDate());
+        if (!result.receipt) {
+            ReportDataError(QStringLiteral("Error :") + why);
+            return result;
+        }
     }
     if (!ExecuteStatement(QStringLiteral("update libmember set cardsavailable = cardsavailable + 1 where memberid='?'"),
                           {memberId})
@@ -121,6 +131,7 @@ ReturnResult WriteReturn(qlonglong accessionNo, const QString &memberId, const Q
     if (!tx.commit()) {
         ReportDataError(QStringLiteral("Error :") + QStringLiteral("the return could not be saved"));
         result.bookedBy.clear();
+        result.receipt = 0;
         return result;
     }
     result.outcome = LoanOutcome::Done;

@@ -26,8 +26,10 @@ struct ReturnResult
     LoanOutcome outcome = LoanOutcome::Failed;
     // Members whose advance bookings the returned copy satisfies.
     QStringList bookedBy;
-    // The late fee written with the return, by the library's rules.
+    // The late fee written with the return, by the library's rules, and its
+    // receipt (0 when there was no fee).
     int lateFee = 0;
+    qint64 receipt = 0;
 };
 
 ReturnResult WriteReturn(qlonglong accessionNo, const QString &memberId, const QDate &returned);

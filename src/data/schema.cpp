@@ -1,5 +1,6 @@
 #include "data/schema.h"
 
+#include "data/clock.h"
 #include "data/database.h"
 #include "data/recordset.h"
 
@@ -83,10 +84,19 @@ const char *const kTables[] = {
     " closeddayscount boolean not null default 1, closedweekdays text)",
     "create table holiday (holidaydate date primary key, name text collate nocase)",
     "create table reminder (accessionno integer, memberid text collate nocase, issuedt date, remindedon date)",
+
+    // One row for every rupee taken or paid back at the desk, written in the
+    // payment's own transaction; amounts in paise so sums are exact. Numbers
+    // come from the counter, so they run without gaps.
+    "create table receipt (receiptno integer primary key, receiptdt date, receipttime text,"
+    " operator text collate nocase, memberid text collate nocase, kind text collate nocase,"
+    " paise integer not null default 0, accessionno integer, loanissuedt date, cancels integer,"
+    " remarks text collate nocase)",
+    "create table receiptcounter (lastno integer not null default 0)",
 };
 
 // Tables a library of an older version may lack: made when it is opened.
-const char *const kLaterTables[] = {"loanrules", "holiday", "reminder"};
+const char *const kLaterTables[] = {"loanrules", "holiday", "reminder", "receipt", "receiptcounter"};
 
 const char *const kIndexes[] = {
     "create index book_title on book(titleid)",
@@ -116,21 +126,26 @@ const char *const kIndexes[] = {
     "create index publisher_name on publisher(name)",
     "create index booktitle_name on booktitle(name, inenglish)",
     "create index reminder_loan on reminder(accessionno, memberid)",
+    "create index receipt_day on receipt(receiptdt)",
+    "create index receipt_member on receipt(memberid)",
 };
 
 const char *const kRows[] = {
     "insert into bookstatus (statusid, status) values ('I', 'Inside Library')",
     "insert into bookstatus (statusid, status) values ('O', 'Outside Library')",
     "insert into bookstatus (statusid, status) values ('L', 'Lost')",
+    "insert into receiptcounter (lastno) values (0)",
 };
 
 } // namespace
 
 namespace {
 
+bool s_openedLedger = false;
+
 // Version 1: the first file that carried its version.
 // Version 2: Hindi titles carry their sort key.
-// Version 3: loan rules, holidays and reminders.
+// Version 3: loan rules, holidays, reminders and the receipts ledger.
 constexpr int kCurrentVersion = 3;
 
 struct ColumnDef
@@ -161,6 +176,50 @@ const QList<QPair<QString, QList<ColumnDef>>> &tableColumns()
 }
 
 } // namespace
+
+namespace {
+
+// One opening row per member for the deposit held (deposit less refunds).
+bool openLedger(const QString &connection, QString *error)
+{
+    const Recordset members = Db::query(QStringLiteral("select memberid, coalesce(deposit,0) - coalesce(refund,0)"
+                                                       " from libmember order by memberid"),
+                                        {}, connection, error);
+    if (members.failed())
+        return false;
+    const QDate today = Today();
+    for (int r = 0; r < members.recordCount(); ++r) {
+        const qint64 paise = qRound64(members.valueAt(r, 1).toDouble() * 100);
+        if (paise == 0)
+            continue;
+        const Recordset number = Db::query(QStringLiteral("update receiptcounter set lastno = lastno + 1 returning lastno"),
+                                           {}, connection, error);
+        if (number.failed() || number.isEmpty())
+            return false;
+        const DbResult w = Db::exec(QStringLiteral("insert into receipt (receiptno,receiptdt,receipttime,operator,"
+                                                   "memberid,kind,paise,remarks) values (?,?,?,?,?,?,?,?)"),
+                                    {number.valueAt(0, 0), today, QStringLiteral("00:00:00"), QString(),
+                                     members.valueAt(r, 0), QStringLiteral("OPENING"), paise,
+                                     QStringLiteral("deposit held when receipts began")},
+                                    connection);
+        if (!w.ok) {
+            if (error)
+                *error = w.error;
+            return false;
+        }
+        s_openedLedger = true;
+    }
+    return true;
+}
+
+} // namespace
+
+bool takeOpenedLedger()
+{
+    const bool opened = s_openedLedger;
+    s_openedLedger = false;
+    return opened;
+}
 
 int currentVersion()
 {
@@ -228,6 +287,13 @@ bool upgrade(const QString &connection, QString *error)
             }
         }
     }
+    // A library made before the ledger starts it from the deposits its
+    // members hold now.
+    if (missing.contains(QStringLiteral("receiptcounter"))
+        && !Db::exec(QStringLiteral("insert into receiptcounter (lastno) values (0)"), {}, connection).ok)
+        return undo(QStringLiteral("the receipt counter could not be made"));
+    if (missing.contains(QStringLiteral("receipt")) && !openLedger(connection, &why))
+        return undo(why);
     for (const auto &[table, columns] : tableColumns()) {
         for (const ColumnDef &c : columns) {
             if (!missing.contains(table + QLatin1Char('.') + c.name))

@@ -40,6 +40,10 @@ bool isDateColumn(const QString &columnName);
 
 QStringList tableNames();
 
+// True once after a library made before receipts were kept was brought up
+// to date and its members' deposits entered as opening receipts.
+bool takeOpenedLedger();
+
 // The version of the library files this program makes, kept in each file
 // (see Db::schemaVersion). Files of an older version are brought up to it
 // when opened; files of a newer one are refused.

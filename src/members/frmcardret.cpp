@@ -1,5 +1,7 @@
 #include "members/frmcardret.h"
 
+#include "data/ledger.h"
+
 #include "members/frmmemdtl.h"
 #include "members/listviewmodel.h"
 #include "widgets/recordlistmodel.h"
@@ -8,6 +10,7 @@
 #include "data/database.h"
 #include "shell/mdimain.h"
 #include "widgets/message.h"
+#include "widgets/receiptslip.h"
 #include "widgets/routines.h"
 #include "widgets/controls.h"
 
@@ -508,14 +511,16 @@ void Frmcardret::onCmdIssueClicked()
     ok = ok
         && ExecuteStatement(
             QStringLiteral("insert into cardsissued (memberid,cardsissued,issuedt,deposit) values('?',?,'?',?)"),
-            {id, cards, DTPreturn->date(), *typedDeposit})
-        && tx.commit();
+            {id, cards, DTPreturn->date(), *typedDeposit});
+    const qint64 receipt = ok && *typedDeposit != 0 ? writeReceipt(ReceiptKind::Card, id, *typedDeposit * 100) : 0;
+    ok = ok && (*typedDeposit == 0 || receipt) && tx.commit();
     if (!ok) {
         tx.rollback();
         readMembers();
         return;
     }
     transactionDone(QStringLiteral("Issue done"));
+    OfferReceipt(this, receipt);
 }
 
 void Frmcardret::onCmdlostClicked()
@@ -610,14 +615,26 @@ void Frmcardret::onCmdReturnClicked()
     }
     ok = ok
         && ExecuteStatement(QStringLiteral("insert into cardsreturned values('?',?,'?',?)"),
-                            {id, returned, QDate::currentDate(), refund})
-        && tx.commit();
+                            {id, returned, QDate::currentDate(), refund});
+    // The refund paid goes into the ledger as money out.
+    const qint64 receipt = ok && ToPaise(refund) != 0 ? writeReceipt(ReceiptKind::Refund, id, -ToPaise(refund)) : 0;
+    ok = ok && (ToPaise(refund) == 0 || receipt) && tx.commit();
     if (!ok) {
         tx.rollback();
         readMembers();
         return;
     }
     transactionDone(QStringLiteral("return done"));
+    OfferReceipt(this, receipt);
+}
+
+qint64 Frmcardret::writeReceipt(const QString &kind, const QString &member, qint64 paise)
+{
+    QString why;
+    const qint64 receipt = WriteReceipt(kind, member, paise, &why);
+    if (!receipt)
+        ShowMessage(QStringLiteral("Error :") + why);
+    return receipt;
 }
 
 void Frmcardret::onCmdexitClicked()

@@ -49,6 +49,8 @@ private:
     void fillList();
     bool checkMember();
     void refreshMember();
+    // A receipt in the open transaction; 0 after showing why not.
+    qint64 writeReceipt(const QString &kind, const QString &member, qint64 paise);
     void transactionDone(const QString &message);
 
     QLabel *lblMemberName = nullptr;

@@ -1,5 +1,7 @@
 #include "members/frmmember.h"
 
+#include "data/ledger.h"
+
 #include "data/typednumbers.h"
 
 #include "members/collectionmodel.h"
@@ -10,6 +12,7 @@
 #include "data/database.h"
 #include "hindi/devlys.h"
 #include "widgets/message.h"
+#include "widgets/receiptslip.h"
 #include "widgets/routines.h"
 #include "widgets/controls.h"
 #include "widgets/datefield.h"
@@ -419,6 +422,16 @@ bool FrmMember::saveNewMember(double deposit, qint64 cards)
     if (ok && !m_pendingPhoto.isEmpty())
         ok = ExecuteStatement(QStringLiteral("update libmember set photopath = '?' where memberid ='?'"),
                               {m_pendingPhoto, id});
+    // The deposit taken gets its receipt with the member, or neither is written.
+    qint64 receipt = 0;
+    if (ok && ToPaise(deposit) != 0) {
+        QString why;
+        receipt = WriteReceipt(ReceiptKind::Deposit, id, ToPaise(deposit), &why);
+        if (!receipt) {
+            ShowMessage(QStringLiteral("Error :") + why);
+            ok = false;
+        }
+    }
     if (!ok || !tx.commit()) {
         // Nothing was written; the typed member stays on the screen.
         tx.rollback();
@@ -427,6 +440,7 @@ bool FrmMember::saveNewMember(double deposit, qint64 cards)
 
     m_pendingPhoto.clear();
     LblStatus->setText(QStringLiteral("Member %1 saved.").arg(id));
+    OfferReceipt(this, receipt);
     ClearControls(this);
     DisableControls(this);
     txtMemberId->setEnabled(true);
@@ -455,15 +469,34 @@ bool FrmMember::updateMember(double deposit, qint64 cards)
                                                                                           : QVariant(MemDt->date());
     const QVariant dob = m_shownDob.isNull() && dtpDOB->date() == m_pickerDob ? Absent() : dobValue();
     const QString title = CmbTitle->currentIndex() < 0 ? m_shownTitle : CmbTitle->currentText();
-    const bool ok = ExecuteStatement(
+    DbTransaction tx;
+    if (!tx.begun())
+        return false;
+    bool ok = ExecuteStatement(
         QStringLiteral("update LibMember set Deposit=Deposit+?,Cardsissued=Cardsissued+?,Remarks='?',name='?',"
                        "CardsAvailable=CardsAvailable+?,IssueDt=?,address='?',city='?',state='?',phone='?',"
                        "title='?',months=?,dob=? where memberid='?'"),
         {depositChange, cardsChange, txtremark->text(), txtname->text().trimmed(), cardsChange, issueDate,
          TxtAdd->text().trimmed(), TxtCity->text().trimmed(), TxtState->text().trimmed(), TxtPhone->text(),
          title, NumericValue(TxtDuration->text()), dob, id});
-    if (ok)
+    // A deposit changed here is money taken or paid back: it gets a receipt.
+    qint64 receipt = 0;
+    if (ok && ToPaise(depositChange) != 0) {
+        QString why;
+        receipt = WriteReceipt(ReceiptKind::Deposit, id, ToPaise(depositChange), &why, 0, {},
+                               QStringLiteral("deposit changed"));
+        if (!receipt) {
+            ShowMessage(QStringLiteral("Error :") + why);
+            ok = false;
+        }
+    }
+    ok = ok && tx.commit();
+    if (!ok)
+        tx.rollback();
+    if (ok) {
         LblStatus->setText(QStringLiteral("Member %1 updated.").arg(id));
+        OfferReceipt(this, receipt);
+    }
     rereadBrowseSet();
     showCounters();
     return ok;
