@@ -20,17 +20,11 @@ QString RupeesFigure(qint64 paise)
     const quint64 whole = quint64(negative ? -paise : paise);
     QString digits = QString::number(whole / 100);
     // Indian grouping: the last three digits, then pairs.
-    QString grouped;
-    if (digits.size() > 3) {
-        grouped = digits.right(3);
-        digits.chop(3);
-        while (digits.size() > 2) {
-            grouped.prepend(QLatin1Char(',') + digits.right(2));
-            digits.chop(2);
-        }
-        grouped.prepend(digits + QLatin1Char(','));
-    } else {
-        grouped = digits;
+    QString grouped = digits.right(3);
+    digits.chop(3);
+    while (!digits.isEmpty()) {
+        grouped.prepend(digits.right(2) + QLatin1Char(','));
+        digits.chop(2);
     }
     return (negative ? QStringLiteral("-") : QString()) + grouped + QLatin1Char('.')
            + QStringLiteral("%1").arg(whole % 100, 2, 10, QLatin1Char('0'));

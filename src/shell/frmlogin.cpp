@@ -1,5 +1,7 @@
 #include "shell/frmlogin.h"
 
+#include "data/schema.h"
+
 #include "shell/apphome.h"
 #include "data/database.h"
 #include "shell/frmbkground.h"
@@ -294,6 +296,10 @@ bool FrmLogin::login()
     globals().UserName = userName.toUpper();
     if (!openMainWindow(userName, permission, true, &error))
         return unreadable(error);
+    if (Schema::takeOpenedLedger())
+        ShowMessage(QStringLiteral("This library now keeps a receipt for every payment at the desk. The deposits its "
+                                   "members hold today were entered as opening receipts."),
+                    QStringLiteral("Receipts"), MsgButtons::Ok, MsgIcon::Information);
     return true;
 }
 

@@ -198,6 +198,17 @@ bool GenerateSampleLibrary(const QString &conn, const SampleSize &size, QString 
             *error = QStringLiteral("cannot start a transaction");
         return false;
     }
+    // The money that changed hands, receipted as the desk would have done.
+    struct Paid
+    {
+        QDate day;
+        QString member;
+        const char *kind;
+        qint64 paise;
+        int accession;
+        QDate issued;
+    };
+    std::vector<Paid> paid;
 
     {
         BatchInsert subjects(conn, QStringLiteral("insert into subjects (Subid,subname)"), 2, &err);
@@ -361,9 +372,12 @@ bool GenerateSampleLibrary(const QString &conn, const SampleSize &size, QString 
                      title, 12 * (1 + pick(3)), today.addYears(-(12 + pick(60))).addDays(-pick(365)),
                      m.cardsReturned * perCard, m.cardsReturned, m.cardsLost});
             issued.add({id, m.cardsIssued, joined, m.cardsIssued * perCard});
-            if (m.cardsReturned)
-                returned.add({id, m.cardsReturned, joined.addDays(pick(std::max<qint64>(1, joined.daysTo(today)))),
-                              m.cardsReturned * perCard});
+            paid.push_back({joined, id, "DEPOSIT", qint64(m.cardsIssued) * perCard * 100, 0, {}});
+            if (m.cardsReturned) {
+                const QDate back = joined.addDays(pick(std::max<qint64>(1, joined.daysTo(today))));
+                returned.add({id, m.cardsReturned, back, m.cardsReturned * perCard});
+                paid.push_back({back, id, "REFUND", -qint64(m.cardsReturned) * perCard * 100, 0, {}});
+            }
         }
     }
 
@@ -402,7 +416,10 @@ bool GenerateSampleLibrary(const QString &conn, const SampleSize &size, QString 
             const QDate issue = back.addDays(-kept);
             const QDate due = issue.addDays(7);
             const int fee = std::max<qint64>(0, due.daysTo(back));
-            out.add({a, QString::number(101 + pick(memberCount)), issue, due, back, fee});
+            const QString member = QString::number(101 + pick(memberCount));
+            out.add({a, member, issue, due, back, fee});
+            if (fee > 0)
+                paid.push_back({back, member, "LATEFEE", qint64(fee) * 100, a, issue});
             cursor[a] = issue.addDays(-1);
         }
     }
@@ -452,6 +469,30 @@ bool GenerateSampleLibrary(const QString &conn, const SampleSize &size, QString 
             out.add({i, when, QString::number(101 + pick(memberCount)), t.name, QString(), QString(),
                      chance(50) ? QString::fromLatin1(kSubjects[t.subject]) : QString(),
                      chance(33) ? QVariant(when.addDays(1 + pick(30))) : QVariant()});
+        }
+    }
+
+    {
+        // Numbered in the order of their days, as a desk would have.
+        std::stable_sort(paid.begin(), paid.end(), [](const Paid &a, const Paid &b) { return a.day < b.day; });
+        BatchInsert out(conn,
+                        QStringLiteral("insert into receipt (receiptno,receiptdt,receipttime,operator,memberid,kind,"
+                                       "paise,accessionno,loanissuedt)"),
+                        9, &err);
+        qint64 number = 0;
+        for (const Paid &p : paid) {
+            out.add({++number, p.day, QStringLiteral("10:00:00"), QStringLiteral("ADMIN"), p.member,
+                     QLatin1String(p.kind), p.paise, p.accession ? QVariant(p.accession) : QVariant(),
+                     p.issued.isValid() ? QVariant(p.issued) : QVariant()});
+        }
+        out.flush();
+        if (err.isEmpty()) {
+            // The desk's receipts follow the last one written here.
+            DbResult r = Db::exec(QStringLiteral("delete from receiptcounter"), {}, conn);
+            if (r.ok)
+                r = Db::exec(QStringLiteral("insert into receiptcounter (lastno) values (?)"), {number}, conn);
+            if (!r.ok)
+                err = r.error;
         }
     }
 

@@ -721,6 +721,13 @@ void TestFrmIssueBook::returnAndLateFee()
                    {due.addDays(-7).toString(Qt::ISODate)}).toInt(), fee);
     QCOMPARE(value("select returndt from bookissue where accessionno = 1 and issuedt = ?",
                    {due.addDays(-7).toString(Qt::ISODate)}).toDate(), kToday);
+    // A fee taken is one receipt of the loan; no fee, no receipt.
+    QCOMPARE(value("select count(*) from receipt").toInt(), fee > 0 ? 1 : 0);
+    if (fee > 0) {
+        QCOMPARE(value("select paise from receipt where kind = 'LATEFEE' and memberid = '101' and accessionno = 1"
+                       " and loanissuedt = ?", {due.addDays(-7)}).toLongLong(), qint64(fee) * 100);
+        QVERIFY(d.button("cmdReceipt")->isVisible());
+    }
     // The earlier loan of the copy and the other open loan are untouched.
     QCOMPARE(value("select returndt from bookissue where issuedt = '2023-01-01'").toDate(), QDate(2023, 1, 12));
     QCOMPARE(value("select latefee from bookissue where issuedt = '2023-01-01'").toInt(), 4);

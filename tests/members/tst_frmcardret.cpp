@@ -14,6 +14,8 @@
 #include <QTreeView>
 #include <QtTest>
 
+#include "../reports/pdftext.h"
+
 #include <memory>
 
 namespace {
@@ -291,6 +293,25 @@ void TestFrmcardret::returnMovesCountersAndWritesRow()
     QCOMPARE(row.value(1).toInt(), 2);
     QCOMPARE(row.value(2).toDate(), QDate::currentDate());
     QCOMPARE(row.value(3).toDouble(), 180.0);
+    // The refund paid is one receipt, money out, offered to the member.
+    const Recordset receipt = OpenRecordset(QStringLiteral("select receiptno,memberid,kind,paise from receipt"));
+    QCOMPARE(receipt.recordCount(), 1);
+    QCOMPARE(receipt.text(1), QStringLiteral("101"));
+    QCOMPARE(receipt.text(2), QStringLiteral("REFUND"));
+    QCOMPARE(receipt.value(3).toLongLong(), -18000);
+    auto *print = w.findChild<QPushButton *>(QStringLiteral("cmdReceipt"));
+    QVERIFY(print && print->isVisible());
+    if (HavePdfToText()) {
+        const QString slip = home.file(QStringLiteral("slip.pdf"));
+        setFileDialogHandler([slip](const FileDialogRequest &) { return slip; });
+        QVERIFY(ClickButton(print));
+        setFileDialogHandler({});
+        const QString text = PdfText(slip).simplified();
+        for (const QString &part : {QStringLiteral("Receipt No. %1").arg(receipt.value(0).toLongLong()),
+                                    QStringLiteral("101 MR. ARORA"), QStringLiteral("Refund of deposit"),
+                                    QStringLiteral("Rs. -180.00"), QStringLiteral("Minus Rupees One Hundred Eighty only")})
+            QVERIFY2(text.contains(part), qPrintable(part + " in: " + text));
+    }
 
     // The list is read again: Occupied stays, Available and Returned move.
     const QStringList after = w.row("101");
@@ -327,6 +348,10 @@ void TestFrmcardret::issueMovesCountersAndWritesRow()
     QCOMPARE(row.value(3).toDouble(), 150.0);
     QCOMPARE(w.row("101").at(2), QStringLiteral("3"));
     QCOMPARE(w.row("101").at(7), QStringLiteral("250"));
+    const Recordset receipt = OpenRecordset(QStringLiteral("select memberid,kind,paise from receipt"));
+    QCOMPARE(receipt.recordCount(), 1);
+    QCOMPARE(receipt.text(1), QStringLiteral("CARD"));
+    QCOMPARE(receipt.value(2).toLongLong(), 15000);
 }
 
 // The list redraws only the member changed; a member registered after the
@@ -451,6 +476,9 @@ void TestFrmcardret::failedTransactionWritesNothing_data()
     QTest::addColumn<QString>("button");
     QTest::newRow("issue") << "cardsissued" << "ChkIssue" << "CmdIssue";
     QTest::newRow("return") << "cardsreturned" << "ChkReturn" << "CmdReturn";
+    // A payment whose receipt cannot be written is not made either.
+    QTest::newRow("issue's receipt") << "receipt" << "ChkIssue" << "CmdIssue";
+    QTest::newRow("return's receipt") << "receipt" << "ChkReturn" << "CmdReturn";
 }
 
 void TestFrmcardret::failedTransactionWritesNothing()
@@ -481,6 +509,7 @@ void TestFrmcardret::failedTransactionWritesNothing()
     QCOMPARE(c.returned, 0);
     QCOMPARE(c.deposit, 200.0);
     QCOMPARE(c.refund, 0.0);
+    QCOMPARE(Db::scalar(QStringLiteral("select lastno from receiptcounter")).toInt(), 0);
 }
 
 void TestFrmcardret::countersReadAgainBeforeChecking()

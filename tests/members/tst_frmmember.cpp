@@ -285,6 +285,13 @@ void TestFrmMember::saveNewMember()
     QCOMPARE(memberValue(id, "issuedt").toString(), QStringLiteral("2004-07-30"));
     QCOMPARE(memberValue(id, "dob").toString(), QStringLiteral("1980-01-15"));
     QVERIFY(memberValue(id, "photopath").isNull());
+    // The deposit taken is the library's first receipt.
+    const Recordset receipt = OpenRecordset(QStringLiteral("select receiptno,memberid,kind,paise from receipt"));
+    QCOMPARE(receipt.recordCount(), 1);
+    QCOMPARE(receipt.value(0).toLongLong(), 1);
+    QCOMPARE(receipt.text(1), id);
+    QCOMPARE(receipt.text(2), QStringLiteral("DEPOSIT"));
+    QCOMPARE(receipt.value(3).toLongLong(), 12000);
     // The save says what it did, with the new member's id.
     QCOMPARE(w.get<QLabel>("LblStatus")->text(), QStringLiteral("Member 101 saved."));
 

@@ -57,6 +57,22 @@ inline const QList<QPair<const char *, const char *>> kLibraryRules{
      "select memberid from libmember where cardsavailable < 0 or cardsissued < 0 or cardsreturned < 0"
      " or cardslost < 0 or deposit < 0 or refund < 0"
      " union all select almirahno from almirah where lasttagno < 0"},
+    {"late fee without its one receipt",
+     "select i.accessionno from bookissue i where i.latefee > 0 and (select count(*) from receipt r"
+     " where r.kind = 'LATEFEE' and r.accessionno = i.accessionno and r.memberid = i.memberid"
+     " and r.loanissuedt = i.issuedt and r.paise = i.latefee * 100) <> 1"},
+    {"late-fee receipt without its fee",
+     "select r.receiptno from receipt r where r.kind = 'LATEFEE' and not exists (select 1 from bookissue i"
+     " where i.accessionno = r.accessionno and i.memberid = r.memberid and i.issuedt = r.loanissuedt"
+     " and i.returndt is not null and i.latefee * 100 = r.paise)"},
+    {"refunds paid differ from their receipts",
+     "select m.memberid from libmember m where round(100 * (select coalesce(sum(c.refund), 0) from cardsreturned c"
+     " where c.memberid = m.memberid)) <> -(select coalesce(sum(r.paise), 0) from receipt r"
+     " where r.kind = 'REFUND' and r.memberid = m.memberid)"},
+    {"receipt numbers with a gap, or beyond the counter",
+     "select 'receipts ' || count(*) || ', highest ' || coalesce(max(receiptno), 0) || ', counter '"
+     " || (select max(lastno) from receiptcounter) from receipt"
+     " having count(*) <> coalesce(max(receiptno), 0) or coalesce(max(receiptno), 0) <> (select max(lastno) from receiptcounter)"},
     {"two copies on one tag of an almirah",
      "select almirahno || '/' || tagno from book where almirahno is not null and tagno is not null"
      " group by almirahno, tagno having count(*) > 1"},
