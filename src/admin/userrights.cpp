@@ -37,6 +37,7 @@ const QList<RightsItem> &RightsItems()
         {QStringLiteral("........Vendor Detail"), QStringLiteral("MnuVendorDtl")},
         {QStringLiteral("........Vendor Labels"), QStringLiteral("MnuVendMail")},
         {QStringLiteral("........Purchase Report"), QStringLiteral("MnuPurchDtl")},
+        {QStringLiteral("....Day's Collection"), QStringLiteral("MnuCollection")},
         {QStringLiteral("Tools"), QStringLiteral("MnuTool")},
         {QStringLiteral("....Software Users"), QStringLiteral("MnuCreateUser")},
         {QStringLiteral("....Add New Library"), QStringLiteral("MnuAddLib")},

@@ -42,7 +42,7 @@ const char *const kRightsItems[] = {
     "mnusub", "mnumembers", "mnumem", "mnucardreturn", "mnubook", "mnupurchase", "mnubookdetail",
     "mnutransaction", "mnuOverdue", "mnureport", "mnumem1", "mnumemDtl", "mnumemlogdtl", "mnubookpurchase", "mnubk",
     "mnuissbk", "mnubklogdtl", "mnulostbook", "mnupublrep", "mnuauthrep", "mnusubrep", "mnuvendrep",
-    "mnuvendordtl", "mnuvendmail", "mnupurchdtl", "mnutool", "mnucreateuser", "mnuaddlib",
+    "mnuvendordtl", "mnuvendmail", "mnupurchdtl", "MnuCollection", "mnutool", "mnucreateuser", "mnuaddlib",
 };
 
 // 100 twips from the left edge shows the hidden side bar.
@@ -210,6 +210,7 @@ void MDIMain::buildMenus()
     m_listReportActions << item(vendorReports, "MnuVendorDtl", QStringLiteral("Vendor Detail"), 0, {});
     m_listReportActions << item(vendorReports, "MnuVendMail", QStringLiteral("Vendor Labels"), 0, {});
     item(vendorReports, "MnuPurchDtl", QStringLiteral("Purchase Report"), 0, QStringLiteral("RepPurchase"));
+    item(report, "MnuCollection", QStringLiteral("Day's &Collection"), 0, QStringLiteral("RepCollection"));
 
     QMenu *tools = menu(nullptr, "MnuTool", QStringLiteral("&Tools"));
     item(tools, "MnuCreateUser", QStringLiteral("Software Users"), 0, QStringLiteral("FrmCreateUser"));
