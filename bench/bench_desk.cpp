@@ -21,6 +21,7 @@
 #include "data/recordset.h"
 #include "members/frmcardret.h"
 #include "members/frmmember.h"
+#include "reports/frmtoday.h"
 #include "shell/application.h"
 #include "shell/apphome.h"
 #include "shell/samplelibrary.h"
@@ -484,6 +485,11 @@ int main(int argc, char **argv)
                         {id});
                 raw.run("insert into cardsissued (memberid,cardsissued,issuedt,deposit) values(?,1,'2026-01-01',100)",
                         {id});
+                // The deposit's receipt, numbered from the counter.
+                raw.run("update receiptcounter set lastno = lastno + 1 returning lastno");
+                raw.run("insert into receipt (receiptno,receiptdt,receipttime,operator,memberid,kind,paise)"
+                        " values ((select lastno from receiptcounter),'2026-01-01','10:00:00','',?,'CARD',10000)",
+                        {id});
                 raw.exec("commit");
                 raw.run("select * from libmember where memberid = ?", {id});
             }));
@@ -508,6 +514,41 @@ int main(int argc, char **argv)
             }));
         }
         line("member window open", size.members, median(ours), median(theirs));
+    }
+    // The Today window: its figures, charts and ten most lent titles.
+    {
+        const QString today = QDate::currentDate().toString(Qt::ISODate);
+        const QString monthAgo = QDate::currentDate().addDays(-29).toString(Qt::ISODate);
+        const QString yearAgo = QDate::currentDate().addMonths(-11).toString(Qt::ISODate);
+        const QString newYear = QDate(QDate::currentDate().year(), 1, 1).toString(Qt::ISODate);
+        std::vector<double> ours, theirs;
+        for (int i = 0; i < repeats; ++i) {
+            ours.push_back(timeOnce([&] {
+                auto *w = new FrmToday;
+                w->show();
+                settle();
+                delete w;
+            }, "today window open"));
+            theirs.push_back(timeOnce([&] {
+                raw.run("select count(*) from bookissue where Issuedt = ?", {today});
+                raw.run("select count(*) from bookissue where returnDt = ?", {today});
+                raw.run("select count(*) from bookissue i join book b on b.accessionno = i.Accessionno"
+                        " where i.returnDt is null and b.statusid = 'O'");
+                raw.run("select count(*) from bookissue i join book b on b.accessionno = i.Accessionno"
+                        " where i.returnDt is null and b.statusid = 'O' and i.Duedt < ?", {today});
+                raw.run("select count(*) from libmember where IssueDt >= ? and IssueDt <= ?", {monthAgo, today});
+                raw.run("select kind, sum(paise) from receipt where receiptdt = ? group by kind", {today});
+                raw.run("select Issuedt, count(*) from bookissue where Issuedt >= ? and Issuedt <= ? group by Issuedt",
+                        {yearAgo, today});
+                raw.run("select returnDt, count(*) from bookissue where returnDt >= ? and returnDt <= ? group by returnDt",
+                        {monthAgo, today});
+                raw.run("select t.name, t.inenglish, count(*) from bookissue i join book b on b.accessionno ="
+                        " i.Accessionno join booktitle t on t.titleid = b.titleid where i.Issuedt >= ? and"
+                        " i.Issuedt <= ? group by t.titleid, t.name, t.inenglish order by 3 desc, 1 limit 10",
+                        {newYear, today});
+            }));
+        }
+        line("today window open", size.loans, median(ours), median(theirs));
     }
     {
         auto *w = new FrmMember;

@@ -38,6 +38,7 @@ const QList<RightsItem> &RightsItems()
         {QStringLiteral("........Vendor Labels"), QStringLiteral("MnuVendMail")},
         {QStringLiteral("........Purchase Report"), QStringLiteral("MnuPurchDtl")},
         {QStringLiteral("....Day's Collection"), QStringLiteral("MnuCollection")},
+        {QStringLiteral("....Today"), QStringLiteral("MnuToday")},
         {QStringLiteral("Tools"), QStringLiteral("MnuTool")},
         {QStringLiteral("....Software Users"), QStringLiteral("MnuCreateUser")},
         {QStringLiteral("....Add New Library"), QStringLiteral("MnuAddLib")},

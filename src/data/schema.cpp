@@ -111,6 +111,8 @@ const char *const kIndexes[] = {
     "create index bookissue_member on bookissue(MemberId, returnDt)",
     // Loans of a period (the history reports' "between dates").
     "create index bookissue_issuedt on bookissue(Issuedt)",
+    // Books back on a day (the Today window, the day's returns).
+    "create index bookissue_returndt on bookissue(returnDt)",
     // No copy can have two open loans, whatever two desks do at once.
     "create unique index bookissue_open_copy on bookissue(Accessionno) where returnDt is null",
     "create index advancedbooking_title on advancedbooking(title)",

@@ -296,6 +296,12 @@ bool FrmLogin::login()
     globals().UserName = userName.toUpper();
     if (!openMainWindow(userName, permission, true, &error))
         return unreadable(error);
+    // The day's figures greet a user who may see them.
+    if (MDIMain *main = MDIMain::instance()) {
+        QAction *today = main->menuAction(QStringLiteral("MnuToday"));
+        if (today && today->isEnabled() && main->isReachable(today))
+            main->showChild(QStringLiteral("FrmToday"));
+    }
     if (Schema::takeOpenedLedger())
         ShowMessage(QStringLiteral("This library now keeps a receipt for every payment at the desk. The deposits its "
                                    "members hold today were entered as opening receipts."),

@@ -42,7 +42,7 @@ const char *const kRightsItems[] = {
     "mnusub", "mnumembers", "mnumem", "mnucardreturn", "mnubook", "mnupurchase", "mnubookdetail",
     "mnutransaction", "mnuOverdue", "mnureport", "mnumem1", "mnumemDtl", "mnumemlogdtl", "mnubookpurchase", "mnubk",
     "mnuissbk", "mnubklogdtl", "mnulostbook", "mnupublrep", "mnuauthrep", "mnusubrep", "mnuvendrep",
-    "mnuvendordtl", "mnuvendmail", "mnupurchdtl", "MnuCollection", "mnutool", "mnucreateuser", "mnuaddlib",
+    "mnuvendordtl", "mnuvendmail", "mnupurchdtl", "MnuCollection", "MnuToday", "mnutool", "mnucreateuser", "mnuaddlib",
 };
 
 // 100 twips from the left edge shows the hidden side bar.
@@ -224,6 +224,13 @@ void MDIMain::buildMenus()
     });
 
     m_windowMenu = menu(nullptr, "MnuWindow", QStringLiteral("&Windows"));
+    // Kept by the main window: the menu's window list is made anew each time.
+    m_todayAction = new QAction(QStringLiteral("&Today"), this);
+    m_todayAction->setObjectName(QStringLiteral("MnuToday"));
+    m_todayAction->setProperty("childWindow", QStringLiteral("FrmToday"));
+    m_parentOf.insert(m_todayAction, m_windowMenu->menuAction());
+    connect(m_todayAction, &QAction::triggered, this, [this] { showChild(QStringLiteral("FrmToday")); });
+    m_windowMenu->addAction(m_todayAction);
     connect(m_windowMenu, &QMenu::aboutToShow, this, &MDIMain::fillWindowMenu);
 
     QMenu *help = menu(nullptr, "MnuHelp", QStringLiteral("&Help"));
@@ -273,6 +280,8 @@ void MDIMain::setListReportRunner(std::function<void(const QString &)> runner)
 void MDIMain::fillWindowMenu()
 {
     m_windowMenu->clear();
+    m_windowMenu->addAction(m_todayAction);
+    m_windowMenu->addSeparator();
     const auto subs = m_mdi->subWindowList();
     int n = 0;
     for (QMdiSubWindow *sub : subs) {

@@ -103,6 +103,7 @@ private:
     QMdiArea *m_mdi = nullptr;
     SideBar *m_sideBar = nullptr;
     FrmBkGround *m_background = nullptr;
+    QAction *m_todayAction = nullptr;
     QMenu *m_windowMenu = nullptr;
     QHash<QString, QPointer<QMdiSubWindow>> m_children;
     bool m_activated = false;

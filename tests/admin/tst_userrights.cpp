@@ -44,8 +44,8 @@ void TestUserRights::countLevel()
 void TestUserRights::rightsList()
 {
     const QList<RightsItem> &items = RightsItems();
-    // The 36 items of the menu tree, and Back Up and Restore under File.
-    QCOMPARE(items.size(), 38);
+    // The 37 items of the menu tree, and Back Up and Restore under File.
+    QCOMPARE(items.size(), 39);
     QCOMPARE(items.first().text, QStringLiteral("File"));
     QCOMPARE(items.at(3).menu, QStringLiteral("MnuBackup"));
     QCOMPARE(items.at(4).menu, QStringLiteral("MnuRestore"));

@@ -35,6 +35,7 @@ private slots:
     void rightsHideMenuItems();
     void rightsNamesAreTheListed_data();
     void rightsNamesAreTheListed();
+    void loginOpensToday();
     void childWindowsOpenOnceAndComeToFront();
     void sideBarGroups();
     void sideBarOffersOnlyWindowsThatExist();
@@ -65,7 +66,14 @@ MDIMain *TestMdiMain::loginAs(TestHome &home, const QString &user)
 {
     Q_UNUSED(home);
     const std::unique_ptr<FrmLogin> login(FillLogin(QStringLiteral("CITY"), user, QString()));
-    return PressLogin(login.get()) ? MDIMain::instance() : nullptr;
+    if (!PressLogin(login.get()))
+        return nullptr;
+    // Login greets the user with the Today window; these tests start from
+    // an empty desk, as after closing it.
+    MDIMain *main = MDIMain::instance();
+    if (QWidget *today = main->childWindow(QStringLiteral("FrmToday")))
+        CloseChildWindow(today);
+    return main;
 }
 
 MDIMain *TestMdiMain::shownMainWindow(TestHome &home)
@@ -177,6 +185,19 @@ void TestMdiMain::rightsNamesAreTheListed()
     QFETCH(QString, name);
     QFETCH(bool, listed);
     QCOMPARE(IsRightsMenuItem(name), listed);
+}
+
+void TestMdiMain::loginOpensToday()
+{
+    TestHome home;
+    QVERIFY(!AddLibraryThroughWindow(home, QStringLiteral("CITY")).isEmpty());
+    const std::unique_ptr<FrmLogin> login(FillLogin(QStringLiteral("CITY"), QStringLiteral("A"), QString()));
+    QVERIFY(PressLogin(login.get()));
+    MDIMain *main = MDIMain::instance();
+    QVERIFY(main);
+    QVERIFY(main->childWindow(QStringLiteral("FrmToday")));
+    QCOMPARE(main->mdiArea()->subWindowList().size(), 1);
+    QVERIFY(home.messages.isEmpty());
 }
 
 void TestMdiMain::childWindowsOpenOnceAndComeToFront()
