@@ -44,6 +44,12 @@ LoanOutcome WriteIssue(qlonglong accessionNo, const QString &memberId, const QDa
     if (!ExecuteStatement(QStringLiteral("insert into bookissue (Accessionno,MemberId,Issuedt,Duedt) values (?,'?',#?#,#?#)"),
                           {accessionNo, memberId, issued, due}))
         return LoanOutcome::Failed;
+    // One more loan of the title this year, for the most lent titles.
+    if (!ExecuteStatement(QStringLiteral("insert into titleloans (titleid, loanyear, loans) select titleid, ?, 1 from book"
+                                         " where accessionno = ? and titleid is not null"
+                                         " on conflict (titleid, loanyear) do update set loans = titleloans.loans + 1"),
+                          {issued.year(), accessionNo}))
+        return LoanOutcome::Failed;
     if (!tx.commit()) {
         ReportDataError(QStringLiteral("Error :") + QStringLiteral("the issue could not be saved"));
         return LoanOutcome::Failed;

@@ -93,10 +93,13 @@ const char *const kTables[] = {
     " paise integer not null default 0, accessionno integer, loanissuedt date, cancels integer,"
     " remarks text collate nocase)",
     "create table receiptcounter (lastno integer not null default 0)",
+    // How often each title was lent in each year, kept with every issue, so
+    // the most lent titles are read without counting every loan.
+    "create table titleloans (titleid integer, loanyear integer, loans integer not null default 0)",
 };
 
 // Tables a library of an older version may lack: made when it is opened.
-const char *const kLaterTables[] = {"loanrules", "holiday", "reminder", "receipt", "receiptcounter"};
+const char *const kLaterTables[] = {"loanrules", "holiday", "reminder", "receipt", "receiptcounter", "titleloans"};
 
 const char *const kIndexes[] = {
     "create index book_title on book(titleid)",
@@ -130,6 +133,7 @@ const char *const kIndexes[] = {
     "create index reminder_loan on reminder(accessionno, memberid)",
     "create index receipt_day on receipt(receiptdt)",
     "create index receipt_member on receipt(memberid)",
+    "create unique index titleloans_key on titleloans(titleid, loanyear)",
 };
 
 const char *const kRows[] = {
@@ -216,6 +220,40 @@ bool openLedger(const QString &connection, QString *error)
 
 } // namespace
 
+bool countTitleLoans(const QString &connection, QString *error)
+{
+    // Loans a day per title, gathered into years here: the same statement
+    // on either engine.
+    const Recordset days = Db::query(QStringLiteral("select b.titleid, i.Issuedt, count(*) from bookissue i"
+                                                    " join book b on b.accessionno = i.Accessionno"
+                                                    " where b.titleid is not null group by b.titleid, i.Issuedt"),
+                                     {}, connection, error);
+    if (days.failed())
+        return false;
+    QHash<QPair<qint64, int>, qint64> years;
+    for (int r = 0; r < days.recordCount(); ++r) {
+        const QDate day = days.valueAt(r, 1).toDate();
+        if (day.isValid())
+            years[{days.valueAt(r, 0).toLongLong(), day.year()}] += days.valueAt(r, 2).toLongLong();
+    }
+    const DbResult cleared = Db::exec(QStringLiteral("delete from titleloans"), {}, connection);
+    if (!cleared.ok) {
+        if (error)
+            *error = cleared.error;
+        return false;
+    }
+    for (auto it = years.cbegin(); it != years.cend(); ++it) {
+        const DbResult w = Db::exec(QStringLiteral("insert into titleloans (titleid, loanyear, loans) values (?,?,?)"),
+                                    {it.key().first, it.key().second, it.value()}, connection);
+        if (!w.ok) {
+            if (error)
+                *error = w.error;
+            return false;
+        }
+    }
+    return true;
+}
+
 bool takeOpenedLedger()
 {
     const bool opened = s_openedLedger;
@@ -296,6 +334,11 @@ bool upgrade(const QString &connection, QString *error)
         return undo(QStringLiteral("the receipt counter could not be made"));
     if (missing.contains(QStringLiteral("receipt")) && !openLedger(connection, &why))
         return undo(why);
+    if (missing.contains(QStringLiteral("titleloans"))
+        && (!Db::exec(QStringLiteral("create unique index titleloans_key on titleloans(titleid, loanyear)"), {},
+                      connection).ok
+            || !countTitleLoans(connection, &why)))
+        return undo(why.isEmpty() ? QStringLiteral("the loans of each title could not be counted") : why);
     for (const auto &[table, columns] : tableColumns()) {
         for (const ColumnDef &c : columns) {
             if (!missing.contains(table + QLatin1Char('.') + c.name))

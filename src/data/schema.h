@@ -40,6 +40,10 @@ bool isDateColumn(const QString &columnName);
 
 QStringList tableNames();
 
+// Counts again, inside the caller's transaction, how often each title was
+// lent in each year (the table the issue keeps up to date).
+bool countTitleLoans(const QString &connection, QString *error = nullptr);
+
 // True once after a library made before receipts were kept was brought up
 // to date and its members' deposits entered as opening receipts.
 bool takeOpenedLedger();

@@ -191,10 +191,9 @@ bool FrmToday::refresh()
     showCharts(issues, returns, months, monthStart);
 
     const Recordset top = OpenRecordset(
-        QStringLiteral("select t.name, t.inenglish, count(*) from bookissue i join book b on b.accessionno = i.Accessionno"
-                       " join booktitle t on t.titleid = b.titleid where i.Issuedt >= #?# and i.Issuedt <= #?#"
-                       " group by t.titleid, t.name, t.inenglish order by 3 desc, 1 limit 10"),
-        {QDate(today.year(), 1, 1), today}, &why);
+        QStringLiteral("select t.name, t.inenglish, l.loans from titleloans l join booktitle t on t.titleid = l.titleid"
+                       " where l.loanyear = ? order by 3 desc, 1 limit 10"),
+        {today.year()}, &why);
     if (top.failed())
         return fail();
     m_top.clear();

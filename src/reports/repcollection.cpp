@@ -11,12 +11,14 @@
 #include "widgets/controls.h"
 #include "widgets/datefield.h"
 #include "widgets/message.h"
+#include "widgets/receiptslip.h"
 
 #include <QDateEdit>
 #include <QDir>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QSaveFile>
 #include <QVBoxLayout>
@@ -71,6 +73,24 @@ void RepCollection::setupUi()
     lblSummary->setFrameShape(QFrame::StyledPanel);
     lblSummary->setMargin(8);
     layout->addWidget(lblSummary, 1);
+    // One receipt by its number: printed again for the payer, or cancelled
+    // by a reversing receipt.
+    auto *one = new QHBoxLayout;
+    txtReceiptNo = new QLineEdit(this);
+    txtReceiptNo->setObjectName(QStringLiteral("txtReceiptNo"));
+    txtReceiptNo->setMaximumWidth(120);
+    auto *numberLabel = new QLabel(QStringLiteral("Receipt N&o."), this);
+    numberLabel->setBuddy(txtReceiptNo);
+    cmdReprint = new QPushButton(QStringLiteral("&Reprint..."), this);
+    cmdReprint->setObjectName(QStringLiteral("cmdReprint"));
+    cmdCancelReceipt = new QPushButton(QStringLiteral("Cancel Rece&ipt..."), this);
+    cmdCancelReceipt->setObjectName(QStringLiteral("cmdCancelReceipt"));
+    one->addWidget(numberLabel);
+    one->addWidget(txtReceiptNo);
+    one->addWidget(cmdReprint);
+    one->addWidget(cmdCancelReceipt);
+    one->addStretch(1);
+    layout->addLayout(one);
     auto *buttons = new QHBoxLayout;
     auto button = [&](const char *name, const QString &caption) {
         auto *b = new QPushButton(caption, this);
@@ -90,6 +110,67 @@ void RepCollection::setupUi()
     connect(cmdPdf, &QPushButton::clicked, this, &RepCollection::exportPdf);
     connect(cmdCsv, &QPushButton::clicked, this, &RepCollection::exportCsv);
     connect(CmdExit, &QPushButton::clicked, this, [this] { CloseChildWindow(this); });
+    connect(cmdReprint, &QPushButton::clicked, this, &RepCollection::reprint);
+    connect(cmdCancelReceipt, &QPushButton::clicked, this, &RepCollection::cancelReceipt);
+}
+
+bool RepCollection::typedReceipt(Receipt *receipt)
+{
+    bool ok = false;
+    const qint64 number = txtReceiptNo->text().trimmed().toLongLong(&ok);
+    if (!ok || number <= 0) {
+        ShowMessage(QStringLiteral("Enter the number of a receipt"));
+        txtReceiptNo->setFocus();
+        txtReceiptNo->selectAll();
+        return false;
+    }
+    QString why;
+    if (!ReadReceipt(number, receipt, &why)) {
+        ShowMessage(why);
+        txtReceiptNo->setFocus();
+        txtReceiptNo->selectAll();
+        return false;
+    }
+    return true;
+}
+
+void RepCollection::reprint()
+{
+    Receipt r;
+    if (!typedReceipt(&r))
+        return;
+    const QString path = AskFileName(
+        {FileDialogKind::Save, QStringLiteral("Receipt"),
+         QDir(globals().AppFolder).absoluteFilePath(QStringLiteral("Receipt %1.pdf").arg(r.number)),
+         QStringLiteral("PDF files (*.pdf)")},
+        this);
+    if (path.isEmpty())
+        return;
+    QString why;
+    if (!WriteReceiptSlip(r, path, &why))
+        ShowMessage(why);
+    else
+        ShowDone(QStringLiteral("Receipt %1 written to %2").arg(r.number).arg(QDir::toNativeSeparators(path)), this);
+}
+
+void RepCollection::cancelReceipt()
+{
+    Receipt r;
+    if (!typedReceipt(&r))
+        return;
+    if (!AskYesNo(QStringLiteral("Cancel receipt %1 of member %2 for Rs. %3? A receipt reversing it will be written.")
+                      .arg(r.number)
+                      .arg(r.memberId, RupeesFigure(r.paise)),
+                  QStringLiteral("Cancel Receipt"), this))
+        return;
+    QString why;
+    const qint64 reversal = CancelReceipt(r.number, QStringLiteral("cancels receipt %1").arg(r.number), &why);
+    if (!reversal) {
+        ShowMessage(why);
+        return;
+    }
+    refresh();
+    ShowDone(QStringLiteral("Receipt %1 cancelled by receipt %2").arg(r.number).arg(reversal), this);
 }
 
 bool RepCollection::period(QDate *from, QDate *to)

@@ -2,7 +2,9 @@
 
 #include <QWidget>
 
+struct Receipt;
 class QDateEdit;
+class QLineEdit;
 class QLabel;
 class QPushButton;
 
@@ -26,9 +28,14 @@ private:
     void preview();
     void exportPdf();
     void exportCsv();
+    bool typedReceipt(Receipt *receipt);
+    void reprint();
+    void cancelReceipt();
 
     QDateEdit *DtpFdt, *DtpTdt;
     QLabel *lblSummary;
     QPushButton *CmdPrint, *cmdPdf, *cmdCsv, *CmdExit;
+    QLineEdit *txtReceiptNo;
+    QPushButton *cmdReprint, *cmdCancelReceipt;
     QString m_opening, m_closing;
 };

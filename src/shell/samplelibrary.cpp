@@ -1,5 +1,7 @@
 #include "shell/samplelibrary.h"
 
+#include "data/schema.h"
+
 #include "data/database.h"
 #include "data/globals.h"
 #include "data/recordset.h"
@@ -472,6 +474,8 @@ bool GenerateSampleLibrary(const QString &conn, const SampleSize &size, QString 
         }
     }
 
+    if (err.isEmpty())
+        Schema::countTitleLoans(conn, &err);
     {
         // Numbered in the order of their days, as a desk would have.
         std::stable_sort(paid.begin(), paid.end(), [](const Paid &a, const Paid &b) { return a.day < b.day; });

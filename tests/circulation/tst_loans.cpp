@@ -59,6 +59,7 @@ private:
 
 private slots:
     void issueWritesLoanCardAndStatus();
+    void issuesCountTheTitleInItsYear();
     void issueOfACopyAnotherDeskTook();
     void issueWithoutFreeCardUndoesTheCopy();
     void issueWhoseLoanInsertFailsWritesNothing();
@@ -284,6 +285,28 @@ void TestLoans::unreturnedCopyCannotBeLentTwice()
     QVERIFY(!addLoan(1, "102", QDate(2024, 3, 2), QDate(2024, 3, 9)));
     QVERIFY(addLoan(1, "102", QDate(2024, 1, 2), QDate(2024, 1, 9), QDate(2024, 1, 5)));
     QCOMPARE(openLoans(1), 1);
+}
+
+// Each issue counts one loan of its title in the year of the issue; a
+// return counts nothing.
+void TestLoans::issuesCountTheTitleInItsYear()
+{
+    TestHome home;
+    QVERIFY(home.isValid());
+    QVERIFY(twoCopies());
+    QVERIFY(addBook({3, "GODAN"}));
+    QCOMPARE(WriteIssue(1, "101", QDate(2025, 12, 31), QDate(2026, 1, 7)), LoanOutcome::Done);
+    QCOMPARE(WriteReturn(1, "101", QDate(2026, 1, 2)).outcome, LoanOutcome::Done);
+    QCOMPARE(WriteIssue(1, "102", QDate(2026, 1, 3), QDate(2026, 1, 10)), LoanOutcome::Done);
+    QCOMPARE(WriteIssue(3, "101", QDate(2026, 1, 3), QDate(2026, 1, 10)), LoanOutcome::Done);
+    QCOMPARE(WriteIssue(2, "101", QDate(2026, 1, 4), QDate(2026, 1, 11)), LoanOutcome::Done);
+    const Recordset rs = Db::query(QStringLiteral("select t.name, l.loanyear, l.loans from titleloans l join booktitle t"
+                                                  " on t.titleid = l.titleid order by 2, 1"));
+    QStringList got;
+    for (int r = 0; r < rs.recordCount(); ++r)
+        got << QStringLiteral("%1 %2 %3").arg(rs.valueAt(r, 0).toString()).arg(rs.valueAt(r, 1).toInt()).arg(
+                   rs.valueAt(r, 2).toInt());
+    QCOMPARE(got, (QStringList{"GODAN 2025 1", "GABAN 2026 1", "GODAN 2026 2"}));
 }
 
 int main(int argc, char **argv)

@@ -153,13 +153,40 @@ void TestRepCollection::byOperatorWithCancelledReceipts()
              qPrintable(missing + " in " + text));
     QVERIFY2(text.contains(QLatin1String("Receipts : 5 Net collection : Rs. 412.00")), qPrintable(text));
 
+    // Receipt 3 (SITA's fee) was taken by mistake: cancelled at the window.
+    QVERIFY(TypeInto(w, "txtReceiptNo", QStringLiteral("3")));
+    QVERIFY(ClickButton(w, "cmdCancelReceipt"));
+    QCOMPARE(m_home->messages.size(), 1);
+    QCOMPARE(m_home->messages.first().text,
+             QStringLiteral("Cancel receipt 3 of member 102 for Rs. 12.00? A receipt reversing it will be written."));
+    QCOMPARE(m_home->statusLines, QStringList{"Receipt 3 cancelled by receipt 6"});
+    QCOMPARE(summaryLine(w, QStringLiteral("Net collection")), QStringLiteral("Net collection: Rs. 400.00"));
+    m_home->clearMessages();
+    QVERIFY(ClickButton(w, "cmdCancelReceipt"));
+    QCOMPARE(m_home->messageTexts().last(), QStringLiteral("Receipt 3 was cancelled by receipt 6."));
+    m_home->clearMessages();
+    if (HavePdfToText()) {
+        const QString slip = m_home->file(QStringLiteral("again.pdf"));
+        setFileDialogHandler([slip](const FileDialogRequest &) { return slip; });
+        QVERIFY(TypeInto(w, "txtReceiptNo", QStringLiteral("1")));
+        QVERIFY(ClickButton(w, "cmdReprint"));
+        const QString text = PdfText(slip).simplified();
+        QVERIFY2(text.contains(QLatin1String("Receipt No. 1")) && text.contains(QLatin1String("Rupees Five Hundred only"))
+                     && text.contains(QLatin1String("Received by: RAMLAL")),
+                 qPrintable(text));
+    }
+    QVERIFY(TypeInto(w, "txtReceiptNo", QStringLiteral("99")));
+    QVERIFY(ClickButton(w, "cmdReprint"));
+    QCOMPARE(m_home->messageTexts(), QStringList{"There is no receipt 99."});
+    m_home->clearMessages();
+
     const QString csv = m_home->file(QStringLiteral("collection.csv"));
     setFileDialogHandler([csv](const FileDialogRequest &) { return csv; });
     QVERIFY(ClickButton(w, "cmdCsv"));
     QFile f(csv);
     QVERIFY(f.open(QIODevice::ReadOnly));
     const QStringList lines = QString::fromUtf8(f.readAll()).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
-    QCOMPARE(lines.size(), 6);
+    QCOMPARE(lines.size(), 7);
     QCOMPARE(lines.at(5), QStringLiteral("5,14/12/2026,%1,RAMLAL,101,CANCEL,-3.00,,2,fee waived")
                               .arg(lines.at(5).section(QLatin1Char(','), 2, 2)));
 }
