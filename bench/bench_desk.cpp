@@ -520,7 +520,6 @@ int main(int argc, char **argv)
         const QString today = QDate::currentDate().toString(Qt::ISODate);
         const QString monthAgo = QDate::currentDate().addDays(-29).toString(Qt::ISODate);
         const QString yearAgo = QDate::currentDate().addMonths(-11).toString(Qt::ISODate);
-        const QString newYear = QDate(QDate::currentDate().year(), 1, 1).toString(Qt::ISODate);
         std::vector<double> ours, theirs;
         for (int i = 0; i < repeats; ++i) {
             ours.push_back(timeOnce([&] {
@@ -542,10 +541,9 @@ int main(int argc, char **argv)
                         {yearAgo, today});
                 raw.run("select returnDt, count(*) from bookissue where returnDt >= ? and returnDt <= ? group by returnDt",
                         {monthAgo, today});
-                raw.run("select t.name, t.inenglish, count(*) from bookissue i join book b on b.accessionno ="
-                        " i.Accessionno join booktitle t on t.titleid = b.titleid where i.Issuedt >= ? and"
-                        " i.Issuedt <= ? group by t.titleid, t.name, t.inenglish order by 3 desc, 1 limit 10",
-                        {newYear, today});
+                raw.run("select t.name, t.inenglish, l.loans from titleloans l join booktitle t on t.titleid ="
+                        " l.titleid where l.loanyear = ? order by 3 desc, 1 limit 10",
+                        {QDate::currentDate().year()});
             }));
         }
         line("today window open", size.loans, median(ours), median(theirs));
