@@ -776,6 +776,8 @@ void TestFrmMember::saveKeepsCountersMovedElsewhere()
     QCOMPARE(memberValue("101", "cardsissued").toInt(), 3);
     QCOMPARE(memberValue("101", "cardsavailable").toInt(), 2);
     QCOMPARE(memberValue("101", "deposit").toDouble(), 300.0);
+    // Saves that took no money wrote no receipt.
+    QCOMPARE(Db::scalar("select count(*) from receipt").toInt(), 0);
 }
 
 void TestFrmMember::deleteAsksFirst()
