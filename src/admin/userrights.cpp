@@ -21,6 +21,7 @@ const QList<RightsItem> &RightsItems()
         {QStringLiteral("....Find and Update"), QStringLiteral("mnubookdetail")},
         {QStringLiteral("....Transactions"), QStringLiteral("mnutransaction")},
         {QStringLiteral("....Overdue Books"), QStringLiteral("mnuOverdue")},
+        {QStringLiteral("....Print Labels"), QStringLiteral("mnuLabels")},
         {QStringLiteral("Report"), QStringLiteral("mnureport")},
         {QStringLiteral("....Member Reports"), QStringLiteral("mnumem1")},
         {QStringLiteral("........Member Details"), QStringLiteral("MnuMemDtl")},

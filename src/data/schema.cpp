@@ -96,10 +96,12 @@ const char *const kTables[] = {
     // How often each title was lent in each year, kept with every issue, so
     // the most lent titles are read without counting every loan.
     "create table titleloans (titleid integer, loanyear integer, loans integer not null default 0)",
+    // The day each copy's spine label was last printed.
+    "create table booklabel (accessionno integer, printeddt date)",
 };
 
 // Tables a library of an older version may lack: made when it is opened.
-const char *const kLaterTables[] = {"loanrules", "holiday", "reminder", "receipt", "receiptcounter", "titleloans"};
+const char *const kLaterTables[] = {"loanrules", "holiday", "reminder", "receipt", "receiptcounter", "titleloans", "booklabel"};
 
 const char *const kIndexes[] = {
     "create index book_title on book(titleid)",
@@ -134,6 +136,7 @@ const char *const kIndexes[] = {
     "create index receipt_day on receipt(receiptdt)",
     "create index receipt_member on receipt(memberid)",
     "create unique index titleloans_key on titleloans(titleid, loanyear)",
+    "create index booklabel_accession on booklabel(accessionno)",
 };
 
 const char *const kRows[] = {

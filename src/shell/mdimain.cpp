@@ -40,7 +40,7 @@ MDIMain *g_main = nullptr;
 const char *const kRightsItems[] = {
     "mnufile", "MnuLibDtl", "mnuvendor", "MnuBackup", "MnuRestore", "mnubookmaster", "mnuauthor", "mnupublisher", "mnutitle",
     "mnusub", "mnumembers", "mnumem", "mnucardreturn", "mnubook", "mnupurchase", "mnubookdetail",
-    "mnutransaction", "mnuOverdue", "mnureport", "mnumem1", "mnumemDtl", "mnumemlogdtl", "mnubookpurchase", "mnubk",
+    "mnutransaction", "mnuOverdue", "mnuLabels", "mnureport", "mnumem1", "mnumemDtl", "mnumemlogdtl", "mnubookpurchase", "mnubk",
     "mnuissbk", "mnubklogdtl", "mnulostbook", "mnupublrep", "mnuauthrep", "mnusubrep", "mnuvendrep",
     "mnuvendordtl", "mnuvendmail", "mnupurchdtl", "MnuCollection", "MnuToday", "mnutool", "mnucreateuser", "mnuaddlib",
 };
@@ -193,6 +193,7 @@ void MDIMain::buildMenus()
     item(book, "mnubookdetail", QStringLiteral("Find and Update"), 'D', QStringLiteral("FrmQuery"));
     item(book, "mnutransaction", QStringLiteral("Transactions"), 'I', QStringLiteral("FrmIssueBook"));
     item(book, "mnuOverdue", QStringLiteral("&Overdue Books"), 0, QStringLiteral("FrmOverdue"));
+    item(book, "mnuLabels", QStringLiteral("Print &Labels\u2026"), 0, QStringLiteral("FrmLabels"));
 
     QMenu *report = menu(nullptr, "mnureport", QStringLiteral("&Report"));
     QMenu *memberReports = menu(report, "mnumem1", QStringLiteral("Member Reports"));
