@@ -16,6 +16,7 @@ const QList<RightsItem> &RightsItems()
         {QStringLiteral("Members"), QStringLiteral("MnuMembers")},
         {QStringLiteral("....Member Details"), QStringLiteral("MnuMem")},
         {QStringLiteral("....Card Transactions"), QStringLiteral("mnucardreturn")},
+        {QStringLiteral("....Print Member Cards"), QStringLiteral("mnuMemberCards")},
         {QStringLiteral("Book"), QStringLiteral("MnuBook")},
         {QStringLiteral("....Purchase"), QStringLiteral("mnupurchase")},
         {QStringLiteral("....Find and Update"), QStringLiteral("mnubookdetail")},

@@ -39,7 +39,7 @@ MDIMain *g_main = nullptr;
 // Menu items that a user's rights rows may hide.
 const char *const kRightsItems[] = {
     "mnufile", "MnuLibDtl", "mnuvendor", "MnuBackup", "MnuRestore", "mnubookmaster", "mnuauthor", "mnupublisher", "mnutitle",
-    "mnusub", "mnumembers", "mnumem", "mnucardreturn", "mnubook", "mnupurchase", "mnubookdetail",
+    "mnusub", "mnumembers", "mnumem", "mnucardreturn", "mnuMemberCards", "mnubook", "mnupurchase", "mnubookdetail",
     "mnutransaction", "mnuOverdue", "mnuLabels", "mnureport", "mnumem1", "mnumemDtl", "mnumemlogdtl", "mnubookpurchase", "mnubk",
     "mnuissbk", "mnubklogdtl", "mnulostbook", "mnupublrep", "mnuauthrep", "mnusubrep", "mnuvendrep",
     "mnuvendordtl", "mnuvendmail", "mnupurchdtl", "MnuCollection", "MnuToday", "mnutool", "mnucreateuser", "mnuaddlib",
@@ -187,6 +187,7 @@ void MDIMain::buildMenus()
     QMenu *members = menu(nullptr, "MnuMembers", QStringLiteral("&Members"));
     item(members, "MnuMem", QStringLiteral("&Member Details"), 'M', QStringLiteral("FrmMember"));
     item(members, "mnucardreturn", QStringLiteral("Card Transactions"), 'R', QStringLiteral("Frmcardret"));
+    item(members, "mnuMemberCards", QStringLiteral("Print Member &Cards\u2026"), 0, QStringLiteral("FrmMemberCards"));
 
     QMenu *book = menu(nullptr, "MnuBook", QStringLiteral("&Book"));
     item(book, "mnupurchase", QStringLiteral("P&urchase"), 'U', QStringLiteral("FrmBookPurchase"));

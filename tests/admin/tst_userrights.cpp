@@ -44,13 +44,13 @@ void TestUserRights::countLevel()
 void TestUserRights::rightsList()
 {
     const QList<RightsItem> &items = RightsItems();
-    // The 38 items of the menu tree, and Back Up and Restore under File.
-    QCOMPARE(items.size(), 40);
+    // The 39 items of the menu tree, and Back Up and Restore under File.
+    QCOMPARE(items.size(), 41);
     QCOMPARE(items.first().text, QStringLiteral("File"));
     QCOMPARE(items.at(3).menu, QStringLiteral("MnuBackup"));
     QCOMPARE(items.at(4).menu, QStringLiteral("MnuRestore"));
     QCOMPARE(CountLevel(items.at(4).text), 2);
-    QCOMPARE(items.at(21).menu, QStringLiteral("MnuMemDtl"));
+    QCOMPARE(items.at(22).menu, QStringLiteral("MnuMemDtl"));
     QCOMPARE(items.last().menu, QStringLiteral("MnuAddLib"));
     QSet<QString> seen;
     for (const RightsItem &item : items) {
