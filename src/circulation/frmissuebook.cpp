@@ -4,6 +4,7 @@
 #include "circulation/loans.h"
 #include "widgets/recordlistmodel.h"
 #include "data/clock.h"
+#include "data/globals.h"
 #include "data/statements.h"
 #include "shell/childwindows.h"
 #include "shell/mdimain.h"
@@ -16,6 +17,8 @@
 #include "widgets/routines.h"
 
 #include <QApplication>
+#include <QCheckBox>
+#include <QSettings>
 #include <QDateEdit>
 #include <QFocusEvent>
 #include <QFrame>
@@ -242,6 +245,18 @@ void FrmIssueBook::setupUi()
     bookLayout->addWidget(labelled(bookBox, QStringLiteral("Subject "), txtSubject), 3, 0);
     bookLayout->addWidget(labelled(bookBox, QStringLiteral("Issue Date "), DTPIssue), 4, 0);
     bookLayout->addWidget(labelled(bookBox, QStringLiteral("Due Date "), DTPDue), 4, 1);
+
+    // With a scanner, a book scanned for the member at the desk goes out at
+    // once; off by default, so a typed number waits for the Issue button.
+    chkIssueOnScan = new QCheckBox(QStringLiteral("Issue on sca&n"), bookBox);
+    chkIssueOnScan->setObjectName(QStringLiteral("chkIssueOnScan"));
+    chkIssueOnScan->setChecked(QSettings(HomeSettingsFile(), QSettings::IniFormat)
+                                   .value(QStringLiteral("desk/issueOnScan"), false)
+                                   .toBool());
+    connect(chkIssueOnScan, &QCheckBox::toggled, this, [](bool on) {
+        QSettings(HomeSettingsFile(), QSettings::IniFormat).setValue(QStringLiteral("desk/issueOnScan"), on);
+    });
+    bookLayout->addWidget(chkIssueOnScan, 0, 1);
 
     auto *buttons = new QHBoxLayout;
     cmdIssueBook = MakeButton(desk, "cmdIssueBook", QStringLiteral("&Issue Book"));
@@ -483,6 +498,12 @@ bool FrmIssueBook::lookUpMember(Trigger how)
             return false;
         }
         if (member.isEmpty()) {
+            // Nobody at the desk and a book scanned: the number is no member,
+            // but a copy that is out. Its borrower is looked up and its
+            // return offered.
+            if (how == Trigger::Enter && m_memberId.isEmpty() && offerReturnOfScannedCopy(id))
+                return false;
+            QApplication::beep();
             ShowMessage(kNoMember);
             // An id handed over for a member who does not exist leaves the
             // member at the desk as it was.
@@ -664,6 +685,7 @@ void FrmIssueBook::lookUpBook(Trigger how)
         }
     }
     if (book.isEmpty()) {
+        QApplication::beep(); // a refused scan is heard at the desk
         ShowMessage(QStringLiteral("Invalid Accession No"));
         cmdIssueBook->setEnabled(false);
         clearBookFields();
@@ -673,6 +695,7 @@ void FrmIssueBook::lookUpBook(Trigger how)
     if (status == QLatin1String("O") && offerReturnOf(*accession))
         return;
     if (status == QLatin1String("L") || status == QLatin1String("O")) {
+        QApplication::beep();
         ShowMessage(status == QLatin1String("L") ? QStringLiteral("Book Lost") : QStringLiteral("Book is already Issued"));
         cmdIssueBook->setEnabled(false);
         // The fields would otherwise still show the book looked up before.
@@ -709,6 +732,8 @@ void FrmIssueBook::lookUpBook(Trigger how)
     cmdIssueBook->setEnabled(canIssue);
     if (m_memberId.isEmpty())
         focusMemberId();
+    else if (canIssue && how == Trigger::Enter && chkIssueOnScan->isChecked())
+        QTimer::singleShot(0, this, &FrmIssueBook::onCmdIssueBookClicked);
 }
 
 // The dates the window offered follow the clock, so a desk left open past
@@ -874,6 +899,27 @@ void FrmIssueBook::chooseLoanRow(int r)
     const int fee = LateFee(m_selectedDue, Today(), rules);
     lblFee->setText(fee > 0 ? QStringLiteral("Accession %1: late fee Rs %2").arg(m_selectedAccession).arg(fee)
                             : QStringLiteral("Accession %1: no late fee").arg(m_selectedAccession));
+}
+
+bool FrmIssueBook::offerReturnOfScannedCopy(const QString &text)
+{
+    const std::optional<qlonglong> accession = AccessionFromText(text, AccessionEntry::Enter);
+    if (!accession)
+        return false;
+    const Recordset loan = OpenRecordset(
+        QStringLiteral("select i.MemberId from bookissue i join book b on b.accessionno = i.Accessionno"
+                       " where i.Accessionno = ? and i.returnDt is null and b.statusid = 'O'"),
+        {*accession});
+    if (loan.failed() || loan.isEmpty())
+        return false;
+    const QString borrower = displayText(loan.valueAt(0, 0)).trimmed();
+    const qlonglong copy = *accession;
+    QTimer::singleShot(0, this, [this, borrower, copy] {
+        TxtMemberId->setText(borrower);
+        if (lookUpMember(Trigger::Enter))
+            offerReturnOf(copy);
+    });
+    return true;
 }
 
 bool FrmIssueBook::offerReturnOf(qlonglong accession)

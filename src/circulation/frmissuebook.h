@@ -7,6 +7,7 @@
 #include <QWidget>
 
 class FlexGrid;
+class QCheckBox;
 class QDateEdit;
 class QFrame;
 class QLabel;
@@ -41,6 +42,7 @@ private:
     // Member
     enum class Trigger { Enter, Leaving, Refresh };
     bool lookUpMember(Trigger how);
+    bool offerReturnOfScannedCopy(const QString &text);
     void showOpenLoans(const Recordset &loans);
     void onCmdHelpClicked();
     void onTxtMemKeyReleased();
@@ -90,6 +92,7 @@ private:
     QLineEdit *txtSubject = nullptr;
     QDateEdit *DTPIssue = nullptr;
     QDateEdit *DTPDue = nullptr;
+    QCheckBox *chkIssueOnScan = nullptr;
     QPushButton *cmdIssueBook = nullptr;
     QPushButton *cmdreturn = nullptr;
     QPushButton *CmdExit = nullptr;

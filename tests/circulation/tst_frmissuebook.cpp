@@ -23,6 +23,7 @@
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTreeView>
+#include <QCheckBox>
 #include <QtTest>
 
 using namespace fixture;
@@ -151,6 +152,9 @@ private slots:
     void returnNeedsASelectedLoan();
     void returnByScanningTheBook_data();
     void returnByScanningTheBook();
+    void issueOnScan_data();
+    void issueOnScan();
+    void scanWithNobodyAtTheDeskOffersTheReturn();
     void returnOfABookReturnedAtAnotherDesk();
     void accessionTypedOverTheBookShown_data();
     void accessionTypedOverTheBookShown();
@@ -760,6 +764,64 @@ void TestFrmIssueBook::returnAndLateFee()
     ClickButton(d.button("cmdreturn"));
     QCOMPARE(home.messageTexts(), QStringList{"Select the issued book to return"});
     QCOMPARE(openLoans(2), 1);
+}
+
+void TestFrmIssueBook::issueOnScan_data()
+{
+    QTest::addColumn<bool>("on");
+    QTest::newRow("issue on scan") << true;
+    QTest::newRow("the Issue button, as before") << false;
+}
+
+// A scanner types the number and Enter: with "Issue on scan" the book goes
+// out as the Issue button would send it, with its checks and its message.
+void TestFrmIssueBook::issueOnScan()
+{
+    QFETCH(bool, on);
+    TestHome home;
+    QVERIFY(home.isValid());
+    QVERIFY(standardDesk());
+    Desk d;
+    QVERIFY(d.open());
+    QVERIFY(!d.get<QCheckBox>("chkIssueOnScan")->isChecked());
+    if (on)
+        QVERIFY(SetTicked(d.get<QCheckBox>("chkIssueOnScan"), true));
+    d.enter("TxtMemberId", "101");
+    d.enter("TxtAccession", "12");
+    if (on) {
+        QTRY_COMPARE(status(12), QStringLiteral("O"));
+        QCOMPARE(home.statusLines, QStringList{"ISSUE DONE"});
+        QCOMPARE(cardsFree("101"), 1);
+        QCOMPARE(openLoans(12), 1);
+    } else {
+        QCoreApplication::processEvents();
+        QCOMPARE(status(12), QStringLiteral("I"));
+        QVERIFY(d.button("cmdIssueBook")->isEnabled());
+    }
+    // A lost copy scanned is refused, issued or not.
+    home.clearMessages();
+    d.enter("TxtAccession", "3");
+    QCoreApplication::processEvents();
+    QCOMPARE(home.messageTexts(), QStringList{"Book Lost"});
+    QCOMPARE(status(3), QStringLiteral("L"));
+}
+
+// With nobody at the desk, a book that is out is scanned: its number is no
+// member, so its borrower is looked up and its return offered.
+void TestFrmIssueBook::scanWithNobodyAtTheDeskOffersTheReturn()
+{
+    TestHome home;
+    QVERIFY(home.isValid());
+    QVERIFY(standardDesk());
+    Desk d;
+    QVERIFY(d.open());
+    // The scanner types into the member id box, where the cursor waits.
+    d.enter("TxtMemberId", "4");
+    QTRY_COMPARE(status(4), QStringLiteral("I"));
+    QCOMPARE(home.messageTexts(), QStringList{"Return accession 4? No late fee."});
+    QCOMPARE(d.edit("TxtMemberId")->text(), QStringLiteral("102"));
+    QCOMPARE(openLoans(4), 0);
+    QCOMPARE(cardsFree("102"), 1);
 }
 
 void TestFrmIssueBook::returnByScanningTheBook_data()
