@@ -137,10 +137,10 @@ void FrmLoanRules::load()
         ShowMessage(QStringLiteral("Error :") + why);
         CmdSave->setEnabled(false);
     }
-    show(rules);
+    showRules(rules);
 }
 
-void FrmLoanRules::show(const LoanRules &rules)
+void FrmLoanRules::showRules(const LoanRules &rules)
 {
     txtLoanDays->setValue(rules.loanDays);
     txtFeePerDay->setValue(rules.feePerDay);
@@ -264,7 +264,8 @@ bool FrmLoanRules::save()
     rules.holidays = m_holidays;
     QString why;
     if (!WriteLoanRules(rules, &why)) {
-        ShowMessage(QStringLiteral("Error :") + why);
+        if (!why.isEmpty())
+            ShowMessage(QStringLiteral("Error :") + why);
         return false;
     }
     ShowDone(QStringLiteral("Loan Rules Saved"), this);

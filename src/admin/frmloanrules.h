@@ -22,7 +22,7 @@ public:
 private:
     void setupUi();
     void load();
-    void show(const LoanRules &rules);
+    void showRules(const LoanRules &rules);
     void fillYears(int wanted);
     void fillHolidays();
     void addHoliday();

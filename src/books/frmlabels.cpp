@@ -209,10 +209,8 @@ void FrmLabels::writeLabels()
                               {l.accession, Today()}))
             return;
     }
-    if (!tx.commit()) {
-        ShowMessage(QStringLiteral("Error :") + tx.error());
-        return;
-    }
+    if (!tx.commit())
+        return; // the engine's reason has been shown
     countChosen();
     ShowDone(QStringLiteral("%1 labels written to %2").arg(labels.size()).arg(QDir::toNativeSeparators(path)), this);
 }

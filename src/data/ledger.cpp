@@ -138,10 +138,12 @@ bool ReadReceipt(qint64 number, Receipt *receipt, QString *error)
 
 qint64 CancelReceipt(qint64 number, const QString &why, QString *error)
 {
+    // A transaction that cannot begin or commit says so itself; the caller
+    // is handed no text to show again.
     DbTransaction tx;
     if (!tx.begun()) {
         if (error)
-            *error = tx.error();
+            error->clear();
         return 0;
     }
     Receipt r;
@@ -177,7 +179,7 @@ qint64 CancelReceipt(qint64 number, const QString &why, QString *error)
     }
     if (!tx.commit()) {
         if (error)
-            *error = tx.error();
+            error->clear();
         return 0;
     }
     return reversal;

@@ -51,5 +51,6 @@ bool ReadReceipt(qint64 number, Receipt *receipt, QString *error);
 
 // Cancels a receipt by a reversing row in a transaction of its own; the
 // number of the cancelling row, or 0 with the reason (already cancelled, a
-// cancelling row itself, not found, or the engine's).
+// cancelling row itself, not found, or the engine's; empty when the
+// transaction itself failed, which has been shown).
 qint64 CancelReceipt(qint64 number, const QString &why, QString *error);

@@ -112,10 +112,12 @@ bool ReadLoanRules(LoanRules *rules, QString *error)
 
 bool WriteLoanRules(const LoanRules &rules, QString *error)
 {
+    // A transaction that cannot begin or commit says so itself; the caller
+    // is handed no text to show again.
     DbTransaction tx;
     if (!tx.begun()) {
         if (error)
-            *error = tx.error();
+            error->clear();
         return false;
     }
     auto run = [&](const QString &sql, const QVariantList &values) {
@@ -141,7 +143,7 @@ bool WriteLoanRules(const LoanRules &rules, QString *error)
     }
     if (!tx.commit()) {
         if (error)
-            *error = tx.error();
+            error->clear();
         return false;
     }
     return true;

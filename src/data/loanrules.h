@@ -41,5 +41,6 @@ private:
 // reason goes to *error and *rules is left at the defaults.
 bool ReadLoanRules(LoanRules *rules, QString *error);
 // Replaces the open library's rules and holiday calendar in one transaction.
-// False with the reason when nothing was written.
+// False with the reason when nothing was written (empty when the transaction
+// itself failed, which has been shown).
 bool WriteLoanRules(const LoanRules &rules, QString *error);

@@ -316,6 +316,7 @@ bool upgrade(const QString &connection, QString *error)
         return fail(r.error);
     auto undo = [&](const QString &why) {
         Db::exec(QStringLiteral("rollback"), {}, connection);
+        s_openedLedger = false;
         return fail(why);
     };
     for (const char *later : kLaterTables) {

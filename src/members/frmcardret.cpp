@@ -633,7 +633,7 @@ qint64 Frmcardret::writeReceipt(const QString &kind, const QString &member, qint
     QString why;
     const qint64 receipt = WriteReceipt(kind, member, paise, &why);
     if (!receipt)
-        ShowMessage(QStringLiteral("Error :") + why);
+        ReportDataError(QStringLiteral("Error :") + why); // shown once the transaction has ended
     return receipt;
 }
 

@@ -428,7 +428,7 @@ bool FrmMember::saveNewMember(double deposit, qint64 cards)
         QString why;
         receipt = WriteReceipt(ReceiptKind::Deposit, id, ToPaise(deposit), &why);
         if (!receipt) {
-            ShowMessage(QStringLiteral("Error :") + why);
+            ReportDataError(QStringLiteral("Error :") + why);
             ok = false;
         }
     }
@@ -486,7 +486,7 @@ bool FrmMember::updateMember(double deposit, qint64 cards)
         receipt = WriteReceipt(ReceiptKind::Deposit, id, ToPaise(depositChange), &why, 0, {},
                                QStringLiteral("deposit changed"));
         if (!receipt) {
-            ShowMessage(QStringLiteral("Error :") + why);
+            ReportDataError(QStringLiteral("Error :") + why);
             ok = false;
         }
     }

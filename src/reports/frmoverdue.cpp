@@ -429,7 +429,8 @@ void FrmOverdue::letters(bool toPrinter)
     }
     // Only letters that went out are remembered.
     if (!RememberReminders(members, today, &why)) {
-        ShowMessage(QStringLiteral("Error :") + why);
+        if (!why.isEmpty())
+            ShowMessage(QStringLiteral("Error :") + why);
         return;
     }
     refresh();

@@ -138,7 +138,8 @@ bool FrmToday::refresh()
                   {QDate(today.year(), today.month(), 1), today}, &members))
         return fail();
     const Recordset cash = OpenRecordset(
-        QStringLiteral("select kind, sum(paise) from receipt where receiptdt = #?# group by kind order by kind"), {today},
+        QStringLiteral("select kind, sum(paise) from receipt where receiptdt = #?# and kind <> 'OPENING'"
+                       " group by kind order by kind"), {today},
         &why);
     if (cash.failed())
         return fail();

@@ -203,14 +203,6 @@ bool readTemplate(LetterLanguage language, QString *text, QString *error)
 
 } // namespace
 
-QString LetterHtml(const QString &templateText, const LetterMember &member, const QDate &today)
-{
-    Letterhead head;
-    QString ignored;
-    readLetterhead(&head, &ignored);
-    return fill(templateText, member, today, head);
-}
-
 bool PrintLetters(QPagedPaintDevice *device, const QList<LetterMember> &members, LetterLanguage language,
                   const QDate &today, QString *error)
 {
@@ -270,10 +262,12 @@ bool WriteLettersPdf(const QString &path, const QList<LetterMember> &members, Le
 
 bool RememberReminders(const QList<LetterMember> &members, const QDate &day, QString *error)
 {
+    // A transaction that cannot begin or commit says so itself; the caller
+    // is handed no text to show again.
     DbTransaction tx;
     if (!tx.begun()) {
         if (error)
-            *error = tx.error();
+            error->clear();
         return false;
     }
     for (const LetterMember &m : members) {
@@ -291,7 +285,7 @@ bool RememberReminders(const QList<LetterMember> &members, const QDate &day, QSt
     }
     if (!tx.commit()) {
         if (error)
-            *error = tx.error();
+            error->clear();
         return false;
     }
     return true;

@@ -39,10 +39,6 @@ QList<LetterMember> LetterMembers(const ReportDefinition &definition, const Repo
 // when missing. Empty with *error when it cannot be.
 QString LetterTemplateFile(LetterLanguage language, QString *error);
 
-// The letter of one member as rich text, the template's fields filled in
-// (values are escaped: a name cannot add markup).
-QString LetterHtml(const QString &templateText, const LetterMember &member, const QDate &today);
-
 // Lays the letters out on the device, each from a new page. False with the
 // reason when the template or the library's details cannot be read.
 bool PrintLetters(QPagedPaintDevice *device, const QList<LetterMember> &members, LetterLanguage language,
@@ -53,7 +49,8 @@ bool WriteLettersPdf(const QString &path, const QList<LetterMember> &members, Le
                      const QDate &today, QString *error);
 
 // Remembers that each loan of the letters was reminded on the day, in one
-// transaction. False with the reason when nothing was written.
+// transaction. False with the reason when nothing was written (empty when the
+// transaction itself failed, which has been shown).
 bool RememberReminders(const QList<LetterMember> &members, const QDate &day, QString *error);
 
 // A date as the letters write it.

@@ -166,7 +166,8 @@ void RepCollection::cancelReceipt()
     QString why;
     const qint64 reversal = CancelReceipt(r.number, QStringLiteral("cancels receipt %1").arg(r.number), &why);
     if (!reversal) {
-        ShowMessage(why);
+        if (!why.isEmpty())
+            ShowMessage(why);
         return;
     }
     refresh();
@@ -199,7 +200,8 @@ bool RepCollection::refresh()
         {from, to}, &why);
     const Recordset totals = held.failed() ? Recordset() : OpenRecordset(
         QStringLiteral("select kind, coalesce(operator, ''), count(*), sum(paise) from receipt"
-                       " where receiptdt >= #?# and receiptdt <= #?# group by kind, coalesce(operator, '')"
+                       " where receiptdt >= #?# and receiptdt <= #?# and kind <> 'OPENING'"
+                       " group by kind, coalesce(operator, '')"
                        " order by 1, 2"),
         {from, to}, &why);
     if (held.failed() || totals.failed()) {
@@ -300,7 +302,8 @@ void RepCollection::exportCsv()
     QString why;
     const Recordset rs = OpenRecordset(
         QStringLiteral("select receiptno,receiptdt,receipttime,operator,memberid,kind,paise,accessionno,cancels,remarks"
-                       " from receipt where receiptdt >= #?# and receiptdt <= #?# order by receiptno"),
+                       " from receipt where receiptdt >= #?# and receiptdt <= #?# and kind <> 'OPENING'"
+                       " order by receiptno"),
         {from, to}, &why);
     if (rs.failed()) {
         ShowMessage(QStringLiteral("Error :") + why);

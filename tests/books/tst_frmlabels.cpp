@@ -85,7 +85,8 @@ void TestFrmLabels::labelsOfTheChosenCopies()
     QVERIFY(home.statusLines.first().startsWith(QStringLiteral("4 labels written to")));
     QCOMPARE(Db::scalar(QStringLiteral("select count(distinct accessionno) from booklabel")).toInt(), 4);
     QCOMPARE(count->text(), QStringLiteral("0 copies chosen"));
-    if (!QStandardPaths::findExecutable(QStringLiteral("zbarimg")).isEmpty())
+    if (!QStandardPaths::findExecutable(QStringLiteral("zbarimg")).isEmpty()
+        && !QStandardPaths::findExecutable(QStringLiteral("pdftoppm")).isEmpty())
         QCOMPARE(scanned(pdf, home.path()), (QStringList{"1", "2", "3", "4"}));
 
     // A range again, printed a second time.
