@@ -4,6 +4,7 @@
 #include "data/globals.h"
 #include "data/loanrules.h"
 #include "data/statements.h"
+#include "reports/csvfield.h"
 #include "reports/reminderletters.h"
 #include "reports/report.h"
 #include "reports/reportselection.h"
@@ -329,15 +330,6 @@ void FrmOverdue::exportCsv()
                                      this);
     if (path.isEmpty())
         return;
-    auto quoted = [](QString v) {
-        // A cell a spreadsheet would take for a formula stays text.
-        if (v.startsWith(QLatin1Char('=')) || v.startsWith(QLatin1Char('+')) || v.startsWith(QLatin1Char('-'))
-            || v.startsWith(QLatin1Char('@')))
-            v.prepend(QLatin1Char('\''));
-        if (v.contains(QLatin1Char(',')) || v.contains(QLatin1Char('"')) || v.contains(QLatin1Char('\n')))
-            return QLatin1Char('"') + v.replace(QLatin1Char('"'), QStringLiteral("\"\"")) + QLatin1Char('"');
-        return v;
-    };
     QString text;
     QStringList line;
     for (const Column &c : kColumns)
@@ -346,7 +338,7 @@ void FrmOverdue::exportCsv()
     for (int r = 0; r < m_model->rowCount(); ++r) {
         line.clear();
         for (int c = 0; c < m_model->columnCount(); ++c)
-            line << quoted(m_model->index(r, c).data().toString());
+            line << CsvField(m_model->index(r, c).data().toString());
         text += line.join(QLatin1Char(',')) + QStringLiteral("\r\n");
     }
     QSaveFile file(path);

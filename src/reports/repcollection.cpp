@@ -4,6 +4,7 @@
 #include "data/globals.h"
 #include "data/ledger.h"
 #include "data/statements.h"
+#include "reports/csvfield.h"
 #include "reports/report.h"
 #include "reports/reportselection.h"
 #include "reports/selectionformula.h"
@@ -309,20 +310,13 @@ void RepCollection::exportCsv()
         ShowMessage(QStringLiteral("Error :") + why);
         return;
     }
-    auto cell = [](QString v) {
-        if (v.startsWith(QLatin1Char('=')) || v.startsWith(QLatin1Char('+')) || v.startsWith(QLatin1Char('@')))
-            v.prepend(QLatin1Char('\''));
-        if (v.contains(QLatin1Char(',')) || v.contains(QLatin1Char('"')) || v.contains(QLatin1Char('\n')))
-            return QLatin1Char('"') + v.replace(QLatin1Char('"'), QStringLiteral("\"\"")) + QLatin1Char('"');
-        return v;
-    };
     QString text = QStringLiteral("Receipt No.,Date,Time,Operator,Member Id,Kind,Amount,Acc. No.,Cancels,Remarks\r\n");
     for (int r = 0; r < rs.recordCount(); ++r) {
         QStringList line;
         for (int c = 0; c < 10; ++c) {
             const QVariant v = rs.valueAt(r, c);
             // Amounts as rupees with their paise; a spreadsheet reads them as numbers.
-            line << (c == 6 ? QString::number(double(v.toLongLong()) / 100.0, 'f', 2) : cell(displayText(v)));
+            line << (c == 6 ? QString::number(double(v.toLongLong()) / 100.0, 'f', 2) : CsvField(displayText(v)));
         }
         text += line.join(QLatin1Char(',')) + QStringLiteral("\r\n");
     }
