@@ -84,12 +84,42 @@ void FrmBookDtl::setupUi()
 
     CmdIssue = MakeButton(this, "CmdIssue", QStringLiteral("&Issue Book"));
     CmdIssue->setEnabled(false);
+    // Another copy, typed or scanned, without going back to the query.
+    txtScan = MakeLineEdit(this, "txtScan");
+    txtScan->setPlaceholderText(QStringLiteral("Acc. No., then Enter"));
+    auto *scanLabel = new QLabel(QStringLiteral("&Show Acc. No."), this);
+    scanLabel->setBuddy(txtScan);
     auto *buttons = new QHBoxLayout;
+    buttons->addWidget(scanLabel);
+    buttons->addWidget(txtScan);
     buttons->addStretch(1);
     buttons->addWidget(CmdIssue);
     outer->addLayout(buttons);
 
     connect(CmdIssue, &QPushButton::clicked, this, &FrmBookDtl::onCmdIssueClicked);
+    connect(txtScan, &QLineEdit::returnPressed, this, &FrmBookDtl::onTxtScanReturnPressed);
+}
+
+void FrmBookDtl::onTxtScanReturnPressed()
+{
+    bool number = false;
+    const qlonglong accession = txtScan->text().trimmed().toLongLong(&number);
+    Recordset found;
+    if (number && accession > 0) {
+        found = OpenRecordset(QStringLiteral("select accessionno from book where accessionno = ?"), {accession});
+        if (found.failed()) {
+            ShowMessage(QStringLiteral("Error :") + found.error());
+            return;
+        }
+    }
+    if (found.isEmpty()) {
+        RefuseScan(txtScan);
+        ShowMessage(QStringLiteral("Invalid Accession No"));
+        txtScan->selectAll();
+        return;
+    }
+    txtScan->clear();
+    showBook(accession);
 }
 
 void FrmBookDtl::showBook(qlonglong accessionNo)

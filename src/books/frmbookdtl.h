@@ -4,6 +4,7 @@
 #include <QWidget>
 
 class QLabel;
+class QLineEdit;
 class QMdiSubWindow;
 class ActivationReader;
 class QPushButton;
@@ -30,6 +31,7 @@ protected:
 private:
     void setupUi();
     void onCmdIssueClicked();
+    void onTxtScanReturnPressed();
     void closeWindow();
 
     QLabel *LblAccNo = nullptr;
@@ -43,6 +45,7 @@ private:
     QLabel *LblStatus = nullptr;
     QLabel *LblIssued = nullptr;
     QPushButton *CmdIssue = nullptr;
+    QLineEdit *txtScan = nullptr;
 
     qlonglong m_accessionNo = 0;
     ActivationReader *m_reader = nullptr;

@@ -2,16 +2,20 @@
 
 #include <QWidget>
 
+class DateField;
 class QComboBox;
+class QDoubleSpinBox;
+class QGroupBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
 class QRadioButton;
 class QSpinBox;
 
-// Spine labels for the copies chosen by accession range, purchase bill,
-// almirah, or those never labelled, on a sheet of labels from a chosen
-// first place; the copies are remembered as labelled once written.
+// Spine labels for the copies chosen by accession range, purchase bill or
+// date, almirah, or those never labelled, on a common or the desk's own
+// sheet from a chosen first place; the copies are remembered as labelled
+// once written to a file or printed.
 class FrmLabels : public QWidget
 {
     Q_OBJECT
@@ -23,12 +27,22 @@ private:
     void fillChoices();
     bool chosen(QString *condition, QVariantList *values);
     void countChosen();
+    bool readLabels(QList<struct SpineLabel> *labels);
+    struct LabelLayout sheet() const;
+    void sheetChosen(int index);
+    void saveCustomSheet();
+    void rememberLabelled(const QList<struct SpineLabel> &labels, const QString &done);
     void writeLabels();
+    void previewLabels();
 
-    QRadioButton *OptRange, *OptBill, *OptAlmirah, *OptUnlabelled;
+    QRadioButton *OptRange, *OptBill, *OptDate, *OptAlmirah, *OptUnlabelled;
+    DateField *dtFrom, *dtTo;
+    QGroupBox *fraCustom;
+    QSpinBox *txtColumns, *txtRows;
+    QDoubleSpinBox *txtWidth, *txtHeight, *txtLeft, *txtTop, *txtPitchX, *txtPitchY;
     QLineEdit *txtFromAcc, *txtToAcc;
     QComboBox *cmbBill, *cmbAlmirah, *cmbLayout;
     QSpinBox *txtFirst;
     QLabel *lblCount;
-    QPushButton *cmdPdf, *CmdExit;
+    QPushButton *cmdPreview, *cmdPdf, *CmdExit;
 };

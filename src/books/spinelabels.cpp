@@ -1,14 +1,11 @@
 #include "books/spinelabels.h"
 
 #include "widgets/barcode.h"
+#include "widgets/pagedoutput.h"
 
-#include <QDir>
 #include <QFontMetricsF>
-#include <QPageLayout>
-#include <QPageSize>
+#include <QPagedPaintDevice>
 #include <QPainter>
-#include <QPdfWriter>
-#include <QSaveFile>
 
 QRectF LabelLayout::cell(int position) const
 {
@@ -107,54 +104,44 @@ bool drawLabel(QPainter &p, const Scale &scale, const QRectF &cell, const SpineL
 
 } // namespace
 
-bool WriteSpineLabels(const QString &path, const LabelLayout &layout, int first, const QList<SpineLabel> &labels,
-                      QString *error, QList<DrawnLabel> *drawn)
+PagePainter SpineLabelPainter(const LabelLayout &layout, int first, const QList<SpineLabel> &labels,
+                              QList<DrawnLabel> *drawn)
 {
-    if (!layout.fits(error))
-        return false;
-    if (first < 0 || first >= layout.perPage()) {
-        if (error)
-            *error = QStringLiteral("The first label must be one of the %1 on the sheet.").arg(layout.perPage());
-        return false;
-    }
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) {
-        if (error)
-            *error = QStringLiteral("%1 cannot be written: %2").arg(QDir::toNativeSeparators(path), file.errorString());
-        return false;
-    }
-    {
-        QPdfWriter pdf(&file);
-        pdf.setResolution(600);
-        pdf.setTitle(QStringLiteral("Spine Labels"));
-        pdf.setCreator(QStringLiteral("Quillmere"));
-        pdf.setPageSize(QPageSize(QPageSize::A4));
-        pdf.setPageMargins(QMarginsF(0, 0, 0, 0), QPageLayout::Millimeter);
-        QPainter p(&pdf);
-        const Scale scale{pdf.resolution() / 25.4};
+    return [layout, first, labels, drawn](QPagedPaintDevice *device, QPainter &p, double dotsPerMm, QString *error) {
+        if (!layout.fits(error))
+            return false;
+        if (first < 0 || first >= layout.perPage()) {
+            if (error)
+                *error = QStringLiteral("The first label must be one of the %1 on the sheet.").arg(layout.perPage());
+            return false;
+        }
+        if (drawn)
+            drawn->clear();
+        const Scale scale{dotsPerMm};
         int position = first;
         int page = 0;
         for (const SpineLabel &label : labels) {
             if (position == layout.perPage()) {
-                pdf.newPage();
+                device->newPage();
                 position = 0;
                 ++page;
             }
             DrawnLabel d{page, layout.cell(position), {}};
-            if (!drawLabel(p, scale, d.cell, label, &d.boxes, error)) {
-                p.end();
-                file.cancelWriting();
+            if (!drawLabel(p, scale, d.cell, label, &d.boxes, error))
                 return false;
-            }
             if (drawn)
                 drawn->append(d);
             ++position;
         }
-    }
-    if (!file.commit()) {
-        if (error)
-            *error = QStringLiteral("%1 cannot be written: %2").arg(QDir::toNativeSeparators(path), file.errorString());
+        return true;
+    };
+}
+
+bool WriteSpineLabels(const QString &path, const LabelLayout &layout, int first, const QList<SpineLabel> &labels,
+                      QString *error, QList<DrawnLabel> *drawn)
+{
+    // Checked before the file is touched, so a bad sheet leaves it alone.
+    if (!layout.fits(error))
         return false;
-    }
-    return true;
+    return WritePagedPdf(path, QStringLiteral("Spine Labels"), SpineLabelPainter(layout, first, labels, drawn), error);
 }

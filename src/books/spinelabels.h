@@ -4,6 +4,8 @@
 #include <QRectF>
 #include <QString>
 
+#include "widgets/pagedoutput.h"
+
 // Spine labels on sheets of sticky labels: each carries the copy's
 // accession number as a Code 128 barcode with its digits, its almirah and
 // tag, the library's short name and, where the label has room, the title.
@@ -53,3 +55,7 @@ struct DrawnLabel
 // *drawn, when given, says where everything went.
 bool WriteSpineLabels(const QString &path, const LabelLayout &layout, int first, const QList<SpineLabel> &labels,
                       QString *error, QList<DrawnLabel> *drawn = nullptr);
+
+// The same pages for a preview or a printer.
+PagePainter SpineLabelPainter(const LabelLayout &layout, int first, const QList<SpineLabel> &labels,
+                              QList<DrawnLabel> *drawn = nullptr);

@@ -503,7 +503,7 @@ bool FrmIssueBook::lookUpMember(Trigger how)
             // return offered.
             if (how == Trigger::Enter && m_memberId.isEmpty() && offerReturnOfScannedCopy(id))
                 return false;
-            QApplication::beep();
+            RefuseScan(TxtMemberId);
             ShowMessage(kNoMember);
             // An id handed over for a member who does not exist leaves the
             // member at the desk as it was.
@@ -685,7 +685,7 @@ void FrmIssueBook::lookUpBook(Trigger how)
         }
     }
     if (book.isEmpty()) {
-        QApplication::beep(); // a refused scan is heard at the desk
+        RefuseScan(TxtAccession);
         ShowMessage(QStringLiteral("Invalid Accession No"));
         cmdIssueBook->setEnabled(false);
         clearBookFields();
@@ -695,7 +695,7 @@ void FrmIssueBook::lookUpBook(Trigger how)
     if (status == QLatin1String("O") && offerReturnOf(*accession))
         return;
     if (status == QLatin1String("L") || status == QLatin1String("O")) {
-        QApplication::beep();
+        RefuseScan(TxtAccession);
         ShowMessage(status == QLatin1String("L") ? QStringLiteral("Book Lost") : QStringLiteral("Book is already Issued"));
         cmdIssueBook->setEnabled(false);
         // The fields would otherwise still show the book looked up before.

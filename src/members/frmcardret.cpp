@@ -290,6 +290,7 @@ void Frmcardret::lookUpMember()
         CmdReturn->setEnabled(true);
         Lvwreturn->setFocus();
     } else {
+        RefuseScan(txtmemberid);
         ShowMessage(QStringLiteral("MemberID does not exist"));
     }
     m_lookingUp = false;

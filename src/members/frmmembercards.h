@@ -2,15 +2,20 @@
 
 #include <QWidget>
 
+class CheckListModel;
 class QCheckBox;
 class QComboBox;
-class QLabel;
 class QLineEdit;
 class QPushButton;
 class QRadioButton;
+class QTreeView;
+struct CardIssuer;
+struct MemberCard;
 
-// Membership cards for every member, the members of a city, or one member,
-// with the id as a Code 128 barcode or a QR code.
+// Membership cards chosen as the member report chooses its members: all of
+// them, those of a city and state, or the ones ticked in the list (a card
+// scanned or an id typed into Find ticks its member); the id as a Code 128
+// barcode or a QR code.
 class FrmMemberCards : public QWidget
 {
     Q_OBJECT
@@ -19,11 +24,17 @@ public:
 
 private:
     void setupUi();
+    void fillMembers();
+    void findMember();
+    bool readCards(CardIssuer *issuer, QList<MemberCard> *cards);
     void writeCards();
+    void previewCards();
 
-    QRadioButton *OptAll, *OptCity, *OptMember;
-    QComboBox *cmbCity;
-    QLineEdit *txtMemberId;
+    QComboBox *CmbCity, *CmbState;
+    QRadioButton *OptAll, *OptSelected;
+    QLineEdit *txtFind;
+    QTreeView *LvwName;
+    CheckListModel *m_list;
     QCheckBox *chkQr;
-    QPushButton *cmdPdf, *CmdExit;
+    QPushButton *cmdPreview, *cmdPdf, *CmdExit;
 };

@@ -5,9 +5,8 @@
 #include <QImage>
 #include <QPageLayout>
 #include <QPageSize>
+#include <QPagedPaintDevice>
 #include <QPainter>
-#include <QPdfWriter>
-#include <QSaveFile>
 
 namespace {
 
@@ -116,42 +115,29 @@ bool drawCard(QPainter &p, const Dots &dots, const QRectF &card, const CardIssue
 
 } // namespace
 
-bool WriteMemberCards(const QString &path, const CardIssuer &issuer, const QList<MemberCard> &cards, BarcodeKind kind,
-                      QString *error, QList<DrawnCard> *drawn)
+PagePainter MemberCardPainter(const CardIssuer &issuer, const QList<MemberCard> &cards, BarcodeKind kind,
+                              QList<DrawnCard> *drawn)
 {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) {
-        if (error)
-            *error = QStringLiteral("%1 cannot be written: %2").arg(QDir::toNativeSeparators(path), file.errorString());
-        return false;
-    }
-    {
-        QPdfWriter pdf(&file);
-        pdf.setResolution(600);
-        pdf.setTitle(QStringLiteral("Member Cards"));
-        pdf.setCreator(QStringLiteral("Quillmere"));
-        pdf.setPageSize(QPageSize(QPageSize::A4));
-        pdf.setPageMargins(QMarginsF(0, 0, 0, 0), QPageLayout::Millimeter);
-        QPainter p(&pdf);
-        const Dots dots{pdf.resolution() / 25.4};
+    return [issuer, cards, kind, drawn](QPagedPaintDevice *device, QPainter &p, double dotsPerMm, QString *error) {
+        if (drawn)
+            drawn->clear();
+        const Dots dots{dotsPerMm};
         for (qsizetype i = 0; i < cards.size(); ++i) {
             const int position = int(i % (kColumns * kRows));
             if (i > 0 && position == 0)
-                pdf.newPage();
+                device->newPage();
             DrawnCard d{int(i / (kColumns * kRows)), cardCell(position), {}};
-            if (!drawCard(p, dots, d.card, issuer, cards.at(i), kind, &d.code, error)) {
-                p.end();
-                file.cancelWriting();
+            if (!drawCard(p, dots, d.card, issuer, cards.at(i), kind, &d.code, error))
                 return false;
-            }
             if (drawn)
                 drawn->append(d);
         }
-    }
-    if (!file.commit()) {
-        if (error)
-            *error = QStringLiteral("%1 cannot be written: %2").arg(QDir::toNativeSeparators(path), file.errorString());
-        return false;
-    }
-    return true;
+        return true;
+    };
+}
+
+bool WriteMemberCards(const QString &path, const CardIssuer &issuer, const QList<MemberCard> &cards, BarcodeKind kind,
+                      QString *error, QList<DrawnCard> *drawn)
+{
+    return WritePagedPdf(path, QStringLiteral("Member Cards"), MemberCardPainter(issuer, cards, kind, drawn), error);
 }

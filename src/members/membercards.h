@@ -1,6 +1,7 @@
 #pragma once
 
 #include "widgets/barcode.h"
+#include "widgets/pagedoutput.h"
 
 #include <QDate>
 #include <QList>
@@ -41,3 +42,7 @@ inline constexpr double kCardHeight = 54;
 // Writes the cards to a PDF (replaced whole or not at all).
 bool WriteMemberCards(const QString &path, const CardIssuer &issuer, const QList<MemberCard> &cards, BarcodeKind kind,
                       QString *error, QList<DrawnCard> *drawn = nullptr);
+
+// The same pages for a preview or a printer.
+PagePainter MemberCardPainter(const CardIssuer &issuer, const QList<MemberCard> &cards, BarcodeKind kind,
+                              QList<DrawnCard> *drawn = nullptr);

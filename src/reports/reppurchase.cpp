@@ -2,7 +2,7 @@
 
 #include "data/globals.h"
 #include "data/statements.h"
-#include "reports/checklistmodel.h"
+#include "widgets/checklistmodel.h"
 #include "reports/report.h"
 #include "shell/childwindows.h"
 #include "widgets/message.h"

@@ -1,6 +1,6 @@
 #include "reports/repwindow.h"
 
-#include "reports/checklistmodel.h"
+#include "widgets/checklistmodel.h"
 #include "reports/report.h"
 #include "shell/childwindows.h"
 #include "widgets/controls.h"

@@ -3,6 +3,7 @@
 #include "widgets/datefield.h"
 #include "widgets/message.h"
 
+#include <QApplication>
 #include <QDateEdit>
 #include <QHeaderView>
 #include <QScrollBar>
@@ -104,4 +105,20 @@ QProgressDialog *MakeProgressDialog(QWidget *parent, const char *name, const QSt
     d->setAutoClose(false);
     d->setAutoReset(false);
     return d;
+}
+void RefuseScan(QWidget *field)
+{
+    QApplication::beep();
+    if (!field || field->property("refused").toBool())
+        return;
+    const QPalette was = field->palette();
+    QPalette red = was;
+    red.setColor(QPalette::Base, QColor(0xff, 0xc8, 0xc8));
+    red.setColor(QPalette::Window, QColor(0xff, 0xc8, 0xc8));
+    field->setPalette(red);
+    field->setProperty("refused", true);
+    QTimer::singleShot(800, field, [field, was] {
+        field->setPalette(was);
+        field->setProperty("refused", false);
+    });
 }

@@ -31,3 +31,8 @@ QTreeView *MakeListView(QWidget *parent, const char *name, QAbstractItemModel *m
 // windows from being used meanwhile and appears only when the job runs past
 // half a second, so short jobs never flash it.
 QProgressDialog *MakeProgressDialog(QWidget *parent, const char *name, const QString &label);
+
+// A scan (or typed number) the desk refuses: a beep, and the field flashes
+// red for a moment so a busy desk sees which box refused it. The field's
+// "refused" property is true while it shows.
+void RefuseScan(QWidget *field);

@@ -73,6 +73,7 @@ private slots:
     void issueButtonHandsCopyToIssueWindow();
     void issueButtonReadsTheCopyAgain_data();
     void issueButtonReadsTheCopyAgain();
+    void scannedCopyIsShown();
 };
 
 void TestFrmBookDtl::initTestCase()
@@ -281,6 +282,35 @@ void TestFrmBookDtl::issueButtonReadsTheCopyAgain()
         QVERIFY(!issueButton(detail)->isEnabled());
     }
     QVERIFY(home.messages.isEmpty());
+}
+
+// A copy scanned into the window replaces the one shown; a number that is
+// no copy is refused in the box and the copy shown stays.
+void TestFrmBookDtl::scannedCopyIsShown()
+{
+    TestHome home;
+    QVERIFY(home.isValid());
+    QVERIFY(addCatalogue());
+    MDIMain main;
+    main.show();
+    QVERIFY(QTest::qWaitForWindowActive(&main));
+    auto *detail = qobject_cast<FrmBookDtl *>(main.showChild("FrmBookDtl"));
+    QVERIFY(detail);
+    detail->showBook(101);
+    QVERIFY(TypeInto(detail, "txtScan", QStringLiteral("102")));
+    PressEnter();
+    QCOMPARE(label(detail, "LblAccNo"), QStringLiteral("102"));
+    QCOMPARE(label(detail, "LblStatus"), QStringLiteral("Book is Issued"));
+    auto *scan = detail->findChild<QLineEdit *>(QStringLiteral("txtScan"));
+    QVERIFY(scan->text().isEmpty());
+    QVERIFY(home.messages.isEmpty());
+
+    QVERIFY(TypeInto(detail, "txtScan", QStringLiteral("99999")));
+    PressEnter();
+    QCOMPARE(home.messageTexts(), QStringList{"Invalid Accession No"});
+    QVERIFY(scan->property("refused").toBool());
+    QCOMPARE(label(detail, "LblAccNo"), QStringLiteral("102"));
+    QVERIFY(main.childWindow("FrmBookDtl"));
 }
 
 QTEST_MAIN(TestFrmBookDtl)

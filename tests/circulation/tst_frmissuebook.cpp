@@ -804,6 +804,8 @@ void TestFrmIssueBook::issueOnScan()
     QCoreApplication::processEvents();
     QCOMPARE(home.messageTexts(), QStringList{"Book Lost"});
     QCOMPARE(status(3), QStringLiteral("L"));
+    // ...and the box that refused it shows so.
+    QVERIFY(d.w.findChild<QLineEdit *>(QStringLiteral("TxtAccession"))->property("refused").toBool());
 }
 
 // With nobody at the desk, a book that is out is scanned: its number is no

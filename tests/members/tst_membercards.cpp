@@ -14,6 +14,8 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QtTest>
+#include <QPrintPreviewDialog>
+#include <QPrintPreviewWidget>
 
 namespace {
 
@@ -92,18 +94,36 @@ void TestMemberCards::cardsScannedBack()
     QCOMPARE(scanned(pdf, home.path()), ids);
 
     // The members of one city, as QR codes.
-    QVERIFY(SetTicked(w->findChild<QRadioButton *>(QStringLiteral("OptCity")), true));
-    QVERIFY(ChooseInCombo(w->findChild<QComboBox *>(QStringLiteral("cmbCity")), QStringLiteral("PUNE")));
+    QVERIFY(ChooseInCombo(w->findChild<QComboBox *>(QStringLiteral("CmbCity")), QStringLiteral("PUNE")));
     QVERIFY(SetTicked(w->findChild<QCheckBox *>(QStringLiteral("chkQr")), true));
     QVERIFY(ClickButton(w, "cmdPdf"));
     QCOMPARE(scanned(pdf, home.path()), QStringList{"QR-Code:104"});
 
-    // One member who is not there.
-    QVERIFY(SetTicked(w->findChild<QRadioButton *>(QStringLiteral("OptMember")), true));
-    QVERIFY(TypeInto(w, "txtMemberId", QStringLiteral("999")));
-    home.clearMessages();
+    // Two cards scanned into Find tick their members; only they are printed.
+    QVERIFY(ChooseInCombo(w->findChild<QComboBox *>(QStringLiteral("CmbCity")), QStringLiteral("ALL")));
+    QVERIFY(SetTicked(w->findChild<QCheckBox *>(QStringLiteral("chkQr")), false));
+    for (const QString &id : {QStringLiteral("12345"), QStringLiteral("102")}) {
+        QVERIFY(TypeInto(w, "txtFind", id));
+        PressEnter();
+    }
+    QVERIFY(w->findChild<QRadioButton *>(QStringLiteral("OptSelected"))->isChecked());
     QVERIFY(ClickButton(w, "cmdPdf"));
-    QCOMPARE(home.messageTexts(), QStringList{"MemberID does not exist"});
+    QCOMPARE(scanned(pdf, home.path()), (QStringList{"CODE-128:102", "CODE-128:12345"}));
+
+    // A card of no member in the list is refused where it was scanned.
+    home.clearMessages();
+    QVERIFY(TypeInto(w, "txtFind", QStringLiteral("999")));
+    PressEnter();
+    QCOMPARE(home.messageTexts(), QStringList{"999 is not in the list"});
+
+    // The preview shows the ticked members' page; closing it prints nothing.
+    QVERIFY(ClickButton(w, "cmdPreview"));
+    QPrintPreviewDialog *preview = nullptr;
+    QTRY_VERIFY((preview = w->findChild<QPrintPreviewDialog *>(QStringLiteral("dlgPreview"))));
+    auto *pages = preview->findChild<QPrintPreviewWidget *>();
+    QVERIFY(pages);
+    QTRY_COMPARE(pages->pageCount(), 1);
+    preview->reject();
 }
 
 void TestMemberCards::cardsStayOnThePage()

@@ -1,4 +1,4 @@
-#include "reports/checklistmodel.h"
+#include "widgets/checklistmodel.h"
 
 CheckListModel::CheckListModel(const QStringList &headings, QObject *parent)
     : QAbstractTableModel(parent), m_headings(headings)
