@@ -8,6 +8,7 @@ const QList<RightsItem> &RightsItems()
         {QStringLiteral("....Vendors"), QStringLiteral("MnuVendor")},
         {QStringLiteral("....Back Up Library"), QStringLiteral("MnuBackup")},
         {QStringLiteral("....Restore Library"), QStringLiteral("MnuRestore")},
+        {QStringLiteral("....Import from Access"), QStringLiteral("mnuImportAccess")},
         {QStringLiteral("Book Masters"), QStringLiteral("MnuBookMaster")},
         {QStringLiteral("....Authors"), QStringLiteral("mnuAuthor")},
         {QStringLiteral("....Publishers"), QStringLiteral("mnuPublisher")},

@@ -106,11 +106,14 @@ void FrmBookDtl::onTxtScanReturnPressed()
     const qlonglong accession = txtScan->text().trimmed().toLongLong(&number);
     Recordset found;
     if (number && accession > 0) {
-        found = OpenRecordset(QStringLiteral("select accessionno from book where accessionno = ?"), {accession});
-        if (found.failed()) {
-            ShowMessage(QStringLiteral("Error :") + found.error());
-            return;
-        }
+        // The same joins the window reads with: a copy it could not show is
+        // refused here rather than closing the window.
+        found = OpenRecordset(QStringLiteral("select b.accessionno from author as a,publisher as p,book as b,"
+                                             "booktitle as bt where a.authorid = b.authorid and p.publisherid ="
+                                             " b.publisherid and bt.titleid = b.titleid and b.accessionno = ?"),
+                              {accession});
+        if (found.failed())
+            return; // the engine's reason has been shown
     }
     if (found.isEmpty()) {
         RefuseScan(txtScan);

@@ -186,10 +186,7 @@ const QList<QPair<QString, QList<ColumnDef>>> &tableColumns()
 
 } // namespace
 
-namespace {
-
-// One opening row per member for the deposit held (deposit less refunds).
-bool openLedger(const QString &connection, QString *error)
+bool enterOpeningDeposits(const QString &connection, QString *error, bool *entered)
 {
     const Recordset members = Db::query(QStringLiteral("select memberid, coalesce(deposit,0) - coalesce(refund,0)"
                                                        " from libmember order by memberid"),
@@ -216,9 +213,21 @@ bool openLedger(const QString &connection, QString *error)
                 *error = w.error;
             return false;
         }
-        s_openedLedger = true;
+        if (entered)
+            *entered = true;
     }
     return true;
+}
+
+namespace {
+
+bool openLedger(const QString &connection, QString *error)
+{
+    bool entered = false;
+    const bool ok = enterOpeningDeposits(connection, error, &entered);
+    if (entered)
+        s_openedLedger = true;
+    return ok;
 }
 
 } // namespace

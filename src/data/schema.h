@@ -44,6 +44,10 @@ QStringList tableNames();
 // lent in each year (the table the issue keeps up to date).
 bool countTitleLoans(const QString &connection, QString *error = nullptr);
 
+// One OPENING receipt per member for the deposit held (deposit less
+// refunds), inside the caller's transaction; *entered when any was written.
+bool enterOpeningDeposits(const QString &connection, QString *error = nullptr, bool *entered = nullptr);
+
 // True once after a library made before receipts were kept was brought up
 // to date and its members' deposits entered as opening receipts.
 bool takeOpenedLedger();

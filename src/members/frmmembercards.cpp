@@ -179,7 +179,9 @@ bool FrmMemberCards::readCards(CardIssuer *issuer, QList<MemberCard> *cards)
     // One read of all members, keeping the chosen: a long pick list then
     // needs no long statement.
     QList<MemberCard> read;
-    QSet<QString> wanted(ids.cbegin(), ids.cend());
+    QSet<QString> wanted;
+    for (const QString &id : ids)
+        wanted.insert(id.trimmed());
     const Recordset rs = OpenRecordset(
         QStringLiteral("select memberid,title,name,IssueDt,months,cardsissued,cardsreturned,cardslost,photopath"
                        " from libmember order by length(memberid), memberid"));
@@ -187,7 +189,7 @@ bool FrmMemberCards::readCards(CardIssuer *issuer, QList<MemberCard> *cards)
         return false;
     for (int r = 0; r < rs.recordCount(); ++r) {
         const QString id = displayText(rs.valueAt(r, 0)).trimmed();
-        if (!wanted.contains(displayText(rs.valueAt(r, 0))) && !wanted.contains(id))
+        if (!wanted.contains(id))
             continue;
         const QDate since = rs.valueAt(r, 3).toDate();
         const int months = rs.valueAt(r, 4).toInt();

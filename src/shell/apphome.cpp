@@ -46,9 +46,19 @@ CommandLine ParseCommandLine(const QStringList &arguments)
                                     QStringLiteral("Lists the library kept in the PostgreSQL database URL "
                                                    "(postgresql://user@host/database) for the login."),
                                     QStringLiteral("URL"));
+    const QCommandLineOption importFrom(QStringLiteral("import"),
+                                        QStringLiteral("Imports the library kept in the Access file FILE.mdb into a "
+                                                       "new library file (with --into), prints what was refused and "
+                                                       "ends."),
+                                        QStringLiteral("FILE.mdb"));
+    const QCommandLineOption importInto(QStringLiteral("into"),
+                                        QStringLiteral("The new library file an --import writes; it must not exist."),
+                                        QStringLiteral("NEW-FILE"));
     parser.addOption(home);
     parser.addOption(demo);
     parser.addOption(server);
+    parser.addOption(importFrom);
+    parser.addOption(importInto);
 
     CommandLine out;
     if (!parser.parse(arguments)) {
@@ -69,6 +79,17 @@ CommandLine ParseCommandLine(const QStringList &arguments)
     if (parser.isSet(version)) {
         out.action = CommandLine::ShowVersion;
         out.message = QStringLiteral("Quillmere %1").arg(QCoreApplication::applicationVersion());
+        return out;
+    }
+    if (parser.isSet(importFrom) != parser.isSet(importInto)) {
+        out.action = CommandLine::Error;
+        out.message = QStringLiteral("--import and --into go together.\nTry --help.");
+        return out;
+    }
+    if (parser.isSet(importFrom)) {
+        out.action = CommandLine::Import;
+        out.importFrom = QDir(parser.value(importFrom)).absolutePath();
+        out.importInto = QDir(parser.value(importInto)).absolutePath();
         return out;
     }
     if (parser.isSet(home))

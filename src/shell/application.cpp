@@ -1,5 +1,6 @@
 #include "shell/application.h"
 
+#include "data/accessimport.h"
 #include "data/backup.h"
 #include "data/database.h"
 #include "data/globals.h"
@@ -11,6 +12,7 @@
 #include "widgets/message.h"
 
 #include <QApplication>
+#include <QFileInfo>
 
 #include <cstdio>
 
@@ -28,6 +30,29 @@ int printOutcome(const CommandLine &line)
     }
     std::fprintf(stdout, "%s\n", qPrintable(line.message));
     return 0;
+}
+
+// --import: no window, the summary on the standard output.
+int importFromCommandLine(const CommandLine &line)
+{
+    QString error;
+    const auto source = OpenAccessFile(line.importFrom, &error);
+    if (!source) {
+        std::fprintf(stderr, "%s\n", qPrintable(error));
+        return 1;
+    }
+    if (IsAccessRegistry(*source)) {
+        std::fprintf(stderr, "%s lists libraries; import one of its Library<n>.mdb files.\n",
+                     qPrintable(line.importFrom));
+        return 1;
+    }
+    QString name = AccessLibraryName(*source);
+    if (name.isEmpty())
+        name = QFileInfo(line.importFrom).completeBaseName();
+    AccessImportSummary summary;
+    const bool ok = ImportAccessLibrary(*source, {line.importInto, name, {}, {}, {}, {}}, &summary);
+    std::fprintf(ok ? stdout : stderr, "%s", qPrintable(summary.text()));
+    return ok ? 0 : 1;
 }
 
 } // namespace
@@ -78,6 +103,10 @@ int RunQuillmere(int argc, char *argv[])
         raw << a;
     }
     const CommandLine early = ParseCommandLine(raw);
+    if (early.action == CommandLine::Import) {
+        QCoreApplication app(argc, argv);
+        return importFromCommandLine(early);
+    }
     if (early.action != CommandLine::Run)
         return printOutcome(early);
 

@@ -38,7 +38,7 @@ MDIMain *g_main = nullptr;
 
 // Menu items that a user's rights rows may hide.
 const char *const kRightsItems[] = {
-    "mnufile", "MnuLibDtl", "mnuvendor", "MnuBackup", "MnuRestore", "mnubookmaster", "mnuauthor", "mnupublisher", "mnutitle",
+    "mnufile", "MnuLibDtl", "mnuvendor", "MnuBackup", "MnuRestore", "mnuImportAccess", "mnubookmaster", "mnuauthor", "mnupublisher", "mnutitle",
     "mnusub", "mnumembers", "mnumem", "mnucardreturn", "mnuMemberCards", "mnubook", "mnupurchase", "mnubookdetail",
     "mnutransaction", "mnuOverdue", "mnuLabels", "mnureport", "mnumem1", "mnumemDtl", "mnumemlogdtl", "mnubookpurchase", "mnubk",
     "mnuissbk", "mnubklogdtl", "mnulostbook", "mnupublrep", "mnuauthrep", "mnusubrep", "mnuvendrep",
@@ -175,6 +175,7 @@ void MDIMain::buildMenus()
     connect(backup, &QAction::triggered, this, &MDIMain::backupLibrary);
     QAction *restore = item(file, "MnuRestore", QStringLiteral("Restore Library\u2026"), 0, {});
     connect(restore, &QAction::triggered, this, &MDIMain::restoreLibrary);
+    item(file, "mnuImportAccess", QStringLiteral("Import from Access\u2026"), 0, QStringLiteral("FrmImportAccess"));
     file->addSeparator()->setObjectName(QStringLiteral("MnuSep1"));
     item(file, "mnuext", QStringLiteral("E&xit Application"), 'X', QStringLiteral("exit"));
 
@@ -422,9 +423,9 @@ void MDIMain::applyPermission(const QString &permission)
     if (permission.compare(QLatin1String("user"), Qt::CaseInsensitive) != 0)
         return;
     setToolsVisible(false);
-    // Back Up and Restore are for an ADMIN unless the user's rights say
-    // otherwise: a restored copy without users would let anyone in.
-    for (const char *name : {"MnuBackup", "MnuRestore"}) {
+    // Back Up, Restore and Import are for an ADMIN unless the user's rights
+    // say otherwise: a restored copy without users would let anyone in.
+    for (const char *name : {"MnuBackup", "MnuRestore", "mnuImportAccess"}) {
         if (!m_rightsRows.contains(QString::fromLatin1(name).toLower()))
             menuAction(QString::fromLatin1(name))->setVisible(false);
     }

@@ -10,6 +10,10 @@
 #include <QPrintPreviewDialog>
 #include <QPrinter>
 #include <QSaveFile>
+#include <QTimer>
+
+#include <cmath>
+#include <memory>
 
 namespace {
 
@@ -52,6 +56,7 @@ QWidget *PreviewPages(const QString &title, const PagePainter &paint, QWidget *p
     auto *printer = new QPrinter(QPrinter::HighResolution);
     printer->setDocName(title);
     printer->setPageSize(QPageSize(QPageSize::A4));
+    printer->setPageOrientation(QPageLayout::Portrait);
     // The sheets are measured from the paper's corner, not the printable area.
     printer->setFullPage(true);
     auto *preview = new QPrintPreviewDialog(printer, parent);
@@ -59,15 +64,34 @@ QWidget *PreviewPages(const QString &title, const PagePainter &paint, QWidget *p
     preview->setWindowTitle(title);
     preview->setAttribute(Qt::WA_DeleteOnClose);
     QObject::connect(preview, &QObject::destroyed, [printer] { delete printer; });
-    QObject::connect(preview, &QPrintPreviewDialog::paintRequested, preview, [paint](QPrinter *to) {
-        QPainter p(to);
+    // Whether the last pages drawn were whole: only then is a print a print.
+    auto whole = std::make_shared<bool>(false);
+    QObject::connect(preview, &QPrintPreviewDialog::paintRequested, preview, [paint, whole](QPrinter *to) {
+        *whole = false;
         QString why;
-        if (!paint(to, p, to->resolution() / 25.4, &why))
-            ShowMessage(why);
+        const QSizeF paper = to->pageLayout().fullRect(QPageLayout::Millimeter).size();
+        if (std::abs(paper.width() - 210) > 1 || std::abs(paper.height() - 297) > 1) {
+            why = QStringLiteral("The sheets are laid out for A4 paper, upright: choose A4 and portrait.");
+        } else {
+            QPainter p(to);
+            if (!p.isActive())
+                why = QStringLiteral("The printer cannot be drawn on.");
+            else if (paint(to, p, to->resolution() / 25.4, &why))
+                *whole = true;
+        }
+        if (!*whole) {
+            to->abort();
+            // Told once the drawing is over, not from inside it.
+            QTimer::singleShot(0, [why] { ShowMessage(why); });
+        }
     });
-    // The dialog accepts only when its pages went to the printer.
-    QObject::connect(preview, &QDialog::accepted, preview, [onPrinted] {
-        if (onPrinted)
+    // The dialog also accepts after a print dialog that went nowhere; the
+    // pages count as printed only when they were whole and the job went out.
+    QObject::connect(preview, &QDialog::accepted, preview, [onPrinted, printer, whole] {
+        const bool sent = *whole && printer->printerState() != QPrinter::Error
+                          && printer->printerState() != QPrinter::Aborted
+                          && (printer->outputFormat() == QPrinter::NativeFormat || !printer->outputFileName().isEmpty());
+        if (sent && onPrinted)
             onPrinted();
     });
     preview->open();

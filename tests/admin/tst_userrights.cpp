@@ -45,12 +45,12 @@ void TestUserRights::rightsList()
 {
     const QList<RightsItem> &items = RightsItems();
     // The 39 items of the menu tree, and Back Up and Restore under File.
-    QCOMPARE(items.size(), 41);
+    QCOMPARE(items.size(), 42);
     QCOMPARE(items.first().text, QStringLiteral("File"));
     QCOMPARE(items.at(3).menu, QStringLiteral("MnuBackup"));
     QCOMPARE(items.at(4).menu, QStringLiteral("MnuRestore"));
     QCOMPARE(CountLevel(items.at(4).text), 2);
-    QCOMPARE(items.at(22).menu, QStringLiteral("MnuMemDtl"));
+    QCOMPARE(items.at(23).menu, QStringLiteral("MnuMemDtl"));
     QCOMPARE(items.last().menu, QStringLiteral("MnuAddLib"));
     QSet<QString> seen;
     for (const RightsItem &item : items) {

@@ -311,6 +311,16 @@ void TestFrmBookDtl::scannedCopyIsShown()
     QVERIFY(scan->property("refused").toBool());
     QCOMPARE(label(detail, "LblAccNo"), QStringLiteral("102"));
     QVERIFY(main.childWindow("FrmBookDtl"));
+    QTRY_VERIFY(!scan->property("refused").toBool());
+
+    // A copy whose title row is gone cannot be shown: refused, the window stays.
+    QVERIFY(Db::exec("update book set titleid = 999 where accessionno = 101").ok);
+    home.clearMessages();
+    QVERIFY(TypeInto(detail, "txtScan", QStringLiteral("101")));
+    PressEnter();
+    QCOMPARE(home.messageTexts(), QStringList{"Invalid Accession No"});
+    QCOMPARE(label(detail, "LblAccNo"), QStringLiteral("102"));
+    QVERIFY(main.childWindow("FrmBookDtl"));
 }
 
 QTEST_MAIN(TestFrmBookDtl)

@@ -801,11 +801,15 @@ void TestFrmIssueBook::issueOnScan()
     // A lost copy scanned is refused, issued or not.
     home.clearMessages();
     d.enter("TxtAccession", "3");
+    // ...the box that refused it shows so, for a moment.
+    auto *box = d.w.findChild<QLineEdit *>(QStringLiteral("TxtAccession"));
+    QVERIFY(box->property("refused").toBool());
+    QCOMPARE(box->palette().color(QPalette::Base), QColor(0xff, 0xc8, 0xc8));
     QCoreApplication::processEvents();
     QCOMPARE(home.messageTexts(), QStringList{"Book Lost"});
     QCOMPARE(status(3), QStringLiteral("L"));
-    // ...and the box that refused it shows so.
-    QVERIFY(d.w.findChild<QLineEdit *>(QStringLiteral("TxtAccession"))->property("refused").toBool());
+    QTRY_VERIFY(!box->property("refused").toBool());
+    QVERIFY(box->palette().color(QPalette::Base) != QColor(0xff, 0xc8, 0xc8));
 }
 
 // With nobody at the desk, a book that is out is scanned: its number is no

@@ -88,16 +88,22 @@ void TestMemberCards::cardsScannedBack()
     QCOMPARE(home.statusLines.value(0).left(18), QStringLiteral("13 cards written t"));
     if (!qEnvironmentVariableIsEmpty("QUILLMERE_KEEP_PICTURES"))
         QFile::copy(pdf, QDir(qEnvironmentVariable("QUILLMERE_KEEP_PICTURES")).filePath(QStringLiteral("cards.pdf")));
-    if (!haveTools())
-        QSKIP("pdftoppm or zbarimg is not installed");
+    // The cards are read back by a scanner where the tools are installed;
+    // the choosing of members is checked either way.
+    const bool scan = haveTools();
+    if (!scan)
+        qWarning("pdftoppm or zbarimg is not installed: the cards are not read back");
     std::sort(ids.begin(), ids.end());
-    QCOMPARE(scanned(pdf, home.path()), ids);
+    if (scan)
+        QCOMPARE(scanned(pdf, home.path()), ids);
 
     // The members of one city, as QR codes.
     QVERIFY(ChooseInCombo(w->findChild<QComboBox *>(QStringLiteral("CmbCity")), QStringLiteral("PUNE")));
     QVERIFY(SetTicked(w->findChild<QCheckBox *>(QStringLiteral("chkQr")), true));
     QVERIFY(ClickButton(w, "cmdPdf"));
-    QCOMPARE(scanned(pdf, home.path()), QStringList{"QR-Code:104"});
+    QVERIFY(home.statusLines.last().startsWith(QStringLiteral("1 cards written")));
+    if (scan)
+        QCOMPARE(scanned(pdf, home.path()), QStringList{"QR-Code:104"});
 
     // Two cards scanned into Find tick their members; only they are printed.
     QVERIFY(ChooseInCombo(w->findChild<QComboBox *>(QStringLiteral("CmbCity")), QStringLiteral("ALL")));
@@ -108,7 +114,9 @@ void TestMemberCards::cardsScannedBack()
     }
     QVERIFY(w->findChild<QRadioButton *>(QStringLiteral("OptSelected"))->isChecked());
     QVERIFY(ClickButton(w, "cmdPdf"));
-    QCOMPARE(scanned(pdf, home.path()), (QStringList{"CODE-128:102", "CODE-128:12345"}));
+    QVERIFY(home.statusLines.last().startsWith(QStringLiteral("2 cards written")));
+    if (scan)
+        QCOMPARE(scanned(pdf, home.path()), (QStringList{"CODE-128:102", "CODE-128:12345"}));
 
     // A card of no member in the list is refused where it was scanned.
     home.clearMessages();

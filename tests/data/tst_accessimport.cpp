@@ -1,0 +1,162 @@
+#include "data/accessimport.h"
+#include "data/database.h"
+#include "data/recordset.h"
+#include "data/schema.h"
+#include "support/accessfixture.h"
+#include "support/testhome.h"
+
+#include <QtTest>
+
+#include <memory>
+
+namespace {
+
+const QString kCheck = QStringLiteral("check");
+
+QVariant one(const QString &sql)
+{
+    QString error;
+    const Recordset rs = Db::query(sql, {}, kCheck, &error);
+    return rs.failed() || rs.isEmpty() ? QVariant(error) : rs.valueAt(0, 0);
+}
+
+} // namespace
+
+class TestAccessImport : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void cleanup() { Db::close(kCheck); }
+    void libraryComesWithItsRows();
+    void refusalsAndDisagreementsAreListed();
+    void cancelledOrRefusedLeavesNoFile();
+    void registryListsItsLibraries();
+};
+
+void TestAccessImport::libraryComesWithItsRows()
+{
+    TestHome home;
+    QVERIFY(home.isValid());
+    std::unique_ptr<FixtureAccessFile> file(accessfixture::library());
+    QCOMPARE(AccessLibraryName(*file), QStringLiteral("GANDHI VACHNALAY"));
+    QVERIFY(!IsAccessRegistry(*file));
+    const QString target = home.file(QStringLiteral("Library7.mdb"));
+    AccessImportSummary summary;
+    QVERIFY2(ImportAccessLibrary(*file, {target, QStringLiteral("GANDHI VACHNALAY AJMER"), 7, home.path(), {}, {}},
+                                 &summary),
+             qPrintable(summary.error));
+    QVERIFY(QFile::exists(target));
+    QVERIFY(!QFile::exists(target + QStringLiteral(".part")));
+    QVERIFY(Db::open(kCheck, target));
+
+    QCOMPARE(one("select count(*) from book").toInt(), 4);
+    QCOMPARE(one("select count(*) from libmember").toInt(), 2);
+    QCOMPARE(one("select count(*) from subjects").toInt(), 2);
+    QCOMPARE(one("select count(*) from bookissue").toInt(), 2);
+    QCOMPARE(one("select count(*) from booklost").toInt(), 1);
+    QCOMPARE(one("select count(*) from advancedbooking").toInt(), 1);
+    // The status codes are the program's own, once each.
+    QCOMPARE(one("select count(*) from bookstatus").toInt(), 3);
+    // Values as they were: Currency exactly, dates as dates, Yes/No as booleans.
+    QCOMPARE(one("select price from book where accessionno = 1").toDouble(), 250.5);
+    QCOMPARE(one("select purchasedate from book where accessionno = 3").toDate(), QDate(2020, 4, 1));
+    QCOMPARE(one("select inenglish from book where accessionno = 3").toBool(), false);
+    QCOMPARE(one("select IssueDt from libmember where memberid = '102'").toDate(), QDate(2019, 2, 5));
+    QVERIFY(one("select returnDt from bookissue where Accessionno = 1").isNull());
+    // A Hindi title stays the legacy text the program keeps, and gets its sort key.
+    QCOMPARE(one("select name from booktitle where titleid = 3").toString(), QStringLiteral("xksnku"));
+    QVERIFY(!one("select sortkey from booktitle where titleid = 3").isNull());
+    // A clear password comes as it is; the login hashes it.
+    QCOMPARE(one("select password from users where \"user\" = 'RAM'").toString(), QStringLiteral("SITA"));
+    // The library is named as chosen, and lists itself.
+    QCOMPARE(one("select libname from libdtl").toString(), QStringLiteral("GANDHI VACHNALAY AJMER"));
+    QCOMPARE(one("select serialno from company").toInt(), 7);
+    // Deposits held open the ledger.
+    QCOMPARE(one("select sum(paise) from receipt where kind = 'OPENING'").toLongLong(), 30000);
+    QCOMPARE(Db::schemaVersion(kCheck), Schema::currentVersion());
+}
+
+void TestAccessImport::refusalsAndDisagreementsAreListed()
+{
+    TestHome home;
+    QVERIFY(home.isValid());
+    std::unique_ptr<FixtureAccessFile> file(accessfixture::library());
+    AccessImportSummary summary;
+    QVERIFY(ImportAccessLibrary(*file, {home.file(QStringLiteral("Library1.mdb")), QStringLiteral("L"), {}, {}, {}, {}},
+                                &summary));
+    QStringList refused;
+    for (const AccessImportSummary::Refusal &r : summary.refused)
+        refused << r.table + QStringLiteral(": ") + r.reason;
+    QCOMPARE(refused, (QStringList{"Book: duplicate accessionno 1", "BookIssue: accession 99 is not in the book table",
+                                   "BookIssue: issuedt is no date: 31/02/2026"}));
+    QCOMPARE(summary.disagreements,
+             (QStringList{"member 102: 3 cards available, but issued less returned, lost and books out is 1",
+                          "accession 2 is marked out but has no open loan"}));
+    QCOMPARE(summary.skippedColumns, QStringList{"Book.shelfcolour"});
+    QVERIFY(summary.missingTables.isEmpty());
+    bool counted = false;
+    for (const AccessImportSummary::Table &t : summary.tables) {
+        if (t.name == QLatin1String("BookIssue")) {
+            QCOMPARE(t.read, 4);
+            QCOMPARE(t.written, 2);
+            counted = true;
+        }
+    }
+    QVERIFY(counted);
+    const QString text = summary.text();
+    QVERIFY(text.contains(QStringLiteral("Rows refused: 3")));
+    QVERIFY(text.contains(QStringLiteral("Book (accessionno=1, titleid=2")));
+}
+
+void TestAccessImport::cancelledOrRefusedLeavesNoFile()
+{
+    TestHome home;
+    QVERIFY(home.isValid());
+    std::unique_ptr<FixtureAccessFile> file(accessfixture::library());
+    const QString target = home.file(QStringLiteral("Library2.mdb"));
+    AccessImportSummary summary;
+    int calls = 0;
+    QVERIFY(!ImportAccessLibrary(*file, {target, QStringLiteral("L"), {}, {}, {}, {}}, &summary,
+                                 [&calls](const QString &table, qint64, qint64) {
+                                     ++calls;
+                                     return table != QLatin1String("LibMember");
+                                 }));
+    QVERIFY(summary.cancelled);
+    QVERIFY(calls > 1);
+    QVERIFY(!QFile::exists(target));
+    QVERIFY(!QFile::exists(target + QStringLiteral(".part")));
+
+    // An existing file is never written over.
+    QFile existing(target);
+    QVERIFY(existing.open(QIODevice::WriteOnly));
+    existing.write("keep");
+    existing.close();
+    QVERIFY(!ImportAccessLibrary(*file, {target, QStringLiteral("L"), {}, {}, {}, {}}, &summary));
+    QVERIFY(summary.error.contains(QStringLiteral("exists already")));
+    QVERIFY(existing.open(QIODevice::ReadOnly));
+    QCOMPARE(existing.readAll(), QByteArray("keep"));
+}
+
+void TestAccessImport::registryListsItsLibraries()
+{
+    QTemporaryDir dir;
+    FixtureAccessFile registry;
+    registry.add(QStringLiteral("company"),
+                 {accessfixture::number("serialno"), accessfixture::text("companyname"),
+                  accessfixture::text("databasepath")},
+                 {{accessfixture::id(1), QStringLiteral("CITY LIBRARY"), QStringLiteral("C:\\LIB")},
+                  {accessfixture::id(2), QStringLiteral("BRANCH"), QStringLiteral("C:\\LIB")}});
+    QVERIFY(IsAccessRegistry(registry));
+    QFile beside(dir.filePath(QStringLiteral("LIBRARY1.MDB")));
+    QVERIFY(beside.open(QIODevice::WriteOnly));
+    beside.close();
+    const QList<AccessListedLibrary> listed = AccessRegistryLibraries(registry, dir.filePath(QStringLiteral("libmain.mdb")));
+    QCOMPARE(listed.size(), 2);
+    QCOMPARE(listed.at(0).name, QStringLiteral("CITY LIBRARY"));
+    QCOMPARE(listed.at(0).file, dir.filePath(QStringLiteral("LIBRARY1.MDB")));
+    QCOMPARE(listed.at(1).file, QString());
+}
+
+QTEST_MAIN(TestAccessImport)
+#include "tst_accessimport.moc"
