@@ -359,6 +359,11 @@ bool ImportAccessLibrary(const AccessSource &source, const AccessImportRequest &
                              .arg(QDir::toNativeSeparators(request.target));
         return false;
     }
+    if (FindAccessTable(source, QStringLiteral("book")).isEmpty()
+        && FindAccessTable(source, QStringLiteral("libmember")).isEmpty()) {
+        summary->error = QStringLiteral("The file holds no library: it has neither a book nor a libmember table.");
+        return false;
+    }
     const QString part = request.target + QStringLiteral(".part");
     QFile::remove(part);
     QString error;

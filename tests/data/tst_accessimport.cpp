@@ -136,6 +136,14 @@ void TestAccessImport::cancelledOrRefusedLeavesNoFile()
     QVERIFY(summary.error.contains(QStringLiteral("exists already")));
     QVERIFY(existing.open(QIODevice::ReadOnly));
     QCOMPARE(existing.readAll(), QByteArray("keep"));
+
+    // A file that holds no library (the registry, or any other database).
+    FixtureAccessFile other;
+    other.add(QStringLiteral("Customers"), {accessfixture::text("CustomerID")}, {{QStringLiteral("ALFKI")}});
+    const QString elsewhere = home.file(QStringLiteral("Library3.mdb"));
+    QVERIFY(!ImportAccessLibrary(other, {elsewhere, QStringLiteral("L"), {}, {}, {}, {}}, &summary));
+    QVERIFY(summary.error.contains(QStringLiteral("holds no library")));
+    QVERIFY(!QFile::exists(elsewhere));
 }
 
 void TestAccessImport::registryListsItsLibraries()
