@@ -114,8 +114,9 @@ void TestBackupMenu::fileMenuOffersBackupAndRestore()
         names << a->objectName();
     const int backup = names.indexOf(QStringLiteral("MnuBackup"));
     const int restore = names.indexOf(QStringLiteral("MnuRestore"));
+    const int import = names.indexOf(QStringLiteral("mnuImportAccess"));
     const int separator = names.indexOf(QStringLiteral("MnuSep1"));
-    QVERIFY(backup >= 0 && restore == backup + 1 && separator == restore + 1);
+    QVERIFY(backup >= 0 && restore == backup + 1 && import == restore + 1 && separator == import + 1);
     QCOMPARE(names.last(), QStringLiteral("mnuext"));
     QCOMPARE(main->menuAction(QStringLiteral("MnuBackup"))->text(), QStringLiteral("Back Up Library\u2026"));
     QCOMPARE(main->menuAction(QStringLiteral("MnuRestore"))->text(), QStringLiteral("Restore Library\u2026"));
