@@ -13,6 +13,9 @@
 #include <QLabel>
 #include <QPrintPreviewDialog>
 #include <QPrintPreviewWidget>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QTimer>
 #include <QProcess>
 #include <QRadioButton>
 #include <QStandardPaths>
@@ -68,6 +71,8 @@ private slots:
     }
     void labelsOfTheChosenCopies();
     void ownSheetAndPreview();
+    void printedFromThePreview_data();
+    void printedFromThePreview();
 };
 
 void TestFrmLabels::labelsOfTheChosenCopies()
@@ -193,6 +198,56 @@ void TestFrmLabels::ownSheetAndPreview()
     QCOMPARE(w->findChild<QSpinBox *>(QStringLiteral("txtColumns"))->value(), 2);
     QCOMPARE(w->findChild<QDoubleSpinBox *>(QStringLiteral("txtPitchX"))->value(), 95.0);
     QCOMPARE(w->findChild<QDoubleSpinBox *>(QStringLiteral("txtTop"))->value(), 20.0);
+}
+
+void TestFrmLabels::printedFromThePreview_data()
+{
+    QTest::addColumn<bool>("print");
+    QTest::newRow("printed") << true;
+    QTest::newRow("print dialog cancelled") << false;
+}
+
+// The preview's Print goes through the print dialog; only labels that went
+// to the printer (here a PDF) are remembered as labelled.
+void TestFrmLabels::printedFromThePreview()
+{
+    QFETCH(bool, print);
+    TestHome home;
+    QVERIFY(home.isValid());
+    QVERIFY(seed());
+    MDIMain main;
+    main.show();
+    QVERIFY(QTest::qWaitForWindowActive(&main));
+    QVERIFY(TriggerMenu(&main, QStringLiteral("mnuLabels")));
+    QWidget *w = main.childWindow(QStringLiteral("FrmLabels"));
+    QVERIFY(w);
+    QVERIFY(ClickButton(w, "cmdPreview"));
+    QPrintPreviewDialog *preview = nullptr;
+    QTRY_VERIFY((preview = w->findChild<QPrintPreviewDialog *>(QStringLiteral("dlgPreview"))));
+    QPrinter *printer = preview->printer();
+    const QString pdf = home.file(QStringLiteral("printed.pdf"));
+    printer->setOutputFileName(pdf);
+    bool answered = false;
+    QTimer::singleShot(0, [&answered, print] {
+        auto *dialog = qobject_cast<QPrintDialog *>(QApplication::activeModalWidget());
+        if (!dialog)
+            return;
+        answered = true;
+        print ? dialog->accept() : dialog->reject();
+    });
+    QAction *printAction = nullptr;
+    for (QAction *a : preview->findChildren<QAction *>()) {
+        if (a->text().remove(QLatin1Char('&')) == QLatin1String("Print"))
+            printAction = a;
+    }
+    QVERIFY(printAction);
+    printAction->trigger();
+    QVERIFY(answered);
+    QCOMPARE(Db::scalar(QStringLiteral("select count(distinct accessionno) from booklabel")).toInt(), print ? 4 : 0);
+    QCOMPARE(QFile::exists(pdf), print);
+    if (print && !QStandardPaths::findExecutable(QStringLiteral("zbarimg")).isEmpty()
+        && !QStandardPaths::findExecutable(QStringLiteral("pdftoppm")).isEmpty())
+        QCOMPARE(scanned(pdf, home.path()), (QStringList{"1", "2", "3", "4"}));
 }
 
 QTEST_MAIN(TestFrmLabels)
