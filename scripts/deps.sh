@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Installs what building, running and testing need, when it is missing.
 set -euo pipefail
-packages=(build-essential cmake ninja-build pkg-config qt6-base-dev qt6-base-dev-tools qt6-charts-dev libqt6opengl6-dev libzint-dev zbar-tools mdbtools-dev
+packages=(build-essential cmake ninja-build pkg-config qt6-base-dev qt6-base-dev-tools qt6-charts-dev libqt6opengl6-dev libzint-dev zbar-tools mdbtools-dev help2man dpkg-dev desktop-file-utils appstream lintian
           libsqlite3-dev libsodium-dev libpq-dev postgresql libgl-dev fonts-noto-core poppler-utils)
 missing=()
 for p in "${packages[@]}"; do

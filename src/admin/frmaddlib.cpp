@@ -54,6 +54,14 @@ FrmAddLib::FrmAddLib(QWidget *parent) : QWidget(parent)
         m_cmdAdd->setEnabled(false);
     }
     m_firstLibrary = !m_registryUnreadable && m_companies.isEmpty();
+    m_cmdSample->setVisible(m_firstLibrary);
+    connect(m_cmdSample, &QPushButton::clicked, this, [this] {
+        if (!LaunchSampleLibrary(QDir(globals().AppFolder).absolutePath())) {
+            ShowMessage(QStringLiteral("The sample library could not be started."));
+            return;
+        }
+        QApplication::exit(0);
+    });
 
     // The folder model loads lazily: select the start folder once it is there.
     const QString start = ProposedLibraryFolder();
@@ -123,6 +131,11 @@ void FrmAddLib::setupUi()
     m_cmdAdd->setObjectName(QStringLiteral("CmdAdd"));
     m_cmdExit = new QPushButton(QStringLiteral("E&xit"), this);
     m_cmdExit->setObjectName(QStringLiteral("CmdExit"));
+    // Offered on the first run only: a look around before the first library.
+    m_cmdSample = new QPushButton(QStringLiteral("Try with a &sample library"), this);
+    m_cmdSample->setObjectName(QStringLiteral("cmdSample"));
+    m_cmdSample->setVisible(false);
+    buttons->insertWidget(0, m_cmdSample);
     buttons->addWidget(m_cmdAdd);
     buttons->addWidget(m_cmdExit);
     layout->addLayout(buttons);

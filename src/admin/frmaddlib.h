@@ -46,6 +46,7 @@ private:
     QCheckBox *m_chkDefault;
     QPushButton *m_cmdAdd;
     QPushButton *m_cmdExit;
+    QPushButton *m_cmdSample;
 
     Recordset m_companies;
     bool m_firstLibrary = false;

@@ -8,6 +8,7 @@
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QDir>
+#include <QProcess>
 #include <QFileInfo>
 #include <QStandardPaths>
 
@@ -15,6 +16,28 @@ QString DefaultHome()
 {
     return QDir(QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation))
         .absoluteFilePath(QStringLiteral("quillmere"));
+}
+
+namespace {
+ProgramLauncher &launcher()
+{
+    static ProgramLauncher l;
+    return l;
+}
+} // namespace
+
+void setProgramLauncher(ProgramLauncher l)
+{
+    launcher() = std::move(l);
+}
+
+bool LaunchSampleLibrary(const QString &home)
+{
+    const QString program = QCoreApplication::applicationFilePath();
+    const QStringList arguments{QStringLiteral("--home"), home, QStringLiteral("--demo")};
+    if (launcher())
+        return launcher()(program, arguments);
+    return QProcess::startDetached(program, arguments);
 }
 
 QString ProposedLibraryFolder()

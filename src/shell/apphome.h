@@ -1,5 +1,7 @@
 #pragma once
 
+#include <functional>
+
 #include <QString>
 #include <QStringList>
 
@@ -28,6 +30,13 @@ struct CommandLine
     QString message; // help or version text, or the error
 };
 CommandLine ParseCommandLine(const QStringList &arguments);
+
+// Starts the program anew on the sample library of the same data home (the
+// first-run screen's "Try with a sample library"); false when it could not
+// be started. Tests put a launcher of their own in place.
+using ProgramLauncher = std::function<bool(const QString &program, const QStringList &arguments)>;
+bool LaunchSampleLibrary(const QString &home);
+void setProgramLauncher(ProgramLauncher launcher);
 
 // Creates the home and its pictures folder, and a fresh libmain.mdb when it
 // is missing; sets AppFolder. False with the reason when it cannot.

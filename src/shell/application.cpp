@@ -83,7 +83,7 @@ int RunQuillmere(int argc, char *argv[])
 {
     QApplication::setApplicationName(QStringLiteral("Quillmere"));
     QApplication::setOrganizationName(QStringLiteral("Quillmere"));
-    QApplication::setApplicationVersion(QStringLiteral("0.1"));
+    QApplication::setApplicationVersion(QStringLiteral(QUILLMERE_VERSION));
 
     // Help, version and a mistyped option need no display and must not
     // create a data folder; Qt's own options are left for QApplication.

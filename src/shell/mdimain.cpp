@@ -5,6 +5,7 @@
 #include "data/globals.h"
 #include "shell/apphome.h"
 #include "shell/childwindows.h"
+#include "shell/frmhelp.h"
 #include "shell/frmabout.h"
 #include "shell/frmbkground.h"
 #include "widgets/accesskeys.h"
@@ -237,6 +238,10 @@ void MDIMain::buildMenus()
     connect(m_windowMenu, &QMenu::aboutToShow, this, &MDIMain::fillWindowMenu);
 
     QMenu *help = menu(nullptr, "MnuHelp", QStringLiteral("&Help"));
+    QAction *guide = item(help, "mnuUserGuide", QStringLiteral("User &Guide"), 0, {});
+    guide->setShortcut(QKeySequence(Qt::Key_F1));
+    guide->setShortcutContext(Qt::ApplicationShortcut);
+    connect(guide, &QAction::triggered, this, &MDIMain::showGuide);
     QAction *about = item(help, "MnuAbout", QStringLiteral("About"), 0, {});
     connect(about, &QAction::triggered, this, [this] {
         frmAbout dialog(this);
@@ -253,7 +258,7 @@ bool MDIMain::isAvailable(QAction *action) const
 {
     if (action->menu() || action->isSeparator() || action->objectName().isEmpty())
         return true;
-    static const QStringList always{"mnuext", "MnuHideBar", "MnuAbout", "MnuBackup", "MnuRestore"};
+    static const QStringList always{"mnuext", "MnuHideBar", "MnuAbout", "mnuUserGuide", "MnuBackup", "MnuRestore"};
     if (always.contains(action->objectName()))
         return true;
     if (m_listReportActions.contains(action))
@@ -430,6 +435,17 @@ void MDIMain::applyPermission(const QString &permission)
             menuAction(QString::fromLatin1(name))->setVisible(false);
     }
     updateWindowRights();
+}
+
+// F1: the guide, at the part about the window being worked in.
+void MDIMain::showGuide()
+{
+    QString about;
+    if (QMdiSubWindow *active = m_mdi->activeSubWindow(); active && active->widget())
+        about = active->widget()->objectName();
+    const QString section = FrmHelp::sectionFor(about);
+    if (auto *help = qobject_cast<FrmHelp *>(showChild(QStringLiteral("FrmHelp"))))
+        help->showSection(section);
 }
 
 void MDIMain::setToolsVisible(bool visible)

@@ -45,6 +45,8 @@ public:
     // The user name given at login, whose rights were applied (empty before).
     QString userName() const { return m_userName; }
     void setToolsVisible(bool visible);
+    // Opens the user guide at the part about the active window.
+    void showGuide();
     // The login's permission: "USER" loses the Tools menu, and Back Up and
     // Restore unless the user's rights rows show them.
     void applyPermission(const QString &permission);

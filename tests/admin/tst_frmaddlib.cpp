@@ -12,6 +12,7 @@
 #include <QDir>
 #include <QFile>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -36,6 +37,8 @@ private slots:
     void laterLibraryRestoresConnection();
     void sharedConnectionStaysOnLibraryWhileOpen();
     void closingFirstLibraryWindowEndsProgram();
+    void firstRunOffersTheSampleLibrary();
+    void sampleLibraryNotOfferedLater();
 
 private:
     static int companyCount(TestHome &home);
@@ -306,6 +309,41 @@ void TestFrmAddLib::closingFirstLibraryWindowEndsProgram()
     QTimer::singleShot(0, window, [window] { window->close(); });
     QTimer::singleShot(3000, qApp, [] { QCoreApplication::exit(7); });
     QCOMPARE(QCoreApplication::exec(), 0);
+}
+
+// The first-run screen starts the program on the sample library and ends
+// this one; once a library exists the choice is not offered.
+void TestFrmAddLib::firstRunOffersTheSampleLibrary()
+{
+    TestHome home;
+    QStringList started;
+    setProgramLauncher([&started](const QString &program, const QStringList &arguments) {
+        started << program << arguments;
+        return true;
+    });
+    auto *window = new FrmAddLib;
+    window->setAttribute(Qt::WA_DeleteOnClose);
+    window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(window));
+    auto *sample = window->findChild<QPushButton *>(QStringLiteral("cmdSample"));
+    QVERIFY(sample && sample->isVisible());
+    QCOMPARE(sample->text(), QStringLiteral("Try with a &sample library"));
+    QTimer::singleShot(0, window, [window] { PressAccessKey(window, 's'); });
+    QTimer::singleShot(3000, qApp, [] { QCoreApplication::exit(7); });
+    QCOMPARE(QCoreApplication::exec(), 0);
+    QCOMPARE(started.mid(1), (QStringList{"--home", QDir(home.path()).absolutePath(), "--demo"}));
+    setProgramLauncher({});
+    QPointer<FrmAddLib> first(window);
+    delete first.data();
+}
+
+void TestFrmAddLib::sampleLibraryNotOfferedLater()
+{
+    TestHome home;
+    QVERIFY(!AddLibraryThroughWindow(home, QStringLiteral("CITY"), QString(), false).isEmpty());
+    FrmAddLib again;
+    QVERIFY(!again.wasFirstLibrary());
+    QVERIFY(!again.findChild<QPushButton *>(QStringLiteral("cmdSample"))->isVisibleTo(&again));
 }
 
 QTEST_MAIN(TestFrmAddLib)
