@@ -247,7 +247,7 @@ void FrmImportAccess::import()
     } else if (!imported) {
         ShowMessage(QStringLiteral("The import failed. No library was written.\n") + summary.error);
     } else {
-        ShowMessage(QStringLiteral("%1 was imported: %2 rows refused, %3 counters disagree (see the summary). "
+        ShowMessage(QStringLiteral("%1 was imported: %2 rows refused, %3 rows break its rules (see the summary). "
                                    "It is listed at the login.")
                         .arg(name)
                         .arg(summary.refused.size())

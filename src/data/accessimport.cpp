@@ -1,6 +1,7 @@
 #include "data/accessimport.h"
 
 #include "data/database.h"
+#include "data/libraryrules.h"
 #include "data/recordset.h"
 #include "data/schema.h"
 
@@ -305,38 +306,21 @@ private:
         return true;
     }
 
-    // Counters that disagree with the rows are listed; none is changed.
+    // Rows that break the rules every library keeps are listed, none is
+    // changed. The receipts ledger begins with the import, so its rules
+    // do not reach back into the file's history.
     bool check()
     {
-        const std::pair<QString, QString> checks[] = {
-            {QStringLiteral("select m.memberid, m.cardsavailable, m.cardsissued - m.cardsreturned - m.cardslost"
-                            " - (select count(*) from bookissue i where i.MemberId = m.memberid and i.returnDt is null)"
-                            " from libmember m where m.cardsavailable <> m.cardsissued - m.cardsreturned - m.cardslost"
-                            " - (select count(*) from bookissue i where i.MemberId = m.memberid and i.returnDt is null)"
-                            " order by m.memberid"),
-             QStringLiteral("member %1: %2 cards available, but issued less returned, lost and books out is %3")},
-            {QStringLiteral("select b.accessionno from book b where b.statusid = 'O' and not exists"
-                            " (select 1 from bookissue i where i.Accessionno = b.accessionno and i.returnDt is null)"
-                            " order by b.accessionno"),
-             QStringLiteral("accession %1 is marked out but has no open loan")},
-            {QStringLiteral("select i.Accessionno, b.statusid from bookissue i join book b on b.accessionno = i.Accessionno"
-                            " where i.returnDt is null and b.statusid <> 'O' order by i.Accessionno"),
-             QStringLiteral("accession %1 has an open loan but its status is %2")},
-            {QStringLiteral("select i.Accessionno, i.MemberId from bookissue i where not exists"
-                            " (select 1 from libmember m where m.memberid = i.MemberId) order by i.Accessionno"),
-             QStringLiteral("a loan of accession %1 names member %2, who is not in the member table")},
-        };
-        for (const auto &[sql, text] : checks) {
+        for (const LibraryRule &rule : LibraryRules()) {
+            if (rule.ledger)
+                continue;
             QString error;
-            const Recordset rs = Db::query(sql, {}, kConnection, &error);
+            const Recordset rs = Db::query(QString::fromLatin1(rule.query), {}, kConnection, &error);
             if (rs.failed())
                 return fail(error);
-            for (int r = 0; r < rs.recordCount(); ++r) {
-                QString line = text;
-                for (int c = 0; c < rs.fieldCount(); ++c)
-                    line = line.arg(rs.valueAt(r, c).toString());
-                m_summary->disagreements << line;
-            }
+            for (int r = 0; r < rs.recordCount(); ++r)
+                m_summary->disagreements << QStringLiteral("%1: %2").arg(QString::fromLatin1(rule.name),
+                                                                         rs.valueAt(r, 0).toString());
         }
         return true;
     }
@@ -419,7 +403,7 @@ QString AccessImportSummary::text() const
     out << QStringLiteral("Rows refused: %1").arg(refused.size());
     for (const Refusal &r : refused)
         out << QStringLiteral("  %1 (%2): %3").arg(r.table, r.row, r.reason);
-    out << QStringLiteral("Counters that disagree with the rows (listed, not changed): %1").arg(disagreements.size());
+    out << QStringLiteral("Rows that break a library's rules (listed, not changed): %1").arg(disagreements.size());
     for (const QString &d : disagreements)
         out << QStringLiteral("  ") + d;
     if (!pictures.isEmpty()) {

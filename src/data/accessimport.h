@@ -40,7 +40,7 @@ struct AccessImportSummary
     QList<Refusal> refused;
     QStringList skippedColumns; // "table.column" the program has no place for
     QStringList missingTables;  // tables of a library the file lacks (left empty)
-    QStringList disagreements;  // counters that do not match the rows, listed not fixed
+    QStringList disagreements;  // rows that break a library's rules ("rule: row"), listed not fixed
     QStringList pictures;       // photographs copied, or not found
     bool cancelled = false;
     QString error;

@@ -48,6 +48,19 @@ QString ProposedLibraryFolder()
     return QDir(docs).absolutePath();
 }
 
+namespace {
+
+// The default home as the help (and the manual page made from it) shows it:
+// under ~ rather than the home of whoever ran it.
+QString shownHome()
+{
+    const QString home = QDir::toNativeSeparators(DefaultHome());
+    const QString mine = QDir::toNativeSeparators(QDir::homePath());
+    return home.startsWith(mine + QDir::separator()) ? QStringLiteral("~") + home.mid(mine.size()) : home;
+}
+
+} // namespace
+
 CommandLine ParseCommandLine(const QStringList &arguments)
 {
     QCommandLineParser parser;
@@ -58,7 +71,7 @@ CommandLine ParseCommandLine(const QStringList &arguments)
                                      QStringLiteral("Shows the version and ends."));
     const QCommandLineOption home(QStringLiteral("home"),
                                   QStringLiteral("Keeps the data (libmain.mdb, reports, pictures) in DIR "
-                                                 "instead of %1.").arg(QDir::toNativeSeparators(DefaultHome())),
+                                                 "instead of %1.").arg(shownHome()),
                                   QStringLiteral("DIR"));
     parser.addOption(help);
     parser.addOption(version);

@@ -64,11 +64,11 @@ void TestFrmImportAccess::importedLibraryIsWorkedWithAtOnce()
     home.clearMessages();
     QVERIFY(ClickButton(w, "cmdImport"));
     QCOMPARE(home.messageTexts(),
-             QStringList{"GANDHI VACHNALAY was imported: 3 rows refused, 2 counters disagree (see the summary). "
+             QStringList{"GANDHI VACHNALAY was imported: 3 rows refused, 2 rows break its rules (see the summary). "
                          "It is listed at the login."});
     const QString summary = w->findChild<QPlainTextEdit *>(QStringLiteral("txtSummary"))->toPlainText();
     QVERIFY(summary.contains(QStringLiteral("BookIssue (accessionno=99")));
-    QVERIFY(summary.contains(QStringLiteral("accession 2 is marked out but has no open loan")));
+    QVERIFY(summary.contains(QStringLiteral("issued copy without exactly one open loan: 2")));
     const QString saved = home.file(QStringLiteral("summary.txt"));
     setFileDialogHandler([saved](const FileDialogRequest &) { return saved; });
     QVERIFY(ClickButton(w, "cmdSaveSummary"));

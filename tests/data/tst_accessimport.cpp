@@ -90,9 +90,10 @@ void TestAccessImport::refusalsAndDisagreementsAreListed()
         refused << r.table + QStringLiteral(": ") + r.reason;
     QCOMPARE(refused, (QStringList{"Book: duplicate accessionno 1", "BookIssue: accession 99 is not in the book table",
                                    "BookIssue: issuedt is no date: 31/02/2026"}));
+    // Listed by the rules every library keeps, with the row that breaks each.
     QCOMPARE(summary.disagreements,
-             (QStringList{"member 102: 3 cards available, but issued less returned, lost and books out is 1",
-                          "accession 2 is marked out but has no open loan"}));
+             (QStringList{"issued copy without exactly one open loan: 2",
+                          "cards available differ from issued - returned - lost - open loans: 102"}));
     QCOMPARE(summary.skippedColumns, QStringList{"Book.shelfcolour"});
     QVERIFY(summary.missingTables.isEmpty());
     bool counted = false;
