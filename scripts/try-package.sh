@@ -8,7 +8,7 @@ deb=$(ls build/package/quillmere_*.deb 2>/dev/null | head -1)
 [ -n "$deb" ] || { echo "Build the package first: bash scripts/package.sh" >&2; exit 1; }
 command -v debootstrap >/dev/null || apt-get install -y -q debootstrap
 root=$(mktemp -d /tmp/quillmere-root.XXXXXX)
-trap 'umount "$root/proc" 2>/dev/null || true; rm -rf "$root"' EXIT
+trap 'umount "$root/proc" 2>/dev/null || true; rm -rf --one-file-system "$root"' EXIT
 debootstrap --variant=minbase bookworm "$root" http://deb.debian.org/debian
 cp "$deb" "$root/tmp/"
 mount -t proc proc "$root/proc"

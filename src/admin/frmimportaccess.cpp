@@ -1,6 +1,7 @@
 #include "admin/frmimportaccess.h"
 
 #include "data/accessimport.h"
+#include "data/backup.h"
 #include "data/database.h"
 #include "data/globals.h"
 #include "shell/apphome.h"
@@ -13,6 +14,7 @@
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QFormLayout>
 #include <QHBoxLayout>
@@ -117,7 +119,7 @@ void FrmImportAccess::fileChosen()
     const QString path = QDir::fromNativeSeparators(txtFile->text().trimmed());
     if (path.isEmpty() || path == m_chosen)
         return;
-    m_chosen = path;
+    m_chosen.clear();
     m_library.clear();
     cmbLibrary->clear();
     QString error;
@@ -126,6 +128,7 @@ void FrmImportAccess::fileChosen()
         ShowMessage(error);
         return;
     }
+    m_chosen = path; // a file that failed is read again when asked again
     const bool registry = IsAccessRegistry(*source);
     lblLibrary->setVisible(registry);
     cmbLibrary->setVisible(registry);
@@ -193,7 +196,7 @@ void FrmImportAccess::import()
     bool imported = false;
     {
         DbTransaction registry(kRegistry);
-        if (!registry.isActive()) {
+        if (!registry.begun()) {
             Db::close(kRegistry);
             return; // the engine's reason has been shown
         }
@@ -220,6 +223,15 @@ void FrmImportAccess::import()
             return;
         }
         const LibraryLocation where = LibraryDatabaseLocation(folder, inserted.valueAt(0, 0));
+        // A file of that name nobody lists (a library made and never
+        // listed) is kept aside, never written over.
+        const QString target = where.folder + where.fileName;
+        if (QFileInfo::exists(target) && !QFile::rename(target, KeptName(target, QStringLiteral("kept")))) {
+            registry.rollback();
+            Db::close(kRegistry);
+            ShowMessage(QStringLiteral("Cannot keep %1 aside").arg(QDir::toNativeSeparators(target)));
+            return;
+        }
         AccessImportRequest request{where.folder + where.fileName, name, inserted.valueAt(0, 0), folder, pictures,
                                     withTrailingSeparator(g.AppFolder) + QStringLiteral("pictures")};
         QProgressDialog *progress = MakeProgressDialog(this, "prgImport", QStringLiteral("Importing..."));
@@ -231,7 +243,8 @@ void FrmImportAccess::import()
             QCoreApplication::processEvents();
             return !progress->wasCanceled();
         });
-        progress->deleteLater();
+        // Gone before any message, so it cannot come up over one.
+        delete progress;
         if (imported && !registry.commit()) {
             QFile::remove(request.target);
             imported = false;

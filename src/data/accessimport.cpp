@@ -10,6 +10,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
+#include <QRegularExpression>
 #include <QSet>
 
 namespace {
@@ -95,7 +96,7 @@ QVariant asDate(const QVariant &v, bool *ok)
 // The member's photograph, looked up by its file name in the folder the
 // old PC's pictures were copied to, and copied into the data home.
 QString copyPicture(const QString &stored, const QString &memberId, const AccessImportRequest &request,
-                    QStringList *notes)
+                    QStringList *notes, QStringList *copied)
 {
     QString name = stored.trimmed();
     name = name.mid(std::max(name.lastIndexOf(QLatin1Char('\\')), name.lastIndexOf(QLatin1Char('/'))) + 1);
@@ -115,13 +116,19 @@ QString copyPicture(const QString &stored, const QString &memberId, const Access
         return stored;
     }
     QDir().mkpath(request.picturesTo);
-    QString target = QDir(request.picturesTo).filePath(name);
-    if (QFileInfo::exists(target))
-        target = QDir(request.picturesTo).filePath(memberId + QLatin1Char('_') + name);
-    if (!QFileInfo::exists(target) && !QFile::copy(found, target)) {
+    // A name of its own in pictures/, never one that is there already.
+    static const QRegularExpression unsafe(QStringLiteral("[^A-Za-z0-9._-]"));
+    QString safe = QFileInfo(found).fileName().replace(unsafe, QStringLiteral("_"));
+    if (safe.startsWith(QLatin1Char('.')))
+        safe.prepend(QLatin1Char('_'));
+    QString target = QDir(request.picturesTo).filePath(safe);
+    for (int n = 2; QFileInfo::exists(target); ++n)
+        target = QDir(request.picturesTo).filePath(QStringLiteral("%1-%2").arg(n).arg(safe));
+    if (!QFile::copy(found, target)) {
         *notes << QStringLiteral("member %1: the photograph %2 could not be copied").arg(memberId, name);
         return stored;
     }
+    copied->append(target);
     *notes << QStringLiteral("member %1: photograph %2 copied").arg(memberId, name);
     return target;
 }
@@ -197,14 +204,6 @@ private:
             m_summary->tables << counts;
             return true;
         }
-        QStringList marks;
-        QStringList quotedColumns;
-        for (const QString &c : columns) {
-            marks << QStringLiteral("?");
-            quotedColumns << quoted(c);
-        }
-        const QString insert = QStringLiteral("insert into %1 (%2) values (%3)")
-                                   .arg(table, quotedColumns.join(QLatin1Char(',')), marks.join(QLatin1Char(',')));
         const int keyAt = rule.key ? columns.indexOf(QString::fromLatin1(rule.key)) : -1;
         const int copyAt = rule.copyOf ? columns.indexOf(QString::fromLatin1(rule.copyOf)) : -1;
         const int photoAt = table == QLatin1String("libmember") ? columns.indexOf(QStringLiteral("photopath")) : -1;
@@ -258,19 +257,37 @@ private:
                         return refuse(QStringLiteral("no %1").arg(columns.at(keyAt)));
                     if (keys.contains(key))
                         return refuse(QStringLiteral("duplicate %1 %2").arg(columns.at(keyAt), values.at(keyAt).toString()));
-                    keys.insert(key);
-                    if (table == QLatin1String("book"))
-                        m_copies.insert(values.at(keyAt).toLongLong());
                 }
                 if (copyAt >= 0 && !m_copies.contains(values.at(copyAt).toLongLong()))
                     return refuse(QStringLiteral("accession %1 is not in the book table").arg(values.at(copyAt).toString()));
                 if (photoAt >= 0 && !m_request.picturesFrom.isEmpty() && !values.at(photoAt).toString().trimmed().isEmpty())
                     values[photoAt] = copyPicture(values.at(photoAt).toString(),
                                                   memberAt >= 0 ? values.at(memberAt).toString() : QString(), m_request,
-                                                  &m_summary->pictures);
-                const DbResult w = Db::exec(insert, values, kConnection);
+                                                  &m_summary->pictures, &m_copiedPictures);
+                // A Null is left out, so the column takes its default (a
+                // count 0, a status 'I') as the program's own inserts do.
+                QStringList named, marks;
+                QVariantList bound;
+                for (int i = 0; i < columns.size(); ++i) {
+                    if (values.at(i).isNull())
+                        continue;
+                    named << quoted(columns.at(i));
+                    marks << QStringLiteral("?");
+                    bound << values.at(i);
+                }
+                if (named.isEmpty())
+                    return refuse(QStringLiteral("no values"));
+                const DbResult w = Db::exec(QStringLiteral("insert into %1 (%2) values (%3)")
+                                                .arg(table, named.join(QLatin1Char(',')), marks.join(QLatin1Char(','))),
+                                            bound, kConnection);
                 if (!w.ok)
                     return refuse(w.error);
+                // Only a row written counts as there for the rows after it.
+                if (keyAt >= 0) {
+                    keys.insert(keyText(values.at(keyAt)));
+                    if (table == QLatin1String("book"))
+                        m_copies.insert(values.at(keyAt).toLongLong());
+                }
                 ++counts.written;
                 return true;
             },
@@ -330,6 +347,9 @@ private:
     AccessImportSummary *m_summary;
     const AccessImportProgress &m_progress;
     QSet<qlonglong> m_copies;
+
+public:
+    QStringList m_copiedPictures; // removed again when the import is not kept
 };
 
 } // namespace
@@ -364,12 +384,20 @@ bool ImportAccessLibrary(const AccessSource &source, const AccessImportRequest &
         } else if (!Schema::makeTables(kConnection, true, &error)
                    || !Db::setSchemaVersion(kConnection, Schema::currentVersion(), &error)) {
             summary->error = error;
-        } else if (Importer(source, request, summary, progress).run()) {
-            ok = tx.commit();
-            if (!ok)
-                summary->error = tx.error();
+        } else {
+            Importer importer(source, request, summary, progress);
+            if (importer.run()) {
+                ok = tx.commit();
+                if (!ok)
+                    summary->error = tx.error();
+            }
+            if (!ok) {
+                tx.rollback();
+                for (const QString &picture : importer.m_copiedPictures)
+                    QFile::remove(picture);
+            }
         }
-        if (!ok)
+        if (!ok && tx.isActive())
             tx.rollback();
     }
     Db::close(kConnection);

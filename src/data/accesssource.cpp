@@ -77,9 +77,11 @@ QDateTime jetDateTime(double value)
     const double fraction = std::fabs(value - days);
     qint64 ms = std::llround(fraction * 86400000.0);
     qint64 whole = qint64(days);
+    // The fraction counts forward from midnight on either side of day 0,
+    // so a time rounded up to midnight is always the next day.
     if (ms >= 86400000) {
         ms -= 86400000;
-        whole += value < 0 ? -1 : 1;
+        whole += 1;
     }
     const QDate date = QDate(1899, 12, 30).addDays(whole);
     return QDateTime(date, QTime::fromMSecsSinceStartOfDay(int(ms)), Qt::UTC);
@@ -173,12 +175,14 @@ public:
         while (mdb_fetch_row(def)) {
             // Which values are Null: libmdb gives a Null and an empty text
             // alike, so the row is taken apart again for its null mask.
+            // A row written before a column was added holds fewer columns;
+            // crack_row still fills every field, the missing ones as Null.
             std::vector<bool> isNull(count, false);
             int start = 0;
             size_t size = 0;
-            if (mdb_find_row(m_mdb, int(def->cur_row) - 1, &start, &size) == 0) {
-                const int n = mdb_crack_row(def, start & 0x1fff, size, fields.data());
-                for (int f = 0; f >= 0 && f < n && f < int(count); ++f) {
+            if (mdb_find_row(m_mdb, int(def->cur_row) - 1, &start, &size) == 0
+                && mdb_crack_row(def, start & 0x1fff, size, fields.data()) >= 0) {
+                for (unsigned int f = 0; f < count; ++f) {
                     if (fields[f].colnum >= 0 && fields[f].colnum < int(count))
                         isNull[fields[f].colnum] = fields[f].is_null;
                 }
@@ -187,7 +191,10 @@ public:
             row.reserve(int(count));
             for (unsigned int c = 0; c < count; ++c) {
                 auto *col = static_cast<MdbColumn *>(g_ptr_array_index(def->columns, c));
-                row.append(value(col, isNull[c], bound[c], lengths[c]));
+                // A fixed-size value with no bytes is no value, whatever the mask said.
+                const bool fixedWithoutBytes = col->col_type != MDB_TEXT && col->col_type != MDB_MEMO
+                                               && col->col_type != MDB_BOOL && col->cur_value_len == 0;
+                row.append(value(col, isNull[c] || fixedWithoutBytes, bound[c], lengths[c]));
             }
             if (!reader(row)) {
                 ok = false;

@@ -85,6 +85,8 @@ signals:
     void inputModeChanged(HindiLineEdit::InputMode mode);
 
 protected:
+    // F1 here is the phonetic scheme's tip, ahead of the program's guide.
+    bool event(QEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
     void inputMethodEvent(QInputMethodEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;

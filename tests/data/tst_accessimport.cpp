@@ -32,6 +32,8 @@ private slots:
     void refusalsAndDisagreementsAreListed();
     void cancelledOrRefusedLeavesNoFile();
     void registryListsItsLibraries();
+    void nullsTakeDefaultsAndRefusedRowsStayOut();
+    void photographsComeAlong();
 };
 
 void TestAccessImport::libraryComesWithItsRows()
@@ -165,6 +167,65 @@ void TestAccessImport::registryListsItsLibraries()
     QCOMPARE(listed.at(0).name, QStringLiteral("CITY LIBRARY"));
     QCOMPARE(listed.at(0).file, dir.filePath(QStringLiteral("LIBRARY1.MDB")));
     QCOMPARE(listed.at(1).file, QString());
+}
+
+// A Null takes the column's default as the program's own inserts do; a
+// refused copy is not there for its loans, nor does it block a later copy
+// of the same number.
+void TestAccessImport::nullsTakeDefaultsAndRefusedRowsStayOut()
+{
+    using namespace accessfixture;
+    TestHome home;
+    QVERIFY(home.isValid());
+    FixtureAccessFile file;
+    file.add(QStringLiteral("libmember"), {text("memberid"), text("name"), money("deposit"), number("cardsissued")},
+             {{QStringLiteral("301"), QStringLiteral("MEERA"), null(), null()}});
+    file.add(QStringLiteral("book"), {number("accessionno"), number("titleid"), date("purchasedate"), text("statusid")},
+             {{id(7), id(1), QStringLiteral("no day"), null()}, {id(7), id(1), at(2024, 1, 2), null()}});
+    file.add(QStringLiteral("bookissue"), {number("Accessionno"), text("MemberId"), date("Issuedt")},
+             {{id(7), QStringLiteral("301"), at(2024, 2, 1)}});
+    const QString target = home.file(QStringLiteral("Library5.mdb"));
+    AccessImportSummary summary;
+    QVERIFY2(ImportAccessLibrary(file, {target, QStringLiteral("L"), {}, {}, {}, {}}, &summary), qPrintable(summary.error));
+    QVERIFY(Db::open(kCheck, target));
+    QCOMPARE(one("select deposit from libmember").toDouble(), 0.0);
+    QCOMPARE(one("select cardsissued from libmember").toInt(), 0);
+    QCOMPARE(one("select statusid from book").toString(), QStringLiteral("I"));
+    QCOMPARE(one("select purchasedate from book").toDate(), QDate(2024, 1, 2));
+    QCOMPARE(summary.refused.size(), 1);
+    QCOMPARE(summary.refused.first().reason, QStringLiteral("purchasedate is no date: no day"));
+    QCOMPARE(one("select count(*) from bookissue").toInt(), 1);
+}
+
+// Photographs named by the old PC's paths are found by their file name and
+// copied in under a safe name; a cancelled import takes its copies back.
+void TestAccessImport::photographsComeAlong()
+{
+    TestHome home;
+    QVERIFY(home.isValid());
+    QTemporaryDir old;
+    QFile picture(old.filePath(QStringLiteral("asha.jpg")));
+    QVERIFY(picture.open(QIODevice::WriteOnly));
+    picture.write("JPEG");
+    picture.close();
+    const QString pictures = home.file(QStringLiteral("pictures"));
+    std::unique_ptr<FixtureAccessFile> file(accessfixture::library());
+    AccessImportSummary summary;
+    QVERIFY(!ImportAccessLibrary(*file, {home.file(QStringLiteral("Library8.mdb")), QStringLiteral("L"), {}, {},
+                                         old.path(), pictures},
+                                 &summary, [](const QString &table, qint64, qint64) {
+                                     return table != QLatin1String("CardsIssued");
+                                 }));
+    QVERIFY(summary.cancelled);
+    QVERIFY(QDir(pictures).entryList(QDir::Files).isEmpty());
+
+    const QString target = home.file(QStringLiteral("Library9.mdb"));
+    QVERIFY(ImportAccessLibrary(*file, {target, QStringLiteral("L"), {}, {}, old.path(), pictures}, &summary));
+    QCOMPARE(QDir(pictures).entryList(QDir::Files), QStringList{"asha.jpg"});
+    QVERIFY(Db::open(kCheck, target));
+    QCOMPARE(one("select photopath from libmember where memberid = '101'").toString(),
+             QDir(pictures).filePath(QStringLiteral("asha.jpg")));
+    QVERIFY(summary.pictures.contains(QStringLiteral("member 101: photograph ASHA.JPG copied")));
 }
 
 QTEST_MAIN(TestAccessImport)

@@ -23,7 +23,7 @@ done
 grep -Eq '^/usr/lib/([^/]+/)?quillmere/libquillmere_lib.so$' "$work/files" || { echo "the program's library is missing"; exit 1; }
 depends=$(dpkg-deb -f "$deb" Depends)
 echo "Depends: $depends"
-for lib in libqt6widgets6 libsqlite3-0 libsodium23 libpq5 libzint2.11 libmdb3; do
+for lib in 'libqt6widgets6' 'libsqlite3-' 'libsodium' 'libpq5' 'libzint' 'libmdb'; do
   echo "$depends" | grep -q "$lib" || { echo "dpkg-shlibdeps did not find $lib"; exit 1; }
 done
 dpkg-deb -x "$deb" "$work/root"

@@ -5,8 +5,10 @@
 #include "support/libraries.h"
 #include "support/operator.h"
 #include "support/testhome.h"
+#include "widgets/hinditext.h"
 
 #include <QFile>
+#include <QToolTip>
 #include <QListWidget>
 #include <QTextBrowser>
 #include <QtTest>
@@ -21,6 +23,7 @@ private slots:
     void f1OpensThePartOfTheWindow_data();
     void f1OpensThePartOfTheWindow();
     void contentsBackAndFind();
+    void f1InAHindiFieldIsItsTip();
 };
 
 // Every window the guide speaks of is one of the program's, and every
@@ -110,6 +113,35 @@ void TestFrmHelp::contentsBackAndFind()
     QVERIFY(ClickButton(&help, "cmdFind"));
     QVERIFY(browser->textCursor().position() != first);
     QCOMPARE(browser->textCursor().selectedText().toLower(), QStringLiteral("almirah"));
+}
+
+// In a Hindi field F1 shows the phonetic scheme, as it always has; the
+// guide does not take the key from it.
+void TestFrmHelp::f1InAHindiFieldIsItsTip()
+{
+    TestHome home;
+    QVERIFY(home.isValid());
+    QVERIFY(!AddLibraryThroughWindow(home, QStringLiteral("CITY")).isEmpty());
+    DisposeMainWindow();
+    {
+        std::unique_ptr<FrmLogin> login(FillLogin(QStringLiteral("CITY"), QStringLiteral("A"), QString()));
+        QVERIFY(PressLogin(login.get()));
+    }
+    MDIMain *main = MDIMain::instance();
+    QVERIFY(main);
+    main->show();
+    QVERIFY(QTest::qWaitForWindowActive(main));
+    QVERIFY(TriggerMenu(main, QStringLiteral("MnuTitle")));
+    QWidget *titles = main->childWindow(QStringLiteral("FrmTitle"));
+    QVERIFY(titles);
+    auto *hindi = titles->findChild<HindiLineEdit *>();
+    QVERIFY(hindi);
+    QVERIFY(FocusField(hindi));
+    QTest::keyClick(hindi, Qt::Key_F1);
+    QApplication::processEvents();
+    QVERIFY(!main->childWindow(QStringLiteral("FrmHelp")));
+    QTRY_VERIFY(QToolTip::isVisible());
+    QCOMPARE(QToolTip::text(), hindi->phoneticSchemeHtml());
 }
 
 QTEST_MAIN(TestFrmHelp)
