@@ -47,13 +47,7 @@ void TestFrmImportAccess::importedLibraryIsWorkedWithAtOnce()
 {
     TestHome home;
     QVERIFY(home.isValid());
-    QVERIFY(!AddLibraryThroughWindow(home, QStringLiteral("CITY")).isEmpty());
-    DisposeMainWindow();
-    {
-        std::unique_ptr<FrmLogin> login(FillLogin(QStringLiteral("CITY"), QStringLiteral("A"), QString()));
-        QVERIFY(PressLogin(login.get()));
-    }
-    MDIMain *main = MDIMain::instance();
+    MDIMain *main = LoggedIntoNewLibrary(home, QStringLiteral("CITY"));
     QVERIFY(main);
     QVERIFY(TriggerMenu(main, QStringLiteral("mnuImportAccess")));
     QWidget *w = main->childWindow(QStringLiteral("FrmImportAccess"));

@@ -57,6 +57,15 @@ QStringList scanned(const QString &pdf, const QString &folder)
     return found;
 }
 
+// The main window shown, and Print Labels opened from its menu.
+QWidget *openLabels(MDIMain *main)
+{
+    main->show();
+    if (!QTest::qWaitForWindowActive(main) || !TriggerMenu(main, QStringLiteral("mnuLabels")))
+        return nullptr;
+    return main->childWindow(QStringLiteral("FrmLabels"));
+}
+
 } // namespace
 
 class TestFrmLabels : public QObject
@@ -82,10 +91,7 @@ void TestFrmLabels::labelsOfTheChosenCopies()
     QVERIFY(seed());
     globals().LibraryName = QStringLiteral("CITY LIBRARY");
     MDIMain main;
-    main.show();
-    QVERIFY(QTest::qWaitForWindowActive(&main));
-    QVERIFY(TriggerMenu(&main, QStringLiteral("mnuLabels")));
-    QWidget *w = main.childWindow(QStringLiteral("FrmLabels"));
+    QWidget *w = openLabels(&main);
     QVERIFY(w);
     auto *count = w->findChild<QLabel *>(QStringLiteral("lblCount"));
     // Never labelled, and not lost.
@@ -137,10 +143,7 @@ void TestFrmLabels::ownSheetAndPreview()
     QVERIFY(home.isValid());
     QVERIFY(seed());
     MDIMain main;
-    main.show();
-    QVERIFY(QTest::qWaitForWindowActive(&main));
-    QVERIFY(TriggerMenu(&main, QStringLiteral("mnuLabels")));
-    QWidget *w = main.childWindow(QStringLiteral("FrmLabels"));
+    QWidget *w = openLabels(&main);
     QVERIFY(w);
     QVERIFY(ChooseInCombo(w->findChild<QComboBox *>(QStringLiteral("cmbLayout")), QStringLiteral("Custom sheet")));
     auto type = [w](const char *name, const QString &value) {
@@ -216,10 +219,7 @@ void TestFrmLabels::printedFromThePreview()
     QVERIFY(home.isValid());
     QVERIFY(seed());
     MDIMain main;
-    main.show();
-    QVERIFY(QTest::qWaitForWindowActive(&main));
-    QVERIFY(TriggerMenu(&main, QStringLiteral("mnuLabels")));
-    QWidget *w = main.childWindow(QStringLiteral("FrmLabels"));
+    QWidget *w = openLabels(&main);
     QVERIFY(w);
     QVERIFY(ClickButton(w, "cmdPreview"));
     QPrintPreviewDialog *preview = nullptr;

@@ -61,16 +61,8 @@ void TestFrmHelp::f1OpensThePartOfTheWindow()
     QFETCH(QString, section);
     TestHome home;
     QVERIFY(home.isValid());
-    QVERIFY(!AddLibraryThroughWindow(home, QStringLiteral("CITY")).isEmpty());
-    DisposeMainWindow();
-    {
-        std::unique_ptr<FrmLogin> login(FillLogin(QStringLiteral("CITY"), QStringLiteral("A"), QString()));
-        QVERIFY(PressLogin(login.get()));
-    }
-    MDIMain *main = MDIMain::instance();
+    MDIMain *main = LoggedIntoNewLibrary(home, QStringLiteral("CITY"));
     QVERIFY(main);
-    main->show();
-    QVERIFY(QTest::qWaitForWindowActive(main));
     if (QWidget *today = main->childWindow(QStringLiteral("FrmToday")))
         CloseChildWindow(today);
     if (!menu.isEmpty())
@@ -121,16 +113,8 @@ void TestFrmHelp::f1InAHindiFieldIsItsTip()
 {
     TestHome home;
     QVERIFY(home.isValid());
-    QVERIFY(!AddLibraryThroughWindow(home, QStringLiteral("CITY")).isEmpty());
-    DisposeMainWindow();
-    {
-        std::unique_ptr<FrmLogin> login(FillLogin(QStringLiteral("CITY"), QStringLiteral("A"), QString()));
-        QVERIFY(PressLogin(login.get()));
-    }
-    MDIMain *main = MDIMain::instance();
+    MDIMain *main = LoggedIntoNewLibrary(home, QStringLiteral("CITY"));
     QVERIFY(main);
-    main->show();
-    QVERIFY(QTest::qWaitForWindowActive(main));
     QVERIFY(TriggerMenu(main, QStringLiteral("MnuTitle")));
     QWidget *titles = main->childWindow(QStringLiteral("FrmTitle"));
     QVERIFY(titles);

@@ -1,5 +1,7 @@
 #include "support/libraries.h"
 
+#include <memory>
+
 #include "admin/frmaddlib.h"
 #include "data/database.h"
 #include "shell/mdimain.h"
@@ -75,6 +77,19 @@ bool PressLogin(FrmLogin *login)
         return false;
     ClickButton(ok);
     return !login->isVisible() && MDIMain::instance();
+}
+
+MDIMain *LoggedIntoNewLibrary(TestHome &home, const QString &name)
+{
+    if (AddLibraryThroughWindow(home, name).isEmpty())
+        return nullptr;
+    DisposeMainWindow();
+    const std::unique_ptr<FrmLogin> login(FillLogin(name, QStringLiteral("A"), QString()));
+    if (!PressLogin(login.get()))
+        return nullptr;
+    MDIMain *main = MDIMain::instance();
+    main->show();
+    return QTest::qWaitForWindowActive(main) ? main : nullptr;
 }
 
 void DisposeMainWindow()

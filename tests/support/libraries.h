@@ -22,5 +22,10 @@ FrmLogin *FillLogin(const QString &library, const QString &user, const QString &
 // Clicks Login; true when the main window came up and the login window closed.
 bool PressLogin(FrmLogin *login);
 
+// A library added through the window, then logged into as user A: the
+// main window shown and active, or null when a step refused.
+class MDIMain;
+MDIMain *LoggedIntoNewLibrary(TestHome &home, const QString &name);
+
 // Closes and deletes the main window if one exists.
 void DisposeMainWindow();
