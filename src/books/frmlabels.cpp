@@ -172,12 +172,9 @@ void FrmLabels::setupUi()
 
     auto *buttons = new QHBoxLayout;
     buttons->addStretch(1);
-    cmdPreview = new QPushButton(QStringLiteral("Pre&view..."), this);
-    cmdPreview->setObjectName(QStringLiteral("cmdPreview"));
-    cmdPdf = new QPushButton(QStringLiteral("&PDF..."), this);
-    cmdPdf->setObjectName(QStringLiteral("cmdPdf"));
-    CmdExit = new QPushButton(QStringLiteral("E&xit"), this);
-    CmdExit->setObjectName(QStringLiteral("CmdExit"));
+    cmdPreview = MakeButton(this, "cmdPreview", QStringLiteral("Pre&view..."));
+    cmdPdf = MakeButton(this, "cmdPdf", QStringLiteral("&PDF..."));
+    CmdExit = MakeButton(this, "CmdExit", QStringLiteral("E&xit"));
     buttons->addWidget(cmdPreview);
     buttons->addWidget(cmdPdf);
     buttons->addWidget(CmdExit);

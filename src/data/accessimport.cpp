@@ -347,9 +347,11 @@ private:
     AccessImportSummary *m_summary;
     const AccessImportProgress &m_progress;
     QSet<qlonglong> m_copies;
+    QStringList m_copiedPictures;
 
 public:
-    QStringList m_copiedPictures; // removed again when the import is not kept
+    // Removed again when the import is not kept.
+    const QStringList &copiedPictures() const { return m_copiedPictures; }
 };
 
 } // namespace
@@ -393,7 +395,7 @@ bool ImportAccessLibrary(const AccessSource &source, const AccessImportRequest &
             }
             if (!ok) {
                 tx.rollback();
-                for (const QString &picture : importer.m_copiedPictures)
+                for (const QString &picture : importer.copiedPictures())
                     QFile::remove(picture);
             }
         }

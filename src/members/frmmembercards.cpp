@@ -6,6 +6,7 @@
 #include "shell/childwindows.h"
 #include "widgets/checklistmodel.h"
 #include "widgets/controls.h"
+#include "widgets/memberpicklist.h"
 #include "widgets/message.h"
 #include "widgets/pagedoutput.h"
 #include "widgets/routines.h"
@@ -91,12 +92,9 @@ void FrmMemberCards::setupUi()
     layout->addWidget(chkQr);
     auto *buttons = new QHBoxLayout;
     buttons->addStretch(1);
-    cmdPreview = new QPushButton(QStringLiteral("Pre&view..."), this);
-    cmdPreview->setObjectName(QStringLiteral("cmdPreview"));
-    cmdPdf = new QPushButton(QStringLiteral("&PDF..."), this);
-    cmdPdf->setObjectName(QStringLiteral("cmdPdf"));
-    CmdExit = new QPushButton(QStringLiteral("E&xit"), this);
-    CmdExit->setObjectName(QStringLiteral("CmdExit"));
+    cmdPreview = MakeButton(this, "cmdPreview", QStringLiteral("Pre&view..."));
+    cmdPdf = MakeButton(this, "cmdPdf", QStringLiteral("&PDF..."));
+    CmdExit = MakeButton(this, "CmdExit", QStringLiteral("E&xit"));
     buttons->addWidget(cmdPreview);
     buttons->addWidget(cmdPdf);
     buttons->addWidget(CmdExit);
@@ -116,19 +114,8 @@ void FrmMemberCards::setupUi()
 
 void FrmMemberCards::fillMembers()
 {
-    QString criterion;
-    QVariantList values;
-    if (CmbCity->currentText() != kAll) {
-        criterion += QStringLiteral(" where city = '?'");
-        values << CmbCity->currentText();
-    }
-    if (CmbState->currentText() != kAll) {
-        criterion += criterion.isEmpty() ? QStringLiteral(" where ") : QStringLiteral(" and ");
-        criterion += QStringLiteral("state = '?'");
-        values << CmbState->currentText();
-    }
-    const Recordset rs = OpenRecordset(
-        QStringLiteral("select name,memberid from libmember") + criterion + QStringLiteral(" order by name"), values);
+    const Recordset rs = MembersByPlace(CmbCity->currentText() == kAll ? QString() : CmbCity->currentText(),
+                                        CmbState->currentText() == kAll ? QString() : CmbState->currentText());
     m_list->clear();
     if (rs.failed())
         return;

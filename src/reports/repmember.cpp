@@ -3,6 +3,7 @@
 #include "data/globals.h"
 #include "data/statements.h"
 #include "widgets/checklistmodel.h"
+#include "widgets/memberpicklist.h"
 #include "reports/report.h"
 #include "shell/childwindows.h"
 #include "widgets/message.h"
@@ -84,21 +85,12 @@ RepMember::RepMember(QWidget *parent) : RepWindow(spec(), parent)
 void RepMember::fillMembers()
 {
     m_list->clear();
-    QString criterion;
-    QVariantList values;
-    if (CmbCity->currentText() != kAll) {
-        criterion += QStringLiteral(" where  city = '?'");
-        values << CmbCity->currentText();
-    }
-    if (CmbState->currentText() != kAll) {
-        criterion += criterion.isEmpty() ? QStringLiteral(" where ") : QStringLiteral(" and ");
-        criterion += QStringLiteral(" state = '?'");
-        values << CmbState->currentText();
-    }
-    const Recordset rs = OpenRecordset(
-        QStringLiteral("select name,memberid from libmember ") + criterion + QStringLiteral(" order by name"), values);
+    QString error;
+    const Recordset rs = MembersByPlace(CmbCity->currentText() == kAll ? QString() : CmbCity->currentText(),
+                                        CmbState->currentText() == kAll ? QString() : CmbState->currentText(),
+                                        &error);
     if (rs.failed()) {
-        ShowMessage(QStringLiteral("Error :") + rs.error());
+        ShowMessage(QStringLiteral("Error :") + error);
         return;
     }
     m_list->setRows(rs);
