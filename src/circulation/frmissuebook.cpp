@@ -18,7 +18,6 @@
 
 #include <QApplication>
 #include <QCheckBox>
-#include <QSettings>
 #include <QDateEdit>
 #include <QFocusEvent>
 #include <QFrame>
@@ -44,7 +43,6 @@ namespace {
 
 const QString kExit = QStringLiteral("&Exit");
 const QString kCancel = QStringLiteral("&Cancel");
-const QString kNoMember = QStringLiteral(" NO MEMBER EXISTS ");
 const QString kMemberHint = QStringLiteral("Type Memberid and press Enter or show list by clicking on button in front of");
 const QString kAccessionHint = QStringLiteral("Type Accession No. and press Enter");
 
@@ -105,10 +103,12 @@ QWidget *labelled(QWidget *parent, const QString &caption, QWidget *field)
     return labelled(parent, new QLabel(caption), field);
 }
 
+// Shown, and can be selected with the mouse to copy, but Tab passes it by.
 QLineEdit *readOnlyBox(QWidget *parent, const char *name)
 {
     QLineEdit *e = MakeLineEdit(parent, name);
     e->setReadOnly(true);
+    e->setFocusPolicy(Qt::ClickFocus);
     return e;
 }
 
@@ -142,7 +142,9 @@ FrmIssueBook::FrmIssueBook(QWidget *parent) : QWidget(parent)
 
     move(TwipsToPixels(200), TwipsToPixels(200));
     SSTab1->setCurrentIndex(0);
-    followClock();
+    readRules();
+    m_desk.memberCleared(Today());
+    showDates();
     DisableControls(this);
     for (QLineEdit *e : {TxtMemberId, txtmemid, txtaccno})
         e->setEnabled(true);
@@ -161,6 +163,7 @@ FrmIssueBook::FrmIssueBook(QWidget *parent) : QWidget(parent)
         ShowMessage(QStringLiteral("Error :") + members.error());
     else
         m_memberList->setRecords(members);
+    ReserveStatusLine(this);
     TxtMemberId->setFocus();
 }
 
@@ -247,14 +250,15 @@ void FrmIssueBook::setupUi()
     bookLayout->addWidget(labelled(bookBox, QStringLiteral("Due Date "), DTPDue), 4, 1);
 
     // With a scanner, a book scanned for the member at the desk goes out at
-    // once; off by default, so a typed number waits for the Issue button.
+    // once. Off whenever the desk opens, so a tick left by another user or
+    // another day lends nothing by surprise.
     chkIssueOnScan = new QCheckBox(QStringLiteral("Issue on sca&n"), bookBox);
     chkIssueOnScan->setObjectName(QStringLiteral("chkIssueOnScan"));
-    chkIssueOnScan->setChecked(QSettings(HomeSettingsFile(), QSettings::IniFormat)
-                                   .value(QStringLiteral("desk/issueOnScan"), false)
-                                   .toBool());
-    connect(chkIssueOnScan, &QCheckBox::toggled, this, [](bool on) {
-        QSettings(HomeSettingsFile(), QSettings::IniFormat).setValue(QStringLiteral("desk/issueOnScan"), on);
+    // Ticked by a click or Alt+N, it leaves the cursor where the scanner types.
+    chkIssueOnScan->setFocusPolicy(Qt::NoFocus);
+    connect(chkIssueOnScan, &QCheckBox::toggled, this, [this](bool on) {
+        m_desk.setIssueOnScan(on);
+        lblIssueOnScan->setVisible(on);
     });
     bookLayout->addWidget(chkIssueOnScan, 0, 1);
 
@@ -267,6 +271,16 @@ void FrmIssueBook::setupUi()
         buttons->addWidget(b);
     cmdIssueBook->setEnabled(false);
     cmdreturn->setEnabled(false);
+    // Said beside the buttons while it is on; its room is kept, so nothing
+    // moves when it shows.
+    lblIssueOnScan = new QLabel(QStringLiteral("ISSUE ON SCAN is on: a book scanned is lent at once"), desk);
+    lblIssueOnScan->setObjectName(QStringLiteral("lblIssueOnScan"));
+    lblIssueOnScan->setStyleSheet(QStringLiteral("QLabel { color: #0d47a1; font-weight: bold; }"));
+    QSizePolicy keepRoom = lblIssueOnScan->sizePolicy();
+    keepRoom.setRetainSizeWhenHidden(true);
+    lblIssueOnScan->setSizePolicy(keepRoom);
+    lblIssueOnScan->hide();
+    buttons->insertWidget(0, lblIssueOnScan);
 
     Frame1 = new QLabel(desk);
     Frame1->setObjectName(QStringLiteral("Frame1"));
@@ -338,6 +352,18 @@ void FrmIssueBook::setupUi()
                                                        txtaccno, TxtMem})
         o->installEventFilter(this);
 
+    // A changed issue date moves the due date at once, so the dates shown
+    // are the dates written.
+    connect(DTPIssue, &QDateEdit::dateChanged, this, [this](const QDate &d) {
+        if (m_showingDates)
+            return;
+        m_desk.setIssueDate(d);
+        showDates();
+    });
+    connect(DTPDue, &QDateEdit::dateChanged, this, [this](const QDate &d) {
+        if (!m_showingDates)
+            m_desk.setDueDate(d);
+    });
     connect(CmdHelp, &QPushButton::clicked, this, &FrmIssueBook::onCmdHelpClicked);
     connect(cmdIssueBook, &QPushButton::clicked, this, &FrmIssueBook::onCmdIssueBookClicked);
     connect(cmdreturn, &QPushButton::clicked, this, &FrmIssueBook::onCmdreturnClicked);
@@ -386,46 +412,35 @@ void FrmIssueBook::setupUi()
 bool FrmIssueBook::eventFilter(QObject *watched, QEvent *event)
 {
     const QEvent::Type type = event->type();
-    if (watched == TxtMemberId) {
+    if (watched == TxtMemberId || watched == TxtAccession) {
+        const DeskBox box = watched == TxtMemberId ? DeskBox::MemberId : DeskBox::Accession;
+        auto *field = static_cast<QLineEdit *>(watched);
         if (isEnterKey(event)) {
             // Also reached while the box is disabled: another window hands a
-            // member over this way.
-            if (!TxtMemberId->text().trimmed().isEmpty())
-                lookUpMember(Trigger::Enter);
+            // member or a book over this way.
+            if (!field->text().trimmed().isEmpty())
+                entered(box);
             return true;
         }
-        if (type == QEvent::FocusIn) {
-            setHint(kMemberHint);
-        } else if (type == QEvent::FocusOut && !leftForAnotherWindow(event) && !closing(this)) {
-            QWidget *to = QApplication::focusWidget();
-            if (to == CmdHelp)
-                return QWidget::eventFilter(watched, event);
-            setHint(QString());
-            const QString id = TxtMemberId->text().trimmed();
-            if (!m_busy && to != CmdExit && TxtMemberId->isEnabled() && !id.isEmpty()
-                && id.compare(m_memberId, Qt::CaseInsensitive) != 0 && !lookUpMember(Trigger::Leaving))
-                setHint(kMemberHint); // stays while the operator reads " NO MEMBER EXISTS "
-        }
-    } else if (watched == TxtAccession) {
-        if (isEnterKey(event)) {
-            if (!TxtAccession->text().trimmed().isEmpty())
-                lookUpBook(Trigger::Enter);
-            return true;
-        }
-        if (type == QEvent::KeyRelease && TxtAccession->text().trimmed().isEmpty()) {
+        if (type == QEvent::KeyPress)
+            noteKey(box, event);
+        if (type == QEvent::KeyRelease && box == DeskBox::Accession && field->text().trimmed().isEmpty()) {
             cmdIssueBook->setEnabled(false);
             clearBookFields();
             m_bookLookedUp.clear();
         } else if (type == QEvent::FocusIn) {
-            setHint(kAccessionHint);
-            // Back from the grid of loans to the book looked up.
-            cmdIssueBook->setEnabled(!m_memberId.isEmpty() && m_cardsFree > 0 && !txtTitle->text().isEmpty());
-            cmdreturn->setEnabled(false);
+            setHint(box == DeskBox::MemberId ? kMemberHint : kAccessionHint);
+            if (box == DeskBox::Accession) {
+                // Back from the grid of loans to the book looked up.
+                cmdIssueBook->setEnabled(!m_memberId.isEmpty() && m_cardsFree > 0 && m_desk.bookShown() > 0);
+                cmdreturn->setEnabled(false);
+            }
         } else if (type == QEvent::FocusOut && !leftForAnotherWindow(event) && !closing(this)) {
+            if (box == DeskBox::MemberId && QApplication::focusWidget() == CmdHelp)
+                return QWidget::eventFilter(watched, event);
             setHint(QString());
-            const QString text = TxtAccession->text();
-            if (!m_busy && !text.trimmed().isEmpty() && text != m_bookLookedUp)
-                lookUpBook(Trigger::Leaving);
+            if (!m_busy && QApplication::focusWidget() != CmdExit)
+                left(box);
         }
     } else if (watched == Label4) {
         if (type == QEvent::Enter || type == QEvent::MouseMove)
@@ -465,6 +480,37 @@ bool FrmIssueBook::eventFilter(QObject *watched, QEvent *event)
     return QWidget::eventFilter(watched, event);
 }
 
+// A scanner types a whole code within a few milliseconds a key; a person
+// takes longer between keys, and corrects with Backspace.
+void FrmIssueBook::noteKey(DeskBox box, QEvent *event)
+{
+    constexpr ulong kScannerGap = 50; // ms
+    auto *ke = static_cast<QKeyEvent *>(event);
+    QLineEdit *field = box == DeskBox::MemberId ? TxtMemberId : TxtAccession;
+    KeyBurst &k = m_keys[int(box)];
+    const bool replacesAll = field->text().isEmpty() || field->selectedText() == field->text();
+    if (ke->key() == Qt::Key_Backspace || ke->key() == Qt::Key_Delete) {
+        k.slow = true;
+        return;
+    }
+    if (ke->text().isEmpty() || !ke->text().at(0).isPrint() || (ke->modifiers() & (Qt::ControlModifier | Qt::AltModifier)))
+        return;
+    if (replacesAll)
+        k = KeyBurst();
+    else if (k.keys > 0 && ke->timestamp() > k.last + kScannerGap)
+        k.slow = true;
+    ++k.keys;
+    k.last = ke->timestamp();
+}
+
+Keying FrmIssueBook::keying(DeskBox box) const
+{
+    const KeyBurst &k = m_keys[int(box)];
+    // A text put there by another window was typed by nobody: it is taken
+    // as typed by hand.
+    return k.keys > 0 && !k.slow ? Keying::Scanned : Keying::ByHand;
+}
+
 void FrmIssueBook::setHint(const QString &hint)
 {
     Frame1->setText(hint);
@@ -479,83 +525,211 @@ void FrmIssueBook::focusMemberId()
     TxtMemberId->selectAll();
 }
 
-// ---------------------------------------------------------------------------
-// Member
-
-bool FrmIssueBook::lookUpMember(Trigger how)
+// With a member at the desk the cursor waits here: the next scan is a book
+// to lend or to take back, or another member's card.
+void FrmIssueBook::focusAccession()
 {
-    if (m_busy)
-        return false;
-    bool lookUpHandedBook = false;
-    {
-        QScopedValueRollback<bool> busy(m_busy, true);
-        const QString id = TxtMemberId->text().trimmed();
-        if (id.isEmpty())
-            return false;
-        const Recordset member = OpenRecordset(kMemberQuery, {id});
+    TxtAccession->setEnabled(true);
+    TxtAccession->setFocus();
+    TxtAccession->selectAll();
+}
+
+// ---------------------------------------------------------------------------
+// What was entered
+
+bool FrmIssueBook::readFacts(const QString &text, DeskBox box, DeskFacts *facts)
+{
+    const DeskText t = ReadDeskText(text);
+    const QString memberId = !t.cardMember.isEmpty() ? t.cardMember : box == DeskBox::MemberId ? t.asMemberId : QString();
+    if (!memberId.isEmpty()) {
+        const Recordset member = OpenRecordset(QStringLiteral("select memberid from libmember where memberid = ?"),
+                                               {memberId});
         if (member.failed()) {
             ShowMessage(QStringLiteral("Error :") + member.error());
             return false;
         }
-        if (member.isEmpty()) {
-            // Nobody at the desk and a book scanned: the number is no member,
-            // but a copy that is out. Its borrower is looked up and its
-            // return offered.
-            if (how == Trigger::Enter && m_memberId.isEmpty() && offerReturnOfScannedCopy(id))
-                return false;
-            RefuseScan(TxtMemberId);
-            ShowMessage(kNoMember);
-            // An id handed over for a member who does not exist leaves the
-            // member at the desk as it was.
-            if (!TxtMemberId->isEnabled() && !m_memberId.isEmpty())
-                TxtMemberId->setText(m_memberId);
-            return false;
-        }
-        const QString memberId = member.text(QStringLiteral("memberid"));
-        const Recordset loans = OpenRecordset(kOpenLoansQuery, {memberId});
-        if (loans.failed()) {
-            ShowMessage(QStringLiteral("Error :") + loans.error());
-            return false;
-        }
-        const bool otherMember = memberId.compare(m_memberId, Qt::CaseInsensitive) != 0;
-        m_memberId = memberId;
-        // A new member at the desk sees the dates of today.
-        followClock();
-        m_cardsFree = member.value(QStringLiteral("cardsavailable")).toLongLong();
-        lblFree->setText(QString::number(m_cardsFree));
-        lblavail->setText(QString::number(BooksOut(member.value(QStringLiteral("cardsissued")).toLongLong(), m_cardsFree,
-                                                   member.value(QStringLiteral("cardsreturned")).toLongLong(),
-                                                   member.value(QStringLiteral("cardslost")).toLongLong())));
-        TxtPhone->setText(member.text(QStringLiteral("phone")));
-        TxtMemberName->setText(member.text(QStringLiteral("name")));
-        for (QLineEdit *e : {TxtMemberName, TxtPhone})
-            e->setEnabled(true);
-        if (otherMember) {
-            m_selectedAccession = 0;
-            m_selectedDue = QDate();
-        }
-        showOpenLoans(loans);
-
-        // A member with no free card may still hand a book back by scan.
-        TxtAccession->setEnabled(true);
-        if (m_cardsFree > 0) {
-            TxtAccession->setFocus();
-            // A book handed over before the member came is looked up now.
-            lookUpHandedBook = how != Trigger::Refresh && !TxtAccession->text().trimmed().isEmpty();
-        } else {
-            MSFMember->setFocus();
-            cmdIssueBook->setEnabled(false);
-        }
-        TxtMemberId->setText(memberId);
-        TxtMemberId->setEnabled(false);
-        CmdExit->setText(kCancel);
-        cmdreturn->setEnabled(true);
-
-        txtmemid->setText(memberId);
-        showMemberHistory();
+        facts->member = !member.isEmpty();
+        facts->memberId = facts->member ? member.text(0) : QString();
     }
-    if (lookUpHandedBook)
-        lookUpBook(Trigger::Enter);
+    if (!t.accession)
+        return true;
+    const Recordset copy = OpenRecordset(QStringLiteral("select statusid from book where accessionno = ?"), {*t.accession});
+    if (copy.failed()) {
+        ShowMessage(QStringLiteral("Error :") + copy.error());
+        return false;
+    }
+    if (copy.isEmpty())
+        return true;
+    facts->copy = true;
+    const QString status = copy.text(0).trimmed().toUpper();
+    facts->status = status.isEmpty() ? QChar() : status.at(0);
+    if (facts->status != QLatin1Char('O'))
+        return true;
+    const Recordset loan = OpenRecordset(
+        QStringLiteral("select MemberId, Duedt from bookissue where Accessionno = ? and returnDt is null"), {*t.accession});
+    if (loan.failed()) {
+        ShowMessage(QStringLiteral("Error :") + loan.error());
+        return false;
+    }
+    if (!loan.isEmpty()) {
+        facts->borrower = displayText(loan.valueAt(0, 0)).trimmed();
+        facts->due = loan.valueAt(0, 1).toDate();
+    }
+    return true;
+}
+
+void FrmIssueBook::entered(DeskBox box)
+{
+    if (m_busy)
+        return;
+    QLineEdit *field = box == DeskBox::MemberId ? TxtMemberId : TxtAccession;
+    const QString text = field->text().trimmed();
+    const Keying how = keying(box);
+    m_keys[int(box)] = KeyBurst();
+    if (box == DeskBox::Accession)
+        m_bookLookedUp = field->text();
+    DeskFacts facts;
+    if (!readRules() || !readFacts(text, box, &facts))
+        return;
+    perform(m_desk.entered(text, box, how, facts), box, facts);
+}
+
+// Leaving a box looks up what it holds, and no more: a return is offered
+// and a book lent only on Enter.
+void FrmIssueBook::left(DeskBox box)
+{
+    if (box == DeskBox::MemberId) {
+        const QString id = TxtMemberId->text().trimmed();
+        if (!TxtMemberId->isEnabled() || id.isEmpty() || id.compare(m_memberId, Qt::CaseInsensitive) == 0)
+            return;
+        DeskFacts facts;
+        if (!readFacts(id, box, &facts))
+            return;
+        if (facts.member)
+            loadMember(facts.memberId);
+        else
+            refuse(kNoMemberText, TxtMemberId, false);
+        return;
+    }
+    const QString text = TxtAccession->text();
+    if (text.trimmed().isEmpty() || text == m_bookLookedUp)
+        return;
+    m_bookLookedUp = text;
+    const std::optional<qlonglong> accession = AccessionFromText(text, AccessionEntry::Leaving);
+    showBook(accession.value_or(0), true);
+}
+
+void FrmIssueBook::perform(const DeskOutcome &outcome, DeskBox box, const DeskFacts &facts)
+{
+    QLineEdit *field = box == DeskBox::MemberId ? TxtMemberId : TxtAccession;
+    switch (outcome.step) {
+    case DeskStep::Nothing:
+        return;
+    case DeskStep::Refuse:
+        if (box == DeskBox::Accession) {
+            cmdIssueBook->setEnabled(false);
+            clearBookFields();
+            m_desk.bookCleared();
+        }
+        refuse(outcome.message, field);
+        return;
+    case DeskStep::LoadMember: {
+        if (field == TxtAccession)
+            TxtAccession->clear();
+        // A book handed over before the member is looked up once they come.
+        const bool bookWaiting = m_memberId.isEmpty() && m_desk.bookShown() > 0;
+        if (loadMember(outcome.member) && bookWaiting)
+            entered(DeskBox::Accession);
+        return;
+    }
+    case DeskStep::AskReturn:
+        askReturn(outcome.accession, outcome.member, facts.due,
+                  box == DeskBox::MemberId && facts.member ? facts.memberId : QString());
+        return;
+    case DeskStep::ShowBook:
+        showBook(outcome.accession);
+        return;
+    case DeskStep::IssueBook:
+        if (showBook(outcome.accession))
+            issueBook(outcome.accession);
+        return;
+    case DeskStep::ReturnCopy:
+        returnCopy(outcome.accession, outcome.member);
+        return;
+    }
+}
+
+void FrmIssueBook::refuse(const QString &message, QLineEdit *field, bool refocus)
+{
+    RefuseScan(field);
+    ShowRefused(message, this);
+    // An id handed over for nobody leaves the member at the desk as it was.
+    if (field == TxtMemberId && !TxtMemberId->isEnabled() && !m_memberId.isEmpty())
+        TxtMemberId->setText(m_memberId);
+    if (refocus && field->isEnabled()) {
+        field->setFocus();
+        field->selectAll();
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Member
+
+bool FrmIssueBook::loadMember(const QString &id, bool refresh)
+{
+    if (m_busy || id.trimmed().isEmpty())
+        return false;
+    QScopedValueRollback<bool> busy(m_busy, true);
+    const Recordset member = OpenRecordset(kMemberQuery, {id.trimmed()});
+    if (member.failed()) {
+        ShowMessage(QStringLiteral("Error :") + member.error());
+        return false;
+    }
+    if (member.isEmpty()) {
+        refuse(kNoMemberText, TxtMemberId->isEnabled() ? TxtMemberId : TxtAccession);
+        return false;
+    }
+    const QString memberId = member.text(QStringLiteral("memberid"));
+    const Recordset loans = OpenRecordset(kOpenLoansQuery, {memberId});
+    if (loans.failed()) {
+        ShowMessage(QStringLiteral("Error :") + loans.error());
+        return false;
+    }
+    const bool otherMember = memberId.compare(m_memberId, Qt::CaseInsensitive) != 0;
+    m_cardsFree = member.value(QStringLiteral("cardsavailable")).toLongLong();
+    if (refresh && !otherMember) {
+        m_desk.memberRefreshed(m_cardsFree);
+    } else {
+        // Each member who comes to the desk starts from today's dates.
+        m_desk.memberLoaded(memberId, m_cardsFree, Today());
+        showDates();
+    }
+    m_memberId = memberId;
+    lblFree->setText(QString::number(m_cardsFree));
+    lblavail->setText(QString::number(BooksOut(member.value(QStringLiteral("cardsissued")).toLongLong(), m_cardsFree,
+                                               member.value(QStringLiteral("cardsreturned")).toLongLong(),
+                                               member.value(QStringLiteral("cardslost")).toLongLong())));
+    TxtPhone->setText(member.text(QStringLiteral("phone")));
+    TxtMemberName->setText(member.text(QStringLiteral("name")));
+    for (QLineEdit *e : {TxtMemberName, TxtPhone})
+        e->setEnabled(true);
+    if (otherMember) {
+        m_selectedAccession = 0;
+        m_selectedDue = QDate();
+        lblFee->clear();
+    }
+    showOpenLoans(loans);
+    TxtMemberId->setText(memberId);
+    // A member with no free card may still hand books back by scan.
+    if (!refresh || !TxtAccession->hasFocus())
+        focusAccession();
+    TxtMemberId->setEnabled(false);
+    CmdExit->setText(kCancel);
+    cmdreturn->setEnabled(true);
+    cmdIssueBook->setEnabled(m_cardsFree > 0 && m_desk.bookShown() > 0);
+
+    txtmemid->setText(memberId);
+    showMemberHistory();
     return true;
 }
 
@@ -582,6 +756,9 @@ void FrmIssueBook::resetMemberPanel()
     m_selectedAccession = 0;
     m_selectedDue = QDate();
     m_bookLookedUp.clear();
+    m_keys[0] = m_keys[1] = KeyBurst();
+    m_desk.memberCleared(Today());
+    showDates();
     cmdIssueBook->setEnabled(false);
     cmdreturn->setEnabled(false);
     CmdExit->setText(kExit);
@@ -640,7 +817,7 @@ void FrmIssueBook::chooseListedMember()
     TxtMem->clear();
     if (current.isValid()) {
         TxtMemberId->setText(m_memberList->text(current.row(), 1));
-        if (lookUpMember(Trigger::Enter))
+        if (loadMember(TxtMemberId->text()))
             return;
     }
     focusMemberId();
@@ -665,53 +842,35 @@ void FrmIssueBook::clearBookFields()
         e->clear();
         e->setToolTip(QString());
     }
+    m_desk.bookCleared();
 }
 
-void FrmIssueBook::lookUpBook(Trigger how)
+// Shows a copy in the library for the Issue button; refuses one that is
+// missing, lost or out. False when it is not to be lent.
+bool FrmIssueBook::showBook(qlonglong accession, bool leaving)
 {
-    if (m_busy)
-        return;
-    QScopedValueRollback<bool> busy(m_busy, true);
-    const QString text = TxtAccession->text();
-    m_bookLookedUp = text;
-    const std::optional<qlonglong> accession =
-        AccessionFromText(text, how == Trigger::Leaving ? AccessionEntry::Leaving : AccessionEntry::Enter);
-    Recordset book;
-    if (accession) {
-        book = OpenRecordset(kBookQuery, {*accession});
-        if (book.failed()) {
-            ShowMessage(QStringLiteral("Error :") + book.error());
-            return;
-        }
+    const Recordset book = accession > 0 ? OpenRecordset(kBookQuery, {accession}) : Recordset();
+    if (book.failed()) {
+        ShowMessage(QStringLiteral("Error :") + book.error());
+        return false;
     }
-    if (book.isEmpty()) {
-        RefuseScan(TxtAccession);
-        ShowMessage(QStringLiteral("Invalid Accession No"));
-        cmdIssueBook->setEnabled(false);
+    cmdIssueBook->setEnabled(false);
+    const QString status = book.isEmpty() ? QString() : book.text(QStringLiteral("statusid")).trimmed().toUpper();
+    if (book.isEmpty() || status == QLatin1String("L") || status == QLatin1String("O")) {
         clearBookFields();
-        return;
+        refuse(book.isEmpty() ? kInvalidAccessionText : status == QLatin1String("L") ? kBookLostText : kBookIssuedText,
+               TxtAccession, !leaving);
+        return false;
     }
-    const QString status = book.text(QStringLiteral("statusid")).trimmed().toUpper();
-    if (status == QLatin1String("O") && offerReturnOf(*accession))
-        return;
-    if (status == QLatin1String("L") || status == QLatin1String("O")) {
-        RefuseScan(TxtAccession);
-        ShowMessage(status == QLatin1String("L") ? QStringLiteral("Book Lost") : QStringLiteral("Book is already Issued"));
-        cmdIssueBook->setEnabled(false);
-        // The fields would otherwise still show the book looked up before.
-        clearBookFields();
-        return;
-    }
-
     const QString title = book.text(QStringLiteral("title"));
     if (isHindiMedium(book.value(QStringLiteral("inenglish")))) {
         QFont f = hindiFont();
-        f.setPointSize(how == Trigger::Leaving ? 12 : 11);
+        f.setPointSize(leaving ? 12 : 11);
         txtTitle->setFont(f);
         txtTitle->setText(hindiDisplayText(title));
         txtTitle->setToolTip(hindiReadableText(title));
     } else {
-        txtTitle->setFont(QFont(QStringLiteral("verdana"), how == Trigger::Leaving ? 8 : 10));
+        txtTitle->setFont(QFont(QStringLiteral("verdana"), leaving ? 8 : 10));
         txtTitle->setText(title);
         txtTitle->setToolTip(title);
     }
@@ -726,137 +885,102 @@ void FrmIssueBook::lookUpBook(Trigger how)
         e->setEnabled(true);
         e->setReadOnly(true);
     }
+    m_desk.bookShownAt(accession);
+    m_bookLookedUp = TxtAccession->text();
     // Issuing needs a member with a free card; a book handed over first
     // waits for one.
-    const bool canIssue = !m_memberId.isEmpty() && m_cardsFree > 0;
-    cmdIssueBook->setEnabled(canIssue);
+    cmdIssueBook->setEnabled(!m_memberId.isEmpty() && m_cardsFree > 0);
     if (m_memberId.isEmpty())
         focusMemberId();
-    else if (canIssue && how == Trigger::Enter && chkIssueOnScan->isChecked())
-        QTimer::singleShot(0, this, &FrmIssueBook::onCmdIssueBookClicked);
-}
-
-// The dates the window offered follow the clock, so a desk left open past
-// midnight lends on the day of the issue; dates the operator set are kept,
-// and a due date left alone is the loan period after the issue date, by the
-// rules in force now. False when the rules could not be read (shown).
-bool FrmIssueBook::followClock()
-{
-    const QDate today = Today();
-    if (!m_offeredIssue.isValid() || DTPIssue->date() == m_offeredIssue) {
-        m_offeredIssue = today;
-        DTPIssue->setDate(today);
-    }
-    if (!m_offeredDue.isValid() || DTPDue->date() == m_offeredDue) {
-        LoanRules rules;
-        if (!readRules(&rules))
-            return false;
-        m_offeredDue = DueDate(DTPIssue->date(), rules);
-        DTPDue->setDate(m_offeredDue);
-    }
+    else if (!leaving)
+        TxtAccession->selectAll(); // the next scan replaces it
     return true;
 }
 
-bool FrmIssueBook::readRules(LoanRules *rules)
+void FrmIssueBook::showDates()
 {
+    QScopedValueRollback<bool> showing(m_showingDates, true);
+    DTPIssue->setDate(m_desk.issueDate());
+    DTPDue->setDate(m_desk.dueDate());
+}
+
+bool FrmIssueBook::readRules()
+{
+    LoanRules rules;
     QString why;
-    if (ReadLoanRules(rules, &why))
-        return true;
-    ShowMessage(QStringLiteral("Error :") + why);
-    return false;
+    if (!ReadLoanRules(&rules, &why)) {
+        ShowMessage(QStringLiteral("Error :") + why);
+        return false;
+    }
+    m_desk.setRules(rules);
+    return true;
 }
 
 void FrmIssueBook::onCmdIssueBookClicked()
 {
     if (!SettleDateFields(this))
         return;
-    const QString typedId = TxtMemberId->text().trimmed();
-    if (m_memberId.isEmpty() && typedId.isEmpty()) {
-        ShowMessage(kNoMember);
+    if (m_memberId.isEmpty()) {
+        refuse(kNoMemberText, TxtMemberId);
         return;
     }
-    // The book goes to the member whose panel is shown; an id typed since
-    // is looked up first, so the operator sees whom they serve.
-    if (typedId.compare(m_memberId, Qt::CaseInsensitive) != 0) {
-        lookUpMember(Trigger::Enter);
+    // A number typed since the book was looked up is looked up first.
+    if (TxtAccession->text() != m_bookLookedUp || m_desk.bookShown() == 0) {
+        if (!TxtAccession->text().trimmed().isEmpty())
+            entered(DeskBox::Accession);
         return;
     }
+    issueBook(m_desk.bookShown());
+}
 
-    // Likewise a number typed since the book was looked up.
-    if (TxtAccession->text() != m_bookLookedUp) {
-        lookUpBook(Trigger::Enter);
+void FrmIssueBook::issueBook(qlonglong accession)
+{
+    if (!SettleDateFields(this) || !readRules())
+        return;
+    if (m_cardsFree < 1) {
+        refuse(kNoCardText, TxtAccession);
         return;
     }
+    // A desk left open past midnight lends on the day of the issue; the
+    // dates are shown before they are written.
+    if (m_desk.followToday(Today()))
+        showDates();
+    const QString wrongDates = m_desk.datesRefusal(Today());
+    if (!wrongDates.isEmpty()) {
+        ShowMessage(wrongDates);
+        (m_desk.issueDate() > Today() ? DTPIssue : DTPDue)->setFocus();
+        return;
+    }
+    const QDate issued = m_desk.issueDate();
+    const QDate due = m_desk.dueDate();
 
-    // Checked again from the database: another desk may have moved on.
-    const Recordset member = OpenRecordset(kMemberQuery, {m_memberId});
-    if (member.failed()) {
-        ShowMessage(QStringLiteral("Error :") + member.error());
-        return;
-    }
-    if (member.isEmpty()) {
-        ShowMessage(kNoMember);
-        cmdIssueBook->setEnabled(false);
-        return;
-    }
-    const std::optional<qlonglong> accession = AccessionFromText(TxtAccession->text(), AccessionEntry::Enter);
-    Recordset book;
-    if (accession) {
-        book = OpenRecordset(kBookQuery, {*accession});
-        if (book.failed()) {
-            ShowMessage(QStringLiteral("Error :") + book.error());
-            return;
-        }
-    }
-    if (book.isEmpty()) {
-        ShowMessage(QStringLiteral("Invalid Accession No"));
-        cmdIssueBook->setEnabled(false);
-        clearBookFields();
-        return;
-    }
-    const QString status = book.text(QStringLiteral("statusid")).trimmed().toUpper();
-    if (status == QLatin1String("L") || status == QLatin1String("O")) {
-        ShowMessage(status == QLatin1String("L") ? QStringLiteral("Book Lost") : QStringLiteral("Book is already Issued"));
-        cmdIssueBook->setEnabled(false);
-        return;
-    }
-    if (member.value(QStringLiteral("cardsavailable")).toLongLong() < 1) {
-        ShowMessage(QStringLiteral("cards not available"));
-        lookUpMember(Trigger::Refresh);
-        return;
-    }
-
-    if (!followClock())
-        return;
-    const QDate issued = DTPIssue->date();
-    const QDate due = DTPDue->date();
-    if (issued > Today()) {
-        ShowMessage(QStringLiteral("The issue date cannot be after today."));
-        DTPIssue->setFocus();
-        return;
-    }
-    if (due < issued) {
-        ShowMessage(QStringLiteral("The due date cannot be before the issue date."));
-        DTPDue->setFocus();
-        return;
-    }
-
-    const LoanOutcome outcome = WriteIssue(*accession, m_memberId, issued, due);
+    const LoanOutcome outcome = WriteIssue(accession, m_memberId, issued, due);
     switch (outcome) {
     case LoanOutcome::Done:
         break;
     case LoanOutcome::CopyNotInLibrary: {
-        // Another desk issued the copy, or marked it lost, since the check.
-        const Recordset now = OpenRecordset(QStringLiteral("select statusid from book where accessionno = ?"), {*accession});
-        const bool lost = !now.isEmpty() && now.text(0).trimmed().toUpper() == QLatin1String("L");
-        ShowMessage(lost ? QStringLiteral("Book Lost") : QStringLiteral("Book is already Issued"));
+        // Another desk issued the copy, or marked it lost or removed it,
+        // since the look-up.
+        const Recordset now = OpenRecordset(QStringLiteral("select statusid from book where accessionno = ?"), {accession});
+        const QString status = now.isEmpty() ? QString() : now.text(0).trimmed().toUpper();
+        clearBookFields();
+        refuse(now.isEmpty() ? kInvalidAccessionText : status == QLatin1String("L") ? kBookLostText : kBookIssuedText,
+               TxtAccession);
         cmdIssueBook->setEnabled(false);
         return;
     }
-    case LoanOutcome::NoFreeCard:
-        ShowMessage(QStringLiteral("cards not available"));
-        lookUpMember(Trigger::Refresh);
+    case LoanOutcome::NoFreeCard: {
+        const Recordset member = OpenRecordset(QStringLiteral("select memberid from libmember where memberid = ?"),
+                                               {m_memberId});
+        if (!member.failed() && member.isEmpty()) {
+            resetMemberPanel();
+            refuse(kNoMemberText, TxtMemberId);
+            return;
+        }
+        loadMember(m_memberId, true);
+        refuse(kNoCardText, TxtAccession);
         return;
+    }
     default:
         return; // the engine's error has been shown; nothing was written
     }
@@ -866,10 +990,9 @@ void FrmIssueBook::onCmdIssueBookClicked()
     TxtAccession->clear();
     clearBookFields();
     m_bookLookedUp.clear();
-    lookUpMember(Trigger::Refresh);
+    loadMember(m_memberId, true);
     ShowDone(QStringLiteral("ISSUE DONE"), this);
-    if (TxtAccession->isEnabled())
-        TxtAccession->setFocus();
+    focusAccession();
 }
 
 // ---------------------------------------------------------------------------
@@ -891,105 +1014,93 @@ void FrmIssueBook::chooseLoanRow(int r)
         lblFee->clear();
         return;
     }
-    LoanRules rules;
-    if (!readRules(&rules)) {
+    if (!readRules()) {
         lblFee->clear();
         return;
     }
-    const int fee = LateFee(m_selectedDue, Today(), rules);
+    const int fee = m_desk.feeOn(m_selectedDue, Today());
     lblFee->setText(fee > 0 ? QStringLiteral("Accession %1: late fee Rs %2").arg(m_selectedAccession).arg(fee)
                             : QStringLiteral("Accession %1: no late fee").arg(m_selectedAccession));
 }
 
-bool FrmIssueBook::offerReturnOfScannedCopy(const QString &text)
+// One question per return, naming the copy, whose it is when that is not
+// the member at the desk, and the fee; its answer does what it asked.
+void FrmIssueBook::askReturn(qlonglong accession, const QString &borrower, const QDate &due, const QString &alsoMember)
 {
-    const std::optional<qlonglong> accession = AccessionFromText(text, AccessionEntry::Enter);
-    if (!accession)
-        return false;
-    const Recordset loan = OpenRecordset(
-        QStringLiteral("select i.MemberId from bookissue i join book b on b.accessionno = i.Accessionno"
-                       " where i.Accessionno = ? and i.returnDt is null and b.statusid = 'O'"),
-        {*accession});
-    if (loan.failed() || loan.isEmpty())
-        return false;
-    const QString borrower = displayText(loan.valueAt(0, 0)).trimmed();
-    const qlonglong copy = *accession;
-    QTimer::singleShot(0, this, [this, borrower, copy] {
-        TxtMemberId->setText(borrower);
-        if (lookUpMember(Trigger::Enter))
-            offerReturnOf(copy);
-    });
-    return true;
-}
-
-bool FrmIssueBook::offerReturnOf(qlonglong accession)
-{
-    if (m_memberId.isEmpty())
-        return false;
-    for (int r = 1; r < MSFMember->rows(); ++r) {
-        if (MSFMember->valueMatrix(r, 1).toLongLong() != accession)
-            continue;
-        MSFMember->selectRow(r - 1);
-        chooseLoanRow(r);
-        clearBookFields();
-        // A book the member at the desk holds has come back: a scan returns it.
-        LoanRules rules;
-        if (!readRules(&rules))
-            return true;
-        const int fee = LateFee(m_selectedDue, Today(), rules);
-        const QString feeText = fee > 0 ? QStringLiteral("Late fee Rs %1.").arg(fee) : QStringLiteral("No late fee.");
-        if (AskYesNo(QStringLiteral("Return accession %1? %2").arg(accession).arg(feeText), QStringLiteral("Return")))
-            QTimer::singleShot(0, this, &FrmIssueBook::onCmdreturnClicked);
-        else
-            TxtAccession->selectAll();
-        return true;
+    if (m_memberId.isEmpty() && !loadMember(borrower))
+        return;
+    if (m_memberId.compare(borrower, Qt::CaseInsensitive) == 0) {
+        for (int r = 1; r < MSFMember->rows(); ++r) {
+            if (MSFMember->valueMatrix(r, 1).toLongLong() == accession) {
+                MSFMember->selectRow(r - 1);
+                break;
+            }
+        }
     }
-    return false;
+    clearBookFields();
+    const DeskOutcome question = m_desk.askReturn(accession, borrower, due, Today(), alsoMember);
+    const bool yes = AskYesNo(question.message, QStringLiteral("Return"));
+    const DeskOutcome next = m_desk.answer(yes);
+    if (next.step == DeskStep::Nothing) {
+        MSFMember->clearSelection();
+        focusAccession();
+        return;
+    }
+    perform(next, DeskBox::Accession, DeskFacts());
 }
 
 void FrmIssueBook::onCmdreturnClicked()
 {
-    // A member id typed since the loans were shown is looked up first; the
-    // book to return is then chosen from that member's loans.
-    const QString typedId = TxtMemberId->text().trimmed();
-    if (!typedId.isEmpty() && typedId.compare(m_memberId, Qt::CaseInsensitive) != 0) {
-        lookUpMember(Trigger::Enter);
-        return;
-    }
     if (!SettleDateFields(this))
         return;
-    const QDate today = Today();
     if (!m_selectedDue.isValid() || m_selectedAccession == 0 || m_memberId.isEmpty()) {
         ShowMessage(QStringLiteral("Select the issued book to return"));
         return;
     }
-    const ReturnResult result = WriteReturn(m_selectedAccession, m_memberId, today);
-    const int fee = result.lateFee;
+    if (!readRules())
+        return;
+    // A fee is named before it is taken; a return without one needs no
+    // question beyond the button.
+    if (m_desk.feeOn(m_selectedDue, Today()) > 0) {
+        askReturn(m_selectedAccession, m_memberId, m_selectedDue, QString());
+        return;
+    }
+    returnCopy(m_selectedAccession, m_memberId);
+}
+
+void FrmIssueBook::returnCopy(qlonglong accession, const QString &borrower)
+{
+    const ReturnResult result = WriteReturn(accession, borrower, Today());
     if (result.outcome == LoanOutcome::NoOpenLoan) {
-        ShowMessage(QStringLiteral("This book has already been returned"));
         m_selectedDue = QDate();
-        lookUpMember(Trigger::Refresh);
+        m_selectedAccession = 0;
+        lblFee->clear();
+        loadMember(m_memberId, true);
+        refuse(QStringLiteral("Book %1 has already been returned").arg(accession), TxtAccession);
         return;
     }
     if (result.outcome != LoanOutcome::Done)
         return; // the engine's error has been shown; nothing was written
 
-    // Asked for only once the return is safely written.
-    if (fee > 0)
-        ShowMessage(QStringLiteral("Pay Fine =Rs ") + QString::number(fee));
     OfferReceipt(this, result.receipt);
-    lookUpMember(Trigger::Refresh);
-    ShowDone(QStringLiteral("Return Done"), this);
-    CmdExit->setText(kExit);
+    loadMember(m_memberId, true);
+    QString done = QStringLiteral("Return Done");
+    if (borrower.compare(m_memberId, Qt::CaseInsensitive) != 0)
+        done += QStringLiteral(" (%1 from member %2)").arg(accession).arg(borrower);
+    if (result.lateFee > 0)
+        done += QStringLiteral(", fee Rs %1, receipt %2").arg(result.lateFee).arg(result.receipt);
+    ShowDone(done, this);
     MSFMember->clearSelection();
     MSFMember->setCurrentIndex(QModelIndex());
-    if (!result.bookedBy.isEmpty())
-        ShowMessage(QStringLiteral("This book is booked in advance by member id ") + result.bookedBy.join(QStringLiteral(", ")));
     m_selectedDue = QDate();
     m_selectedAccession = 0;
     lblFee->clear();
     TxtAccession->clear();
-    focusMemberId();
+    m_bookLookedUp.clear();
+    clearBookFields();
+    focusAccession();
+    if (!result.bookedBy.isEmpty())
+        ShowMessage(QStringLiteral("This book is booked in advance by member id ") + result.bookedBy.join(QStringLiteral(", ")));
 }
 
 void FrmIssueBook::onCmdExitClicked()
@@ -1016,7 +1127,7 @@ void FrmIssueBook::showMemberHistory()
         return;
     }
     if (member.isEmpty()) {
-        ShowMessage(kNoMember);
+        ShowMessage(kNoMemberText);
         cmdIssueBook->setEnabled(false);
         return;
     }

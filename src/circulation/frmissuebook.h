@@ -1,6 +1,6 @@
 #pragma once
 
-#include "data/loanrules.h"
+#include "circulation/deskrules.h"
 #include "data/recordset.h"
 
 #include <QDate>
@@ -20,6 +20,8 @@ class RecordListModel;
 // Book transactions: lending books to a member and taking them back (tab 0),
 // and the lending history by member (tab 1) and by book (tab 2).
 //
+// What a scan or a typed number means is decided by DeskRules; the window
+// reads the library for it, shows the state and does the step it is given.
 // Other windows hand a member or a book over by putting its id into
 // TxtMemberId or TxtAccession and sending the box a Return key press; that
 // works whatever state the window is in.
@@ -39,10 +41,17 @@ private:
     void setupUi();
     void resetMemberPanel();
 
+    // A scan or a number typed, and what the desk does with it.
+    void entered(DeskBox box);
+    void left(DeskBox box);
+    bool readFacts(const QString &text, DeskBox box, DeskFacts *facts);
+    void perform(const DeskOutcome &outcome, DeskBox box, const DeskFacts &facts);
+    void refuse(const QString &message, QLineEdit *field, bool refocus = true);
+    Keying keying(DeskBox box) const;
+    void noteKey(DeskBox box, QEvent *event);
+
     // Member
-    enum class Trigger { Enter, Leaving, Refresh };
-    bool lookUpMember(Trigger how);
-    bool offerReturnOfScannedCopy(const QString &text);
+    bool loadMember(const QString &id, bool refresh = false);
     void showOpenLoans(const Recordset &loans);
     void onCmdHelpClicked();
     void onTxtMemKeyReleased();
@@ -51,15 +60,17 @@ private:
     void onLabel4Clicked();
 
     // Book
-    void lookUpBook(Trigger how);
+    bool showBook(qlonglong accession, bool leaving = false);
     void clearBookFields();
     void onCmdIssueBookClicked();
+    void issueBook(qlonglong accession);
 
     // Return
     void onMSFMemberClicked();
     void chooseLoanRow(int row);
-    bool offerReturnOf(qlonglong accession);
+    void askReturn(qlonglong accession, const QString &borrower, const QDate &due, const QString &alsoMember);
     void onCmdreturnClicked();
+    void returnCopy(qlonglong accession, const QString &borrower);
 
     void onCmdExitClicked();
 
@@ -69,9 +80,10 @@ private:
     void onLvwissueClicked();
     void onLvwbooklogClicked();
 
-    bool followClock();
-    bool readRules(LoanRules *rules);
+    bool readRules();
+    void showDates();
     void setHint(const QString &hint);
+    void focusAccession();
     void focusMemberId();
 
     // Tab 0
@@ -93,6 +105,7 @@ private:
     QDateEdit *DTPIssue = nullptr;
     QDateEdit *DTPDue = nullptr;
     QCheckBox *chkIssueOnScan = nullptr;
+    QLabel *lblIssueOnScan = nullptr;
     QPushButton *cmdIssueBook = nullptr;
     QPushButton *cmdreturn = nullptr;
     QPushButton *CmdExit = nullptr;
@@ -110,7 +123,9 @@ private:
     QTreeView *lvwbooklog = nullptr;
     RecordListModel *m_bookHistory = nullptr;
 
-    // The member loaded by the last lookup and the free cards read then.
+    DeskRules m_desk;
+    // Mirrors of the desk's member and its free cards, for the window's
+    // own checks.
     QString m_memberId;
     qint64 m_cardsFree = 0;
     // The copy chosen in the grid of open loans, and its due date
@@ -121,8 +136,15 @@ private:
     // does not look it up twice.
     QString m_bookLookedUp;
     bool m_busy = false;
-    // The issue and due dates the window last offered; a date that differs
-    // was set by the operator.
-    QDate m_offeredIssue;
-    QDate m_offeredDue;
+    bool m_showingDates = false;
+
+    // The keys that made the text of a box: a scanner sends them in one
+    // burst, a person with gaps.
+    struct KeyBurst
+    {
+        int keys = 0;
+        ulong last = 0;
+        bool slow = false;
+    };
+    KeyBurst m_keys[2];
 };

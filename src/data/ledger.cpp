@@ -177,6 +177,17 @@ qint64 CancelReceipt(qint64 number, const QString &why, QString *error)
             *error = w.error;
         return 0;
     }
+    // A late fee given up is owed no more: the loan's history says so too.
+    if (r.kind == ReceiptKind::LateFee) {
+        const DbResult fee = Db::exec(QStringLiteral("update bookissue set latefee = 0 where accessionno = ? and memberid = ?"
+                                                     " and issuedt = ?"),
+                                      {r.accession, r.memberId, r.loanIssued});
+        if (!fee.ok) {
+            if (error)
+                *error = fee.error;
+            return 0;
+        }
+    }
     if (!tx.commit()) {
         if (error)
             error->clear();

@@ -48,12 +48,22 @@ const QList<LibraryRule> &LibraryRules()
         {"late fee without its one receipt",
          "select i.accessionno from bookissue i where i.latefee > 0 and (select count(*) from receipt r"
          " where r.kind = 'LATEFEE' and r.accessionno = i.accessionno and r.memberid = i.memberid"
-         " and r.loanissuedt = i.issuedt and r.paise = i.latefee * 100) <> 1",
+         " and r.loanissuedt = i.issuedt and r.paise = i.latefee * 100"
+         " and not exists (select 1 from receipt c where c.cancels = r.receiptno)) <> 1",
          true},
         {"late-fee receipt without its fee",
          "select r.receiptno from receipt r where r.kind = 'LATEFEE' and not exists (select 1 from bookissue i"
          " where i.accessionno = r.accessionno and i.memberid = r.memberid and i.issuedt = r.loanissuedt"
-         " and i.returndt is not null and i.latefee * 100 = r.paise)",
+         " and i.returndt is not null and i.latefee * 100 = r.paise)"
+         " and not exists (select 1 from receipt c where c.cancels = r.receiptno)",
+         true},
+        {"cancelled late fee still on its loan",
+         "select i.accessionno from bookissue i where i.latefee <> 0 and exists (select 1 from receipt r"
+         " where r.kind = 'LATEFEE' and r.accessionno = i.accessionno and r.memberid = i.memberid"
+         " and r.loanissuedt = i.issuedt and exists (select 1 from receipt c where c.cancels = r.receiptno))"
+         " and not exists (select 1 from receipt r where r.kind = 'LATEFEE' and r.accessionno = i.accessionno"
+         " and r.memberid = i.memberid and r.loanissuedt = i.issuedt"
+         " and not exists (select 1 from receipt c where c.cancels = r.receiptno))",
          true},
         {"refunds paid differ from their receipts",
          "select m.memberid from libmember m where round(100 * (select coalesce(sum(c.refund), 0) from cardsreturned c"
@@ -64,6 +74,11 @@ const QList<LibraryRule> &LibraryRules()
          "select 'receipts ' || count(*) || ', highest ' || coalesce(max(receiptno), 0) || ', counter '"
          " || (select max(lastno) from receiptcounter) from receipt"
          " having count(*) <> coalesce(max(receiptno), 0) or coalesce(max(receiptno), 0) <> (select max(lastno) from receiptcounter)",
+         true},
+        {"money in fractions of a paisa",
+         "select memberid from libmember where abs(deposit * 100 - round(deposit * 100)) > 0.001"
+         " or abs(refund * 100 - round(refund * 100)) > 0.001"
+         " union all select memberid from cardsreturned where abs(refund * 100 - round(refund * 100)) > 0.001",
          true},
         {"two copies on one tag of an almirah",
          "select almirahno || '/' || tagno from book where almirahno is not null and tagno is not null"

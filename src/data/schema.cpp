@@ -155,7 +155,8 @@ bool s_openedLedger = false;
 // Version 1: the first file that carried its version.
 // Version 2: Hindi titles carry their sort key.
 // Version 3: loan rules, holidays, reminders and the receipts ledger.
-constexpr int kCurrentVersion = 3;
+// Version 4: refunds in whole paise; a cancelled late fee is off its loan.
+constexpr int kCurrentVersion = 4;
 
 struct ColumnDef
 {
@@ -217,6 +218,77 @@ bool enterOpeningDeposits(const QString &connection, QString *error, bool *enter
             *entered = true;
     }
     return true;
+}
+
+bool mendMoney(const QString &connection, QString *error)
+{
+    auto failed = [error](const QString &why) {
+        if (error)
+            *error = why;
+        return false;
+    };
+    // Refunds once kept with fractions of a paisa are rounded to the paisa
+    // their receipts hold.
+    const Recordset rows = Db::query(QStringLiteral("select distinct refund from cardsreturned"
+                                                    " where abs(refund * 100 - round(refund * 100)) > 0.001"),
+                                     {}, connection, error);
+    if (rows.failed())
+        return false;
+    for (int r = 0; r < rows.recordCount(); ++r) {
+        const double was = rows.valueAt(r, 0).toDouble();
+        const DbResult w = Db::exec(QStringLiteral("update cardsreturned set refund = ? where refund = ?"),
+                                    {double(qRound64(was * 100)) / 100, was}, connection);
+        if (!w.ok)
+            return failed(w.error);
+    }
+    const Recordset members = Db::query(
+        QStringLiteral("select m.memberid, (select sum(c.refund) from cardsreturned c where c.memberid = m.memberid),"
+                       " (select sum(p.paise) from receipt p where p.kind = 'REFUND' and p.memberid = m.memberid),"
+                       " m.refund from libmember m where exists (select 1 from cardsreturned c where c.memberid = m.memberid)"),
+        {}, connection, error);
+    if (members.failed())
+        return false;
+    const QDate today = Today();
+    for (int r = 0; r < members.recordCount(); ++r) {
+        const QVariant id = members.valueAt(r, 0);
+        const double refunds = members.valueAt(r, 1).toDouble();
+        if (members.valueAt(r, 3).toDouble() != refunds) {
+            const DbResult w = Db::exec(QStringLiteral("update libmember set refund = ? where memberid = ?"),
+                                        {refunds, id}, connection);
+            if (!w.ok)
+                return failed(w.error);
+        }
+        // Refunds paid since receipts began and their receipts differ by
+        // what the rounding moved: a receipt puts that right.
+        const QVariant receipts = members.valueAt(r, 2);
+        const qint64 difference = qRound64(refunds * 100) + receipts.toLongLong();
+        if (receipts.isNull() || difference == 0)
+            continue;
+        const Recordset number = Db::query(QStringLiteral("update receiptcounter set lastno = lastno + 1 returning lastno"),
+                                           {}, connection, error);
+        if (number.failed() || number.isEmpty())
+            return failed(number.failed() ? number.error() : QStringLiteral("the receipt counter is missing"));
+        const DbResult w = Db::exec(QStringLiteral("insert into receipt (receiptno,receiptdt,receipttime,operator,"
+                                                   "memberid,kind,paise,remarks) values (?,?,?,?,?,?,?,?)"),
+                                    {number.valueAt(0, 0), today, QStringLiteral("00:00:00"), QString(), id,
+                                     QStringLiteral("REFUND"), -difference,
+                                     QStringLiteral("refunds rounded to whole paise")},
+                                    connection);
+        if (!w.ok)
+            return failed(w.error);
+    }
+    // A late fee whose receipt was cancelled is owed no more.
+    const DbResult fees = Db::exec(
+        QStringLiteral("update bookissue set latefee = 0 where latefee <> 0 and exists (select 1 from receipt r"
+                       " where r.kind = 'LATEFEE' and r.accessionno = bookissue.accessionno"
+                       " and r.memberid = bookissue.memberid and r.loanissuedt = bookissue.issuedt"
+                       " and exists (select 1 from receipt c where c.cancels = r.receiptno))"
+                       " and not exists (select 1 from receipt r where r.kind = 'LATEFEE'"
+                       " and r.accessionno = bookissue.accessionno and r.memberid = bookissue.memberid"
+                       " and r.loanissuedt = bookissue.issuedt"
+                       " and not exists (select 1 from receipt c where c.cancels = r.receiptno))"),
+        {}, connection);
+    return fees.ok || failed(fees.error);
 }
 
 namespace {
@@ -367,6 +439,8 @@ bool upgrade(const QString &connection, QString *error)
         }
     }
     if (version < 2 && !fillMissingKeys(connection, &why))
+        return undo(why);
+    if (version < 4 && !mendMoney(connection, &why))
         return undo(why);
     if (!Db::setSchemaVersion(connection, kCurrentVersion, &why))
         return undo(why);

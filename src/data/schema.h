@@ -44,6 +44,12 @@ QStringList tableNames();
 // lent in each year (the table the issue keeps up to date).
 bool countTitleLoans(const QString &connection, QString *error = nullptr);
 
+// Puts money kept by older versions into whole paise: refunds rounded to
+// their receipts (a receipt for what the rounding moved), late fees whose
+// receipts were cancelled taken off their loans. Inside the caller's
+// transaction.
+bool mendMoney(const QString &connection, QString *error = nullptr);
+
 // One OPENING receipt per member for the deposit held (deposit less
 // refunds), inside the caller's transaction; *entered when any was written.
 bool enterOpeningDeposits(const QString &connection, QString *error = nullptr, bool *entered = nullptr);

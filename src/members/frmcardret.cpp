@@ -1,6 +1,7 @@
 #include "members/frmcardret.h"
 
 #include "data/ledger.h"
+#include "data/scancodes.h"
 
 #include "members/frmmemdtl.h"
 #include "members/listviewmodel.h"
@@ -83,6 +84,7 @@ std::optional<qint64> cardsTyped(QLineEdit *box)
 Frmcardret::Frmcardret(QWidget *parent) : QWidget(parent)
 {
     setupUi();
+    ReserveStatusLine(this);
     InstallUpperCaseKeys(this);
 
     DisableControls(this);
@@ -280,6 +282,10 @@ void Frmcardret::lookUpMember()
 {
     m_lookingUp = true;
     Cmdexit->setText(QStringLiteral("&Cancel"));
+    // A card scanned carries its member's id behind a prefix.
+    const QString carded = MemberOfCardPayload(txtmemberid->text());
+    if (!carded.isEmpty())
+        txtmemberid->setText(carded);
     m_lookedUpId = txtmemberid->text().trimmed();
     m_member = OpenRecordset(kMemberById, {m_lookedUpId});
     lblMemberName->clear();
@@ -302,6 +308,9 @@ void Frmcardret::lookUpLostMember()
     Cmdexit->setText(QStringLiteral("&Cancel"));
     // Only a check that the member exists: the operations act on the member
     // looked up on the first tab.
+    const QString carded = MemberOfCardPayload(txtmemid->text());
+    if (!carded.isEmpty())
+        txtmemid->setText(carded);
     const Recordset rs = OpenRecordset(kMemberById, {txtmemid->text().trimmed()});
     if (rs.failed()) {
         // shown already
@@ -383,7 +392,8 @@ void Frmcardret::onTxtcardreturnTextChanged(const QString &text)
     const double returned = double(*whole);
     if (m_member.value(QStringLiteral("cardsavailable")).toDouble() >= returned) {
         txtrefund->setText(RefundProposalText(m_member.value(QStringLiteral("deposit")).toDouble(),
-                                              m_member.value(QStringLiteral("cardsissued")).toDouble(), returned));
+                                              m_member.value(QStringLiteral("cardsissued")).toDouble(), returned,
+                                              heldPaise()));
         return;
     }
     ShowMessage(QStringLiteral("Cards returned cannot be greater than available"));
@@ -443,8 +453,15 @@ void Frmcardret::transactionDone(const QString &message)
     // Emptied, so a second click cannot repeat the transaction.
     for (QLineEdit *e : {TxtCardIssued, txtDeposit, txtcardreturn, txtcardlost, txtrefund})
         e->clear();
-    ShowMessage(message);
     refreshMember();
+    ShowDone(message, this);
+}
+
+qint64 Frmcardret::heldPaise() const
+{
+    return qRound64((m_member.value(QStringLiteral("deposit")).toDouble()
+                     - m_member.value(QStringLiteral("refund")).toDouble())
+                    * 100);
 }
 
 void Frmcardret::refreshMember()
@@ -590,36 +607,50 @@ void Frmcardret::onCmdReturnClicked()
         ShowMessage(QStringLiteral("Maximum cards can be returned are ") + available);
         return;
     }
-    const double refund = NumericValue(txtrefund->text());
-    if (refund < 0) {
+    const std::optional<qint64> refundPaise = RefundTyped(txtrefund->text());
+    if (!refundPaise) {
         ShowMessage(QStringLiteral("enter valid refund"));
         txtrefund->setFocus();
         txtrefund->selectAll();
         return;
     }
+    // No more goes back than the member paid in and has not had back.
+    if (*refundPaise > heldPaise()) {
+        ShowMessage(QStringLiteral("The refund cannot be more than the deposit held, Rs. %1").arg(RupeesFigure(heldPaise())));
+        txtrefund->setFocus();
+        txtrefund->selectAll();
+        return;
+    }
+    // Kept in whole paise, as its receipt is.
+    const double refund = double(*refundPaise) / 100;
     const QString id = m_member.text(QStringLiteral("memberid"));
 
     DbTransaction tx;
     if (!tx.begun())
         return;
     qint64 changed = 0;
+    // Another desk may have taken the cards or paid the deposit back since.
     bool ok = ExecuteStatement(QStringLiteral("update libmember set cardsreturned=cardsreturned+?,"
                                               "cardsavailable=cardsavailable-?,refund=refund+? where memberid='?'"
-                                              " and cardsavailable >= ?"),
-                               {returned, returned, refund, id, returned}, &changed);
+                                              " and cardsavailable >= ? and deposit - refund - ? > -0.005"),
+                               {returned, returned, refund, id, returned, refund}, &changed);
     if (ok && changed == 0) {
         tx.rollback();
         refreshMember();
-        ShowMessage(QStringLiteral("Maximum cards can be returned are ")
-                    + m_member.text(QStringLiteral("cardsavailable")));
+        if (m_member.value(QStringLiteral("cardsavailable")).toLongLong() < returned)
+            ShowMessage(QStringLiteral("Maximum cards can be returned are ")
+                        + m_member.text(QStringLiteral("cardsavailable")));
+        else
+            ShowMessage(QStringLiteral("The refund cannot be more than the deposit held, Rs. %1")
+                            .arg(RupeesFigure(heldPaise())));
         return;
     }
     ok = ok
         && ExecuteStatement(QStringLiteral("insert into cardsreturned values('?',?,'?',?)"),
                             {id, returned, QDate::currentDate(), refund});
     // The refund paid goes into the ledger as money out.
-    const qint64 receipt = ok && ToPaise(refund) != 0 ? writeReceipt(ReceiptKind::Refund, id, -ToPaise(refund)) : 0;
-    ok = ok && (ToPaise(refund) == 0 || receipt) && tx.commit();
+    const qint64 receipt = ok && *refundPaise != 0 ? writeReceipt(ReceiptKind::Refund, id, -*refundPaise) : 0;
+    ok = ok && (*refundPaise == 0 || receipt) && tx.commit();
     if (!ok) {
         tx.rollback();
         readMembers();

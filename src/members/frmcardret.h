@@ -51,6 +51,8 @@ private:
     void refreshMember();
     // A receipt in the open transaction; 0 after showing why not.
     qint64 writeReceipt(const QString &kind, const QString &member, qint64 paise);
+    // The deposit the member has paid in and not had back, in paise.
+    qint64 heldPaise() const;
     void transactionDone(const QString &message);
 
     QLabel *lblMemberName = nullptr;

@@ -1,6 +1,7 @@
 #include "members/frmmembercards.h"
 
 #include "data/globals.h"
+#include "data/scancodes.h"
 #include "data/statements.h"
 #include "members/membercards.h"
 #include "shell/childwindows.h"
@@ -126,7 +127,8 @@ void FrmMemberCards::fillMembers()
 // A member card scanned (or an id or a name typed) ticks its member.
 void FrmMemberCards::findMember()
 {
-    const QString wanted = txtFind->text().trimmed();
+    const QString carded = MemberOfCardPayload(txtFind->text());
+    const QString wanted = carded.isEmpty() ? txtFind->text().trimmed() : carded;
     if (wanted.isEmpty())
         return;
     int row = m_list->findText(1, wanted);

@@ -1,5 +1,7 @@
 #include "members/membercards.h"
 
+#include "data/scancodes.h"
+
 #include <QDir>
 #include <QFontMetricsF>
 #include <QImage>
@@ -110,7 +112,7 @@ bool drawCard(QPainter &p, const Dots &dots, const QRectF &card, const CardIssue
     // The id to scan, along the foot of the card.
     *code = kind == BarcodeKind::QrCode ? QRectF(in.left(), in.bottom() - 14, 14, 14)
                                         : QRectF(in.left(), in.bottom() - 11, textWidth, 11);
-    return DrawBarcode(&p, dots(*code), m.id, kind, error);
+    return DrawBarcode(&p, dots(*code), MemberCardPayload(m.id), kind, error);
 }
 
 } // namespace

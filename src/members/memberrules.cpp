@@ -5,7 +5,9 @@
 #include "widgets/routines.h"
 
 #include <QFileInfo>
+#include <QRegularExpression>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -88,9 +90,35 @@ double RefundProposal(double deposit, double cardsIssued, double cardsReturned)
     return deposit / cardsIssued * cardsReturned;
 }
 
-QString RefundProposalText(double deposit, double cardsIssued, double cardsReturned)
+qint64 RefundProposalPaise(double deposit, double cardsIssued, double cardsReturned, qint64 heldPaise)
 {
-    return NumberText(RefundProposal(deposit, cardsIssued, cardsReturned));
+    const qint64 share = qRound64(RefundProposal(deposit, cardsIssued, cardsReturned) * 100);
+    return std::clamp<qint64>(share, 0, std::max<qint64>(heldPaise, 0));
+}
+
+QString RefundProposalText(double deposit, double cardsIssued, double cardsReturned, qint64 heldPaise)
+{
+    return PaiseText(RefundProposalPaise(deposit, cardsIssued, cardsReturned, heldPaise));
+}
+
+std::optional<qint64> RefundTyped(const QString &text)
+{
+    const QString s = text.trimmed();
+    if (s.isEmpty())
+        return 0;
+    static const QRegularExpression form(QStringLiteral("^(\\d{1,9})(?:\\.(\\d{0,2}))?$"));
+    const QRegularExpressionMatch m = form.match(s);
+    if (!m.hasMatch())
+        return std::nullopt;
+    const QString decimals = m.captured(2).leftJustified(2, QLatin1Char('0'));
+    return m.captured(1).toLongLong() * 100 + decimals.toLongLong();
+}
+
+QString PaiseText(qint64 paise)
+{
+    const QString sign = paise < 0 ? QStringLiteral("-") : QString();
+    const qint64 a = paise < 0 ? -paise : paise;
+    return QStringLiteral("%1%2.%3").arg(sign).arg(a / 100).arg(a % 100, 2, 10, QLatin1Char('0'));
 }
 
 double CardsOccupied(double issued, double available, double returned, double lost)

@@ -43,7 +43,17 @@ double AddToDayCollection(double dayTotal, double deposit);
 // Deposit refunded for cards handed back: the deposit shared equally over all
 // cards ever issued, times the cards returned. No card ever issued gives 0.
 double RefundProposal(double deposit, double cardsIssued, double cardsReturned);
-QString RefundProposalText(double deposit, double cardsIssued, double cardsReturned);
+// The refund proposed for cards handed back, in whole paise: the deposit's
+// share of the cards, never more than the deposit still held, so that cards
+// returned one by one pay back no more than was paid in.
+qint64 RefundProposalPaise(double deposit, double cardsIssued, double cardsReturned, qint64 heldPaise);
+// The proposal as the refund box shows it: rupees with two decimals.
+QString RefundProposalText(double deposit, double cardsIssued, double cardsReturned, qint64 heldPaise);
+// A refund as typed: rupees with at most two decimals, not below 0, in
+// paise; an empty box is no refund (0).
+std::optional<qint64> RefundTyped(const QString &text);
+// Paise as the money boxes show them: "66.67", "100.00".
+QString PaiseText(qint64 paise);
 
 // Cards held by books on loan.
 double CardsOccupied(double issued, double available, double returned, double lost);

@@ -124,28 +124,61 @@ QString AskFileName(const FileDialogRequest &request, QWidget *parent)
                : QFileDialog::getOpenFileName(owner, request.caption, request.proposed, request.filter);
 }
 
+namespace {
+
+// The status line at the foot of a window, made when first asked for.
+QLabel *statusLine(QWidget *window)
+{
+    if (!window)
+        return nullptr;
+    if (auto *line = window->findChild<QLabel *>(QStringLiteral("LblStatus")))
+        return line;
+    auto *box = qobject_cast<QBoxLayout *>(window->layout());
+    if (!box)
+        return nullptr;
+    auto *line = new QLabel(window);
+    line->setObjectName(QStringLiteral("LblStatus"));
+    // Its room is kept whether it says something or not, so nothing under
+    // the operator's pointer moves when it does.
+    line->setMinimumHeight(line->fontMetrics().height() + 8);
+    box->addWidget(line);
+    return line;
+}
+
+void tellStatus(const QString &text, QWidget *window, bool refused)
+{
+    if (handlerSlot())
+        handlerSlot()(MessageRecord{text, kAppTitle, MsgButtons::Ok, refused ? MsgIcon::Critical : MsgIcon::Information,
+                                    false, true});
+    QLabel *line = statusLine(window);
+    if (!line) {
+        if (!handlerSlot() && window)
+            ShowMessage(text, kAppTitle, MsgButtons::Ok, MsgIcon::None, window);
+        return;
+    }
+    line->setStyleSheet(refused ? QStringLiteral("QLabel { color: #b71c1c; font-weight: bold; padding: 2px 4px; }")
+                                : QStringLiteral("QLabel { color: #1b5e20; font-weight: bold; padding: 2px 4px; }"));
+    line->setText(QStringLiteral("%1   (%2)").arg(text.trimmed(), QTime::currentTime().toString(QStringLiteral("HH:mm:ss"))));
+    line->show();
+}
+
+} // namespace
+
+void ReserveStatusLine(QWidget *window)
+{
+    if (QLabel *line = statusLine(window))
+        line->show();
+}
+
 void ShowDone(const QString &text, QWidget *window)
 {
-    if (handlerSlot()) {
-        handlerSlot()(MessageRecord{text, kAppTitle, MsgButtons::Ok, MsgIcon::Information, false, true});
-        return;
-    }
-    if (!window)
-        return;
-    auto *line = window->findChild<QLabel *>(QStringLiteral("LblStatus"));
-    if (!line) {
-        auto *box = qobject_cast<QBoxLayout *>(window->layout());
-        if (!box) {
-            ShowMessage(text, kAppTitle, MsgButtons::Ok, MsgIcon::None, window);
-            return;
-        }
-        line = new QLabel(window);
-        line->setObjectName(QStringLiteral("LblStatus"));
-        line->setStyleSheet(QStringLiteral("QLabel { color: #1b5e20; font-weight: bold; padding: 2px 4px; }"));
-        box->addWidget(line);
-    }
-    line->setText(QStringLiteral("%1   (%2)").arg(text, QTime::currentTime().toString(QStringLiteral("HH:mm:ss"))));
-    line->show();
+    tellStatus(text, window, false);
+}
+
+void ShowRefused(const QString &text, QWidget *window)
+{
+    QApplication::beep();
+    tellStatus(text, window, true);
 }
 
 bool AskYesNo(const QString &text, const QString &title, QWidget *parent)

@@ -49,6 +49,12 @@ void setMessageHandler(MessageHandler handler);
 // shown in a status line at the foot of window, not in a box. Tests read it
 // through the message handler like any other message.
 void ShowDone(const QString &text, QWidget *window);
+// A refusal told the same way, in red with a beep, so that the next scan is
+// not swallowed by a box waiting for OK. Tests read it as a status line.
+void ShowRefused(const QString &text, QWidget *window);
+// Makes the window's status line now, so that its first message moves
+// nothing on the window.
+void ReserveStatusLine(QWidget *window);
 
 // File dialogs go through here as well, so a test can answer them.
 enum class FileDialogKind { Open, Save };

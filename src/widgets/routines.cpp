@@ -291,6 +291,8 @@ protected:
         if (upper == text)
             return false;
         QKeyEvent replaced(ke->type(), ke->key(), ke->modifiers(), upper, ke->isAutoRepeat(), ke->count());
+        // The desk tells a scanner from a person by the keys' times.
+        replaced.setTimestamp(ke->timestamp());
         QApplication::sendEvent(watched, &replaced);
         return true;
     }

@@ -147,7 +147,7 @@ void TestFrmLoanRules::rulesGoverningALoan()
     QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualRect(grid->model()->index(0, 0)).center());
     QCOMPARE(desk->findChild<QLabel *>("lblFee")->text(), QStringLiteral("Accession 1: late fee Rs 20"));
     QVERIFY(ClickButton(desk, "cmdreturn"));
-    QCOMPARE(home.messageTexts(), QStringList{"Pay Fine =Rs 20"});
+    QCOMPARE(home.messageTexts(), QStringList{"Return 1 — 4 days late, fee Rs 20?"});
     QCOMPARE(value("select latefee from bookissue where accessionno = 1").toInt(), 20);
     QCOMPARE(value("select Duedt from bookissue where accessionno = 1").toDate(), QDate(2026, 11, 4));
     QCOMPARE(value("select returnDt from bookissue where accessionno = 1").toDate(), QDate(2026, 11, 9));

@@ -1,6 +1,7 @@
 #include "circulation/circulationfixture.h"
 #include "circulation/frmissuebook.h"
 #include "data/clock.h"
+#include "data/libraryrules.h"
 #include "data/statements.h"
 #include "hindi/devlys.h"
 #include "members/frmmember.h"
@@ -169,6 +170,8 @@ private slots:
     void memberHandedOverWhileAnotherIsLoaded();
     void bookHandedOverBeforeTheMember();
     void memberLabelOpensMemberWindow();
+    void scanScripts_data();
+    void scanScripts();
 };
 
 void TestFrmIssueBook::openingState()
@@ -251,9 +254,11 @@ void TestFrmIssueBook::memberLookupOnEnter()
     QVERIFY(!d.edit("TxtMemberId")->isEnabled());
     QCOMPARE(d.button("CmdExit")->text(), QStringLiteral("&Cancel"));
     QVERIFY(d.button("cmdreturn")->isEnabled());
-    // Open for a book handed back even with no free card.
+    // Open, with the cursor, for a book handed back even with no free card.
     QVERIFY(d.edit("TxtAccession")->isEnabled());
-    QCOMPARE(d.edit("TxtAccession")->hasFocus(), canIssue);
+    QVERIFY(d.edit("TxtAccession")->hasFocus());
+    QVERIFY(!d.button("cmdIssueBook")->isEnabled());
+    Q_UNUSED(canIssue);
     // The member's history follows on tab 1.
     QCOMPARE(d.edit("txtmemid")->text(), QStringLiteral("105"));
     QCOMPARE(d.list("lvwissue")->rowCount(), 3);
@@ -300,9 +305,10 @@ void TestFrmIssueBook::missingMember()
         d.type("TxtMemberId", "999");
         d.leave();
     }
-    QCOMPARE(home.messageTexts(), QStringList{" NO MEMBER EXISTS "});
-    QCOMPARE(home.messages.first().title, QStringLiteral("Quillmere"));
-    QCOMPARE(home.messages.first().icon, MsgIcon::None);
+    // Told in the status line: no box waits for OK before the next scan.
+    QVERIFY(home.messages.isEmpty());
+    QCOMPARE(home.statusLines, QStringList{" NO MEMBER EXISTS "});
+    QVERIFY(d.label("LblStatus").startsWith(QStringLiteral("NO MEMBER EXISTS")));
     QVERIFY(d.edit("TxtMemberId")->isEnabled());
     QVERIFY(!d.edit("TxtAccession")->isEnabled());
     QCOMPARE(d.button("CmdExit")->text(), QStringLiteral("&Exit"));
@@ -311,6 +317,7 @@ void TestFrmIssueBook::missingMember()
     d.type("TxtMemberId", "  ");
     d.leave();
     QVERIFY(home.messages.isEmpty());
+    QVERIFY(home.statusLines.isEmpty());
 }
 
 void TestFrmIssueBook::memberList()
@@ -359,7 +366,8 @@ void TestFrmIssueBook::bookLookup_data()
     QTest::newRow("letters on Enter") << "1X" << true << "Invalid Accession No" << "" << false;
     QTest::newRow("letters on leaving") << "X" << false << "Invalid Accession No" << "" << false;
     QTest::newRow("lost copy") << "3" << true << "Book Lost" << "" << false;
-    QTest::newRow("issued copy") << "4" << true << "Book is already Issued" << "" << false;
+    // On Enter a copy out offers its return (returnByScanningTheBook).
+    QTest::newRow("issued copy, on leaving") << "4" << false << "Book is already Issued" << "" << false;
 }
 
 void TestFrmIssueBook::bookLookup()
@@ -384,7 +392,8 @@ void TestFrmIssueBook::bookLookup()
         d.type("TxtAccession", typed);
         d.leave();
     }
-    QCOMPARE(home.messageTexts(), message.isEmpty() ? QStringList{} : QStringList{message});
+    QVERIFY(home.messages.isEmpty());
+    QCOMPARE(home.statusLines, message.isEmpty() ? QStringList{} : QStringList{message});
     QCOMPARE(d.edit("txtTitle")->text(), title);
     QCOMPARE(d.button("cmdIssueBook")->isEnabled(), canIssue);
     if (canIssue) {
@@ -515,7 +524,8 @@ void TestFrmIssueBook::issueRecheckedFromTheDatabase()
     const QVariant cardsBefore = value("select cardsavailable from libmember where memberid = '101'");
     d.edit("TxtAccession")->setText(accession);
     ClickButton(d.button("cmdIssueBook"));
-    QCOMPARE(home.messageTexts(), QStringList{message});
+    QVERIFY(home.messages.isEmpty());
+    QCOMPARE(home.statusLines, QStringList{message});
     QCOMPARE(loans(), loansBefore);
     QCOMPARE(status(1), statusBefore);
     QCOMPARE(value("select cardsavailable from libmember where memberid = '101'"), cardsBefore);
@@ -716,11 +726,13 @@ void TestFrmIssueBook::returnAndLateFee()
     QVERIFY(d.button("cmdreturn")->isEnabled());
     QVERIFY(!d.button("cmdIssueBook")->isEnabled());
     ClickButton(d.button("cmdreturn"));
+    // A fee is named once, before it is taken; its receipt is told after.
     QStringList expected;
     if (fee > 0)
-        expected << QStringLiteral("Pay Fine =Rs %1").arg(fee);
+        expected << QStringLiteral("Return 1 — %1 day%2 late, fee Rs %3?").arg(fee).arg(fee == 1 ? "" : "s").arg(fee);
     QCOMPARE(home.messageTexts(), expected);
-    QCOMPARE(home.statusLines, QStringList{"Return Done"});
+    QCOMPARE(home.statusLines,
+             QStringList{fee > 0 ? QStringLiteral("Return Done, fee Rs %1, receipt 1").arg(fee) : QStringLiteral("Return Done")});
     QCOMPARE(value("select latefee from bookissue where accessionno = 1 and issuedt = ?",
                    {due.addDays(-7).toString(Qt::ISODate)}).toInt(), fee);
     QCOMPARE(value("select returndt from bookissue where accessionno = 1 and issuedt = ?",
@@ -744,9 +756,10 @@ void TestFrmIssueBook::returnAndLateFee()
     QCOMPARE(d.grid()->textMatrix(1, 1), QStringLiteral("2"));
     QCOMPARE(d.grid()->textMatrix(2, 1), QString());
     QCOMPARE(d.grid()->currentRowNumber(), 0);
-    QCOMPARE(d.button("CmdExit")->text(), QStringLiteral("&Exit"));
-    QVERIFY(d.edit("TxtMemberId")->isEnabled());
-    QVERIFY(d.edit("TxtMemberId")->hasFocus());
+    // The member stays at the desk with the cursor where the next book is
+    // scanned; Cancel sends them away.
+    QCOMPARE(d.button("CmdExit")->text(), QStringLiteral("&Cancel"));
+    QVERIFY(d.edit("TxtAccession")->hasFocus());
     QCOMPARE(d.edit("TxtMemberId")->text(), QStringLiteral("101"));
     // Tab 1 shows the return with its date and fee, no longer in red.
     QAbstractItemModel *history = d.list("lvwissue");
@@ -784,13 +797,21 @@ void TestFrmIssueBook::issueOnScan()
     Desk d;
     QVERIFY(d.open());
     QVERIFY(!d.get<QCheckBox>("chkIssueOnScan")->isChecked());
+    QVERIFY(!d.get<QLabel>("lblIssueOnScan")->isVisible());
+    const QRect buttonsBefore = d.button("cmdIssueBook")->geometry();
     if (on)
         QVERIFY(SetTicked(d.get<QCheckBox>("chkIssueOnScan"), true));
+    // Said while it is on, and nothing moves for it.
+    QCOMPARE(d.get<QLabel>("lblIssueOnScan")->isVisible(), on);
+    QCOMPARE(d.button("cmdIssueBook")->geometry(), buttonsBefore);
     d.enter("TxtMemberId", "101");
     d.enter("TxtAccession", "12");
     if (on) {
         QTRY_COMPARE(status(12), QStringLiteral("O"));
         QCOMPARE(home.statusLines, QStringList{"ISSUE DONE"});
+        // The status line had its room from the start: nothing moved.
+        QVERIFY(d.label("LblStatus").startsWith(QStringLiteral("ISSUE DONE")));
+        QCOMPARE(d.button("cmdIssueBook")->geometry(), buttonsBefore);
         QCOMPARE(cardsFree("101"), 1);
         QCOMPARE(openLoans(12), 1);
     } else {
@@ -806,10 +827,18 @@ void TestFrmIssueBook::issueOnScan()
     QVERIFY(box->property("refused").toBool());
     QCOMPARE(box->palette().color(QPalette::Base), QColor(0xff, 0xc8, 0xc8));
     QCoreApplication::processEvents();
-    QCOMPARE(home.messageTexts(), QStringList{"Book Lost"});
+    QVERIFY(home.messages.isEmpty());
+    QCOMPARE(home.statusLines, QStringList{"Book Lost"});
     QCOMPARE(status(3), QStringLiteral("L"));
     QTRY_VERIFY(!box->property("refused").toBool());
     QVERIFY(box->palette().color(QPalette::Base) != QColor(0xff, 0xc8, 0xc8));
+    // The next desk opened, by this user or the next, starts with it off.
+    Desk again;
+    QVERIFY(again.open());
+    QVERIFY(!again.get<QCheckBox>("chkIssueOnScan")->isChecked());
+    again.enter("TxtMemberId", "101");
+    again.enter("TxtAccession", "1");
+    QCOMPARE(status(1), QStringLiteral("I"));
 }
 
 // With nobody at the desk, a book that is out is scanned: its number is no
@@ -824,7 +853,7 @@ void TestFrmIssueBook::scanWithNobodyAtTheDeskOffersTheReturn()
     // The scanner types into the member id box, where the cursor waits.
     d.enter("TxtMemberId", "4");
     QTRY_COMPARE(status(4), QStringLiteral("I"));
-    QCOMPARE(home.messageTexts(), QStringList{"Return accession 4? No late fee."});
+    QCOMPARE(home.messageTexts(), QStringList{"Return 4 — not late, no fee?"});
     QCOMPARE(d.edit("TxtMemberId")->text(), QStringLiteral("102"));
     QCOMPARE(openLoans(4), 0);
     QCOMPARE(cardsFree("102"), 1);
@@ -858,16 +887,19 @@ void TestFrmIssueBook::returnByScanningTheBook()
     QVERIFY(!isRed(d.grid()->model(), 1, 1));
     QVERIFY(d.edit("TxtAccession")->isEnabled());
     d.enter("TxtAccession", "1");
-    QCOMPARE(home.messageTexts().value(0), QStringLiteral("Return accession 1? Late fee Rs 3."));
+    QCOMPARE(home.messageTexts().value(0), QStringLiteral("Return 1 — 3 days late, fee Rs 3?"));
     QCOMPARE(home.messages.first().buttons, MsgButtons::YesNo);
     if (yes) {
         QTRY_COMPARE(openLoans(1), 0);
         QCOMPARE(value("select latefee from bookissue where accessionno = 1").toInt(), 3);
         QCOMPARE(status(1), QStringLiteral("I"));
         QCOMPARE(cardsFree("101"), 1);
-        QCOMPARE(home.statusLines, QStringList{"Return Done"});
+        // One question, then the receipt in the status line: no box after.
+        QCOMPARE(home.messages.size(), 1);
+        QCOMPARE(home.statusLines, QStringList{"Return Done, fee Rs 3, receipt 1"});
         // Ready for the next scan.
         QVERIFY(d.edit("TxtAccession")->text().isEmpty());
+        QVERIFY(d.edit("TxtAccession")->hasFocus());
     } else {
         QCoreApplication::processEvents();
         QCOMPARE(openLoans(1), 1);
@@ -910,7 +942,8 @@ void TestFrmIssueBook::returnOfABookReturnedAtAnotherDesk()
     QVERIFY(Db::exec("update book set statusid = 'I' where accessionno = 4", {}, "other-desk").ok);
     Db::close("other-desk");
     ClickButton(d.button("cmdreturn"));
-    QCOMPARE(home.messageTexts(), QStringList{"This book has already been returned"});
+    QVERIFY(home.messages.isEmpty());
+    QCOMPARE(home.statusLines, QStringList{"Book 4 has already been returned"});
     QCOMPARE(cardsFree("102"), 1);
     QCOMPARE(status(4), QStringLiteral("I"));
     QCOMPARE(d.label("lblFree"), QStringLiteral("1"));
@@ -977,15 +1010,18 @@ void TestFrmIssueBook::memberIdTypedOverTheMemberShown()
     d.clickGridRow(1);
     PressAccessKey(&d.w, 'R');
     QCOMPARE(openLoans(4), 0);
-    // After a return it opens again with 102's other loan still listed; that
-    // loan picked and another id typed without Enter, nothing is returned.
-    QVERIFY(d.edit("TxtMemberId")->isEnabled());
+    // After a return the member stays at the desk with the other loan
+    // listed, the id box still closed and the cursor where the next book is
+    // scanned.
+    QVERIFY(!d.edit("TxtMemberId")->isEnabled());
+    QVERIFY(d.edit("TxtAccession")->hasFocus());
     QCOMPARE(d.grid()->textMatrix(1, 1), QStringLiteral("6"));
     d.clickGridRow(1);
     QVERIFY(d.button("cmdreturn")->isEnabled());
-    QVERIFY(TypeInto(d.edit("TxtMemberId"), QStringLiteral("101")));
+    // Cancel sends the member away; nothing of theirs is returned after.
+    PressAccessKey(&d.w, 'C');
+    QVERIFY(d.edit("TxtMemberId")->isEnabled());
     QVERIFY(!d.button("cmdreturn")->isEnabled());
-    PressAccessKey(&d.w, 'R');
     QCOMPARE(openLoans(6), 1);
     QCOMPARE(openLoans(5), 1);
     QCOMPARE(cardsFree("102"), 1);
@@ -1214,7 +1250,7 @@ void TestFrmIssueBook::memberHandedOverWhileAnotherIsLoaded()
     // An id that does not exist leaves the member at the desk.
     box->setText("999");
     QCoreApplication::sendEvent(box, &enter);
-    QCOMPARE(home.messageTexts(), QStringList{" NO MEMBER EXISTS "});
+    QCOMPARE(home.statusLines, QStringList{" NO MEMBER EXISTS "});
     QCOMPARE(d.w.loadedMember(), QStringLiteral("102"));
     QCOMPARE(box->text(), QStringLiteral("102"));
 }
@@ -1261,6 +1297,194 @@ void TestFrmIssueBook::memberLabelOpensMemberWindow()
     QVERIFY(member);
     QCOMPARE(member->findChild<QLineEdit *>("txtMemid")->text(), QStringLiteral("102"));
     QCOMPARE(member->findChild<QLineEdit *>("txtname")->text(), QStringLiteral("BAJAJ"));
+}
+
+namespace {
+
+// The scripts' library: member 101 holds 1002 (due in two days) and 1003
+// (three days late) with one card free; 102 holds 1004 (a day late) and 205
+// with none free; 205 is also a member id, with two cards free. 12 and 13
+// are in the library, 3 is lost.
+bool scriptDesk()
+{
+    return addMember({"101", "ARORA", 3, 1}) && addMember({"102", "BAJAJ", 2, 0}) && addMember({"205", "CHOPRA", 2, 2})
+           && addBook({1002, "GODAN", true, "O"}) && addBook({1003, "GABAN", true, "O"})
+           && addBook({1004, "NIRMALA", true, "O"}) && addBook({205, "SEVASADAN", true, "O"})
+           && addBook({12, "KARMABHUMI"}) && addBook({13, "RANGBHOOMI"}) && addBook({3, "PRATIGYA", true, "L"})
+           && exec(QStringLiteral("insert into booklost (accessionno, lostdate) values (3, ?)"), {kToday.addDays(-30)})
+           && addLoan(1002, "101", kToday.addDays(-5), kToday.addDays(2))
+           && addLoan(1003, "101", kToday.addDays(-10), kToday.addDays(-3))
+           && addLoan(1004, "102", kToday.addDays(-8), kToday.addDays(-1))
+           && addLoan(205, "102", kToday.addDays(-2), kToday.addDays(5));
+}
+
+// The open loans as "accession:member issued-due", in accession order.
+QStringList openLoanRows()
+{
+    QStringList out;
+    const Recordset rs = Db::query(QStringLiteral("select accessionno, memberid, issuedt, duedt from bookissue"
+                                                  " where returndt is null order by accessionno"));
+    for (int r = 0; r < rs.recordCount(); ++r)
+        out << QStringLiteral("%1:%2 %3-%4")
+                   .arg(rs.valueAt(r, 0).toLongLong())
+                   .arg(rs.valueAt(r, 1).toString(), rs.valueAt(r, 2).toDate().toString(QStringLiteral("dd/MM")),
+                        rs.valueAt(r, 3).toDate().toString(QStringLiteral("dd/MM")));
+    return out;
+}
+
+// The library's own rules that the rows break, if any.
+QStringList brokenRules()
+{
+    QStringList out;
+    for (const LibraryRule &rule : LibraryRules()) {
+        const Recordset rs = Db::query(QString::fromLatin1(rule.query));
+        if (rs.failed())
+            out << QStringLiteral("%1: %2").arg(QLatin1String(rule.name), rs.error());
+        else if (rs.recordCount() > 0)
+            out << QStringLiteral("%1: %2").arg(QLatin1String(rule.name), rs.valueAt(0, 0).toString());
+    }
+    return out;
+}
+
+} // namespace
+
+void TestFrmIssueBook::scanScripts_data()
+{
+    QTest::addColumn<QStringList>("script");
+    QTest::addColumn<QStringList>("loans");     // open loans afterwards
+    QTest::addColumn<QStringList>("questions"); // asked, in order
+    QTest::addColumn<QString>("status");        // the last status line
+    QTest::addColumn<QString>("atDesk");        // the member loaded afterwards
+
+    const QString d = dmy(kToday).left(5);
+    const QString w = dmy(kToday.addDays(7)).left(5);
+    const QString l1002 = "1002:101 " + dmy(kToday.addDays(-5)).left(5) + "-" + dmy(kToday.addDays(2)).left(5);
+    const QString l1003 = "1003:101 " + dmy(kToday.addDays(-10)).left(5) + "-" + dmy(kToday.addDays(-3)).left(5);
+    const QString l1004 = "1004:102 " + dmy(kToday.addDays(-8)).left(5) + "-" + dmy(kToday.addDays(-1)).left(5);
+    const QString l205 = "205:102 " + dmy(kToday.addDays(-2)).left(5) + "-" + dmy(kToday.addDays(5)).left(5);
+    const QString q1002 = "Return 1002 \u2014 not late, no fee?";
+    const QString q1003 = "Return 1003 \u2014 3 days late, fee Rs 3?";
+
+    QTest::newRow("a member's two books back, one scan each")
+        << QStringList{"scan MBR-101", "scan 1002", "yes", "scan 1003", "yes"} << QStringList{l205, l1004}
+        << QStringList{q1002, q1003} << "Return Done, fee Rs 3, receipt 1" << "101";
+    QTest::newRow("an old card, then the books")
+        << QStringList{"scan 101", "scan 1003", "yes", "scan 1002", "yes"} << QStringList{l205, l1004}
+        << QStringList{q1003, q1002} << "Return Done" << "101";
+    QTest::newRow("books scanned with nobody at the desk")
+        << QStringList{"scan 1003", "yes", "scan 1002", "yes"} << QStringList{l205, l1004} << QStringList{q1003, q1002}
+        << "Return Done" << "101";
+    QTest::newRow("a return declined changes nothing")
+        << QStringList{"scan 101", "scan 1003", "no", "scan 1002", "yes"} << QStringList{l205, l1003, l1004}
+        << QStringList{q1003, q1002} << "Return Done" << "101";
+    QTest::newRow("a number that is a book out and a member, scanned: the book")
+        << QStringList{"scan 205", "yes"} << QStringList{l1002, l1003, l1004} << QStringList{"Return 205 \u2014 not late, no fee?"}
+        << "Return Done" << "102";
+    QTest::newRow("the same number typed by hand: the member")
+        << QStringList{"type 205"} << QStringList{l205, l1002, l1003, l1004} << QStringList{} << "" << "205";
+    QTest::newRow("an old card whose number is a book out: No brings the member")
+        << QStringList{"scan 205", "no"} << QStringList{l205, l1002, l1003, l1004}
+        << QStringList{"Return 205 \u2014 not late, no fee?"} << "" << "205";
+    QTest::newRow("no card free: said, not silent")
+        << QStringList{"scan MBR-102", "scan 12"} << QStringList{l205, l1002, l1003, l1004} << QStringList{}
+        << "cards not available" << "102";
+    QTest::newRow("no card free, books back by scan")
+        << QStringList{"scan MBR-102", "scan 1004", "yes", "scan 205", "yes", "issue-on-scan", "scan 12"}
+        << QStringList{"12:102 " + d + "-" + w, l1002, l1003} << QStringList{"Return 1004 \u2014 1 day late, fee Rs 1?", "Return 205 \u2014 not late, no fee?"}
+        << "ISSUE DONE" << "102";
+    QTest::newRow("another member's book scanned at the desk")
+        << QStringList{"scan MBR-101", "scan 1004", "yes"} << QStringList{l205, l1002, l1003}
+        << QStringList{"Return 1004 (member 102) \u2014 1 day late, fee Rs 1?"}
+        << "Return Done (1004 from member 102), fee Rs 1, receipt 1" << "101";
+    QTest::newRow("issue on scan") << QStringList{"issue-on-scan", "scan MBR-205", "scan 12", "scan 13"}
+                                   << QStringList{"12:205 " + d + "-" + w, "13:205 " + d + "-" + w, l205, l1002, l1003, l1004}
+                                   << QStringList{} << "ISSUE DONE" << "205";
+    QTest::newRow("issue on scan off: the Issue button lends")
+        << QStringList{"scan MBR-205", "scan 12", "scan 13", "issue"}
+        << QStringList{"13:205 " + d + "-" + w, l205, l1002, l1003, l1004} << QStringList{} << "ISSUE DONE" << "205";
+    QTest::newRow("an unknown number, then a member")
+        << QStringList{"scan 4711", "scan MBR-205"} << QStringList{l205, l1002, l1003, l1004} << QStringList{}
+        << " NO MEMBER EXISTS " << "205";
+    QTest::newRow("a refused scan does not swallow the next")
+        << QStringList{"scan MBR-101", "scan 3", "scan 1002", "yes"} << QStringList{l205, l1003, l1004}
+        << QStringList{q1002} << "Return Done" << "101";
+    QTest::newRow("another member's card over the one at the desk")
+        << QStringList{"scan MBR-101", "scan MBR-205", "scan 12", "issue"}
+        << QStringList{"12:205 " + d + "-" + w, l205, l1002, l1003, l1004} << QStringList{} << "ISSUE DONE" << "205";
+    QTest::newRow("a back-dated loan, then the next member from today")
+        << QStringList{"issue-on-scan", "scan MBR-205", "issue-date 01/03/2026", "scan 12", "scan MBR-101", "scan 13"}
+        << QStringList{"12:205 01/03-08/03", "13:101 " + d + "-" + w, l205, l1002, l1003, l1004} << QStringList{}
+        << "ISSUE DONE" << "101";
+    QTest::newRow("a back-dated loan, Cancel, the next member")
+        << QStringList{"scan MBR-205", "issue-date 01/03/2026", "scan 12", "issue", "cancel", "scan MBR-101", "scan 13",
+                       "issue"}
+        << QStringList{"12:205 01/03-08/03", "13:101 " + d + "-" + w, l205, l1002, l1003, l1004} << QStringList{}
+        << "ISSUE DONE" << "101";
+}
+
+// An operator's keys and a scanner's codes one after another, answers given
+// as the questions come; the rows after each step keep the library's rules,
+// and no box waits for OK on the way.
+void TestFrmIssueBook::scanScripts()
+{
+    QFETCH(QStringList, script);
+    QFETCH(QStringList, loans);
+    QFETCH(QStringList, questions);
+    QFETCH(QString, status);
+    QFETCH(QString, atDesk);
+    TestHome home;
+    QVERIFY(home.isValid());
+    QVERIFY(scriptDesk());
+    QStringList answers;
+    QStringList asked;
+    home.answer = [&](const MessageRecord &m) {
+        if (m.buttons != MsgButtons::YesNo)
+            return MsgAnswer::Ok;
+        asked << m.text;
+        return !answers.isEmpty() && answers.takeFirst() == QLatin1String("yes") ? MsgAnswer::Yes : MsgAnswer::No;
+    };
+    Desk desk;
+    QVERIFY(desk.open());
+    QVERIFY(desk.edit("TxtMemberId")->hasFocus());
+    for (int i = 0; i < script.size(); ++i) {
+        const QString step = script.at(i);
+        if (step == QLatin1String("yes") || step == QLatin1String("no"))
+            continue;
+        // The answers to this step's questions, given as they are asked.
+        for (int j = i + 1; j < script.size() && (script.at(j) == QLatin1String("yes") || script.at(j) == QLatin1String("no")); ++j)
+            answers << script.at(j);
+        const QString arg = step.section(QLatin1Char(' '), 1);
+        if (step.startsWith(QLatin1String("scan ")))
+            Scan(arg);
+        else if (step.startsWith(QLatin1String("type ")))
+            TypeByHand(arg);
+        else if (step == QLatin1String("issue-on-scan"))
+            QVERIFY(SetTicked(desk.get<QCheckBox>("chkIssueOnScan"), true));
+        else if (step == QLatin1String("issue"))
+            QVERIFY(PressButton(desk.button("cmdIssueBook"), Press::AccessKey));
+        else if (step == QLatin1String("cancel"))
+            QVERIFY(PressButton(desk.button("CmdExit"), Press::AccessKey));
+        else if (step.startsWith(QLatin1String("issue-date "))) {
+            QVERIFY(TypeDate(desk.get<QDateEdit>("DTPIssue"), arg));
+            // Back to the box the scanner types into.
+            QVERIFY(FocusField(desk.edit("TxtAccession")));
+        } else
+            QFAIL(qPrintable("unknown step " + step));
+        QVERIFY2(answers.isEmpty(), qPrintable(step + ": a question was not asked"));
+        const QStringList broken = brokenRules();
+        QVERIFY2(broken.isEmpty(), qPrintable(step + ": " + broken.join(QLatin1String("; "))));
+    }
+    QCOMPARE(openLoanRows(), loans);
+    QCOMPARE(asked, questions);
+    QCOMPARE(home.statusLines.value(home.statusLines.size() - 1), status);
+    QCOMPARE(desk.w.loadedMember(), atDesk);
+    // Every outcome was told in the status line; no box waited for OK.
+    QCOMPARE(home.messageTexts(), asked);
+    // The status line says it too, where the operator looks.
+    if (!status.isEmpty())
+        QVERIFY(desk.label("LblStatus").startsWith(status.trimmed()));
+    // The cursor waits where the next scan belongs.
+    QVERIFY((atDesk.isEmpty() ? desk.edit("TxtMemberId") : desk.edit("TxtAccession"))->hasFocus());
 }
 
 QTEST_MAIN(TestFrmIssueBook)

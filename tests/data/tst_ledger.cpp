@@ -1,6 +1,7 @@
 #include "data/ledger.h"
 
 #include "data/database.h"
+#include "data/libraryrules.h"
 #include "data/recordset.h"
 #include "data/schema.h"
 #include "data/statements.h"
@@ -18,6 +19,8 @@ private slots:
     void numbersRunWithoutGaps();
     void cancelledByAReversingRow();
     void olderLibraryStartsFromDepositsHeld();
+    void cancelledLateFeeLeavesTheLoan();
+    void olderLibraryMendedToWholePaise();
 };
 
 void TestLedger::inWords_data()
@@ -149,6 +152,98 @@ void TestLedger::olderLibraryStartsFromDepositsHeld()
     QVERIFY2(Db::open(older, file, &error), qPrintable(error));
     QVERIFY(!Schema::takeOpenedLedger());
     QCOMPARE(Db::scalar(QStringLiteral("select count(*) from receipt"), {}, older).toInt(), 2);
+    Db::close(older);
+}
+
+// A late fee given up is owed no more: cancelling its receipt sets the
+// loan's fee to 0, so the history, the reports and the ledger agree.
+void TestLedger::cancelledLateFeeLeavesTheLoan()
+{
+    TestHome home;
+    QVERIFY(home.isValid());
+    const QDate issued(2026, 1, 2);
+    for (const char *sql : {"insert into libmember (memberid,name,cardsissued,cardsavailable,deposit) values ('101','ARORA',1,1,100)",
+                            "insert into book (accessionno,statusid) values (12,'I')"})
+        QVERIFY2(Db::exec(QLatin1String(sql)).ok, sql);
+    QVERIFY(Db::exec(QStringLiteral("insert into bookissue (accessionno,memberid,issuedt,duedt,returndt,latefee)"
+                                    " values (12,'101',?,?,?,7)"),
+                     {issued, issued.addDays(7), issued.addDays(14)})
+                .ok);
+    // An earlier loan of the same copy keeps its fee.
+    QVERIFY(Db::exec(QStringLiteral("insert into bookissue (accessionno,memberid,issuedt,duedt,returndt,latefee)"
+                                    " values (12,'101','2025-06-01','2025-06-08','2025-06-10',2)")).ok);
+    QString why;
+    {
+        DbTransaction tx;
+        QVERIFY(tx.begun());
+        QCOMPARE(WriteReceipt(ReceiptKind::LateFee, QStringLiteral("101"), 200, &why, 12, QDate(2025, 6, 1)), 1);
+        QCOMPARE(WriteReceipt(ReceiptKind::LateFee, QStringLiteral("101"), 700, &why, 12, issued), 2);
+        QVERIFY(tx.commit());
+    }
+    QCOMPARE(CancelReceipt(2, QStringLiteral("fee waived"), &why), 3);
+    QCOMPARE(Db::scalar(QStringLiteral("select latefee from bookissue where issuedt = ?"), {issued}).toInt(), 0);
+    QCOMPARE(Db::scalar(QStringLiteral("select latefee from bookissue where issuedt = '2025-06-01'")).toInt(), 2);
+    for (const LibraryRule &rule : LibraryRules()) {
+        const Recordset broken = Db::query(QString::fromLatin1(rule.query));
+        QVERIFY2(!broken.failed() && broken.isEmpty(), rule.name);
+    }
+}
+
+// Money an older version kept in fractions of a paisa is put right when
+// the library opens: refunds rounded to their receipts, a receipt for what
+// rounding moved, a cancelled late fee taken off its loan.
+void TestLedger::olderLibraryMendedToWholePaise()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString file = dir.filePath(QStringLiteral("older.mdb"));
+    const QString older = QStringLiteral("older");
+    QVERIFY(Schema::createTemplate(file));
+    QVERIFY(Db::open(older, file));
+    const double third = 200.0 / 3;
+    const QList<QPair<QString, QVariantList>> rows{
+        {"pragma user_version = 3", {}},
+        {"insert into libmember (memberid,name,deposit,refund,cardsissued,cardsreturned,cardsavailable)"
+         " values ('101','ARORA',200,?,3,3,0), ('102','BAJAJ',50,10.004,1,1,0)",
+         {third + third + third}},
+        {"insert into cardsreturned (memberid,cardsreturned,returndt,refund) values ('101',1,'2026-01-05',?),"
+         " ('101',1,'2026-01-06',?), ('101',1,'2026-01-07',?), ('102',1,'2026-01-07',10.004)",
+         {third, third, third}},
+        {"insert into receipt (receiptno,receiptdt,memberid,kind,paise) values (1,'2026-01-05','101','REFUND',-6667),"
+         " (2,'2026-01-06','101','REFUND',-6667), (3,'2026-01-07','101','REFUND',-6667),"
+         " (4,'2026-01-07','102','REFUND',-1001)", {}},
+        {"insert into book (accessionno,statusid) values (12,'I')", {}},
+        {"insert into bookissue (accessionno,memberid,issuedt,duedt,returndt,latefee)"
+         " values (12,'101','2026-01-02','2026-01-09','2026-01-16',7)", {}},
+        {"insert into receipt (receiptno,receiptdt,memberid,kind,paise,accessionno,loanissuedt)"
+         " values (5,'2026-01-16','101','LATEFEE',700,12,'2026-01-02')", {}},
+        {"insert into receipt (receiptno,receiptdt,memberid,kind,paise,accessionno,loanissuedt,cancels)"
+         " values (6,'2026-01-17','101','CANCEL',-700,12,'2026-01-02',5)", {}},
+        {"update receiptcounter set lastno = 6", {}},
+    };
+    for (const auto &[sql, binds] : rows)
+        QVERIFY2(Db::exec(sql, binds, older).ok, qPrintable(sql));
+    Db::close(older);
+
+    QString error;
+    QVERIFY2(Db::open(older, file, &error), qPrintable(error));
+    QCOMPARE(Db::schemaVersion(older), Schema::currentVersion());
+    const Recordset refunds = Db::query(QStringLiteral("select refund from cardsreturned where memberid = '101'"), {}, older);
+    QCOMPARE(refunds.recordCount(), 3);
+    for (int r = 0; r < refunds.recordCount(); ++r)
+        QCOMPARE(qRound64(refunds.valueAt(r, 0).toDouble() * 1e6), qint64(66670000));
+    QCOMPARE(qRound64(Db::scalar(QStringLiteral("select refund from libmember where memberid = '101'"), {}, older).toDouble() * 100),
+             qint64(20001));
+    // 102's refund rounded to Rs 10.00 against a receipt of 10.01: one paisa
+    // comes back in, in a receipt of its own.
+    QCOMPARE(Db::scalar(QStringLiteral("select count(*) from receipt where memberid = '102'"), {}, older).toInt(), 2);
+    QCOMPARE(Db::scalar(QStringLiteral("select paise from receipt where receiptno = 7"), {}, older).toLongLong(), 1);
+    QCOMPARE(Db::scalar(QStringLiteral("select lastno from receiptcounter"), {}, older).toInt(), 7);
+    QCOMPARE(Db::scalar(QStringLiteral("select latefee from bookissue where accessionno = 12"), {}, older).toInt(), 0);
+    for (const LibraryRule &rule : LibraryRules()) {
+        const Recordset broken = Db::query(QString::fromLatin1(rule.query), {}, older);
+        QVERIFY2(!broken.failed() && broken.isEmpty(), rule.name);
+    }
     Db::close(older);
 }
 

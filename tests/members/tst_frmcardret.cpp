@@ -1,5 +1,7 @@
 #include "members/frmcardret.h"
 #include "members/memberfixture.h"
+#include "data/libraryrules.h"
+#include "data/statements.h"
 #include "widgets/routines.h"
 #include "support/operatorkeys.h"
 #include "support/operator.h"
@@ -90,6 +92,8 @@ private slots:
     void refundProposal_data();
     void refundProposal();
     void returnMoreThanAvailableWhileTyping();
+    void refundAboveDepositHeldRefused();
+    void cardsReturnedOneByOnePayBackTheDeposit();
     void lostMoreThanAvailableWhileTyping();
     void buttonsRefuseMoreThanAvailable_data();
     void buttonsRefuseMoreThanAvailable();
@@ -174,9 +178,9 @@ void TestFrmcardret::refundProposal_data()
     QTest::addColumn<int>("issued");
     QTest::addColumn<QString>("returned");
     QTest::addColumn<QString>("proposal");
-    QTest::newRow("2 cards") << 2 << "1" << "100";
-    QTest::newRow("3 cards") << 3 << "1" << "66.6666666666667";
-    QTest::newRow("3 cards, two back") << 3 << "2" << "133.333333333333";
+    QTest::newRow("2 cards") << 2 << "1" << "100.00";
+    QTest::newRow("3 cards") << 3 << "1" << "66.67";
+    QTest::newRow("3 cards, two back") << 3 << "2" << "133.33";
 }
 
 void TestFrmcardret::refundProposal()
@@ -196,6 +200,67 @@ void TestFrmcardret::refundProposal()
     QVERIFY(home.messages.isEmpty());
 }
 
+// No more goes back than the member paid in: a refund above the deposit
+// held is refused naming what is held, and nothing is written.
+void TestFrmcardret::refundAboveDepositHeldRefused()
+{
+    TestHome home;
+    QVERIFY(home.isValid());
+    QVERIFY(addMember({"101", "ARORA", QDate(2004, 6, 1), 100150, 3}));
+    CardWindow w;
+    QVERIFY(open(w));
+    w.lookUp("101");
+    SetTicked(w.option("ChkReturn"), true);
+    QTest::keyClicks(w.edit("txtcardreturn"), QStringLiteral("1"));
+    QCOMPARE(w.edit("txtrefund")->text(), QStringLiteral("33383.33"));
+    QVERIFY(TypeInto(w.edit("txtrefund"), QStringLiteral("999999")));
+    ClickButton(w.button("CmdReturn"));
+    QCOMPARE(home.messageTexts(), QStringList{"The refund cannot be more than the deposit held, Rs. 1,00,150.00"});
+    QVERIFY(w.edit("txtrefund")->hasFocus());
+    QCOMPARE(counters("101").returned, 0);
+    QCOMPARE(counters("101").refund, 0.0);
+    QCOMPARE(countRows("cardsreturned"), 0);
+    QCOMPARE(countRows("receipt"), 0);
+    // Paise beyond two places are no amount either.
+    home.clearMessages();
+    QVERIFY(TypeInto(w.edit("txtrefund"), QStringLiteral("10.555")));
+    ClickButton(w.button("CmdReturn"));
+    QCOMPARE(home.messageTexts(), QStringList{"enter valid refund"});
+    QCOMPARE(countRows("cardsreturned"), 0);
+}
+
+// Three cards on Rs 200 handed back one at a time: each refund is whole
+// paise, the last takes what is left, and the refunds equal their receipts.
+void TestFrmcardret::cardsReturnedOneByOnePayBackTheDeposit()
+{
+    TestHome home;
+    QVERIFY(home.isValid());
+    QVERIFY(addMember({"101", "ARORA", QDate(2004, 6, 1), 200, 3}));
+    CardWindow w;
+    QVERIFY(open(w));
+    const QStringList proposals{"66.67", "66.67", "66.66"};
+    for (const QString &proposal : proposals) {
+        home.clearMessages();
+        w.lookUp("101");
+        SetTicked(w.option("ChkReturn"), true);
+        QTest::keyClicks(w.edit("txtcardreturn"), QStringLiteral("1"));
+        QCOMPARE(w.edit("txtrefund")->text(), proposal);
+        ClickButton(w.button("CmdReturn"));
+        QCOMPARE(home.statusLines, QStringList{"return done"});
+    }
+    QCOMPARE(counters("101").returned, 3);
+    QCOMPARE(qRound64(counters("101").refund * 100), 20000);
+    QCOMPARE(Db::scalar("select sum(paise) from receipt where kind = 'REFUND'").toLongLong(), -20000);
+    const QStringList refunds{"66.67", "66.67", "66.66"};
+    const Recordset rows = OpenRecordset(QStringLiteral("select refund from cardsreturned order by refund desc"));
+    for (int r = 0; r < rows.recordCount(); ++r)
+        QCOMPARE(QString::number(rows.valueAt(r, 0).toDouble(), 'f', 10), QString::number(refunds.at(r).toDouble(), 'f', 10));
+    for (const LibraryRule &rule : LibraryRules()) {
+        const Recordset broken = OpenRecordset(QString::fromLatin1(rule.query));
+        QVERIFY2(!broken.failed() && broken.isEmpty(), rule.name);
+    }
+}
+
 void TestFrmcardret::returnMoreThanAvailableWhileTyping()
 {
     TestHome home;
@@ -209,7 +274,7 @@ void TestFrmcardret::returnMoreThanAvailableWhileTyping()
     QCOMPARE(home.messageTexts(), QStringList{"Cards returned cannot be greater than available"});
     QCOMPARE(w.edit("txtcardreturn")->text(), QStringLiteral("0"));
     QCOMPARE(w.edit("txtcardreturn")->selectedText(), QStringLiteral("0"));
-    QCOMPARE(w.edit("txtrefund")->text(), QStringLiteral("0"));
+    QCOMPARE(w.edit("txtrefund")->text(), QStringLiteral("0.00"));
 }
 
 void TestFrmcardret::lostMoreThanAvailableWhileTyping()
@@ -254,7 +319,7 @@ void TestFrmcardret::buttonsRefuseMoreThanAvailable()
     QVERIFY(Db::exec("update libmember set cardsavailable = 1 where memberid = '101'").ok);
     w.button("Cmdlost")->setEnabled(true);
     ClickButton(w.button(qPrintable(button)));
-    QCOMPARE(home.messageTexts(), QStringList{message});
+    QCOMPARE(home.messageTexts() + home.statusLines, QStringList{message});
     const Counters c = counters("101");
     QCOMPARE(c.available, 1);
     QCOMPARE(c.returned, 0);
@@ -275,11 +340,12 @@ void TestFrmcardret::returnMovesCountersAndWritesRow()
     QCOMPARE(w.button("Cmdexit")->text(), QStringLiteral("&Cancel"));
     SetTicked(w.option("ChkReturn"), true);
     QTest::keyClicks(w.edit("txtcardreturn"), QStringLiteral("2"));
-    QCOMPARE(w.edit("txtrefund")->text(), QStringLiteral("200"));
+    QCOMPARE(w.edit("txtrefund")->text(), QStringLiteral("200.00"));
     // The refund may be changed before the return.
     w.edit("txtrefund")->setText(QStringLiteral("180"));
     ClickButton(w.button("CmdReturn"));
-    QCOMPARE(home.messageTexts(), QStringList{"return done"});
+    QVERIFY(home.messages.isEmpty());
+    QCOMPARE(home.statusLines, QStringList{"return done"});
 
     const Counters c = counters("101");
     QCOMPARE(c.available, 0);
@@ -334,7 +400,8 @@ void TestFrmcardret::issueMovesCountersAndWritesRow()
     QTest::keyClicks(w.edit("txtDeposit"), QStringLiteral("150"));
     QVERIFY(TypeDate(w.findChild<QDateEdit *>("DTPreturn"), QStringLiteral("15/08/2004")));
     QVERIFY(PressButton(w.button("CmdIssue"), Press::Mouse));
-    QCOMPARE(home.messageTexts(), QStringList{"Issue done"});
+    QVERIFY(home.messages.isEmpty());
+    QCOMPARE(home.statusLines, QStringList{"Issue done"});
 
     const Counters c = counters("101");
     QCOMPARE(c.issued, 3);
@@ -371,7 +438,8 @@ void TestFrmcardret::issueForMemberRegisteredSinceListedAddsLine()
     QTest::keyClicks(w.edit("TxtCardIssued"), QStringLiteral("1"));
     QTest::keyClicks(w.edit("txtDeposit"), QStringLiteral("50"));
     ClickButton(w.button("CmdIssue"));
-    QCOMPARE(home.messageTexts(), QStringList{"Issue done"});
+    QVERIFY(home.messages.isEmpty());
+    QCOMPARE(home.statusLines, QStringList{"Issue done"});
     QCOMPARE(w.list()->rowCount(), 2);
     QCOMPARE(w.list()->index(1, 0).data().toString(), QStringLiteral("102"));
     QCOMPARE(w.row("102").at(2), QStringLiteral("2"));
@@ -390,7 +458,8 @@ void TestFrmcardret::lostMovesCounters()
     SetTicked(w.option("ChkLost"), true);
     QTest::keyClicks(w.edit("txtcardlost"), QStringLiteral("1"));
     ClickButton(w.button("Cmdlost"));
-    QCOMPARE(home.messageTexts(), QStringList{"Lost card entry done"});
+    QVERIFY(home.messages.isEmpty());
+    QCOMPARE(home.statusLines, QStringList{"Lost card entry done"});
     const Counters c = counters("101");
     QCOMPARE(c.lost, 1);
     QCOMPARE(c.available, 1);
@@ -579,7 +648,7 @@ void TestFrmcardret::memberChangedBetweenCheckAndWrite()
     hold.reset();
     Db::close(other);
     QVERIFY(lent);
-    QCOMPARE(home.messageTexts(), QStringList{message});
+    QCOMPARE(home.messageTexts() + home.statusLines, QStringList{message});
     const Counters c = counters("101");
     QCOMPARE(c.available, 0);
     QCOMPARE(c.returned, 0);
@@ -648,7 +717,7 @@ void TestFrmcardret::clickOnListLooksUpMember()
     QVERIFY(w.button("CmdReturn")->isEnabled());
     SetTicked(w.option("ChkReturn"), true);
     QTest::keyClicks(w.edit("txtcardreturn"), QStringLiteral("1"));
-    QCOMPARE(w.edit("txtrefund")->text(), QStringLiteral("100"));
+    QCOMPARE(w.edit("txtrefund")->text(), QStringLiteral("100.00"));
     QVERIFY(home.messages.isEmpty());
 }
 
@@ -777,13 +846,14 @@ void TestFrmcardret::doneTransactionEmptiesTheCounts()
     QTest::keyClicks(w.edit(qPrintable(field)), QStringLiteral("1"));
     w.button(qPrintable(button))->setEnabled(true);
     ClickButton(w.button(qPrintable(button)));
-    QCOMPARE(home.messageTexts(), QStringList{done});
+    QVERIFY(home.messages.isEmpty());
+    QCOMPARE(home.statusLines, QStringList{done});
     QVERIFY(w.edit(qPrintable(field))->text().isEmpty());
     const Counters once = counters("101");
     // A second click does not repeat the transaction.
     home.clearMessages();
     ClickButton(w.button(qPrintable(button)));
-    QVERIFY(!home.messageTexts().contains(done));
+    QVERIFY(!(home.messageTexts() + home.statusLines).contains(done));
     const Counters twice = counters("101");
     QCOMPARE(twice.issued, once.issued);
     QCOMPARE(twice.available, once.available);
@@ -823,7 +893,8 @@ void TestFrmcardret::refusedCommitShowsNothingDone()
     // The connection is usable again: the same issue now goes through.
     home.clearMessages();
     ClickButton(w.button("CmdIssue"));
-    QCOMPARE(home.messageTexts(), QStringList{"Issue done"});
+    QVERIFY(home.messages.isEmpty());
+    QCOMPARE(home.statusLines, QStringList{"Issue done"});
     QCOMPARE(counters("101").issued, 5);
 }
 
@@ -859,7 +930,7 @@ void TestFrmcardret::issueTakesWholeCardsAndDeposit()
     w.edit("txtDeposit")->setFocus();
     QTest::keyClicks(w.edit("txtDeposit"), deposit);
     QTest::mouseClick(w.button("CmdIssue"), Qt::LeftButton);
-    QCOMPARE(home.messageTexts(), QStringList{message});
+    QCOMPARE(home.messageTexts() + home.statusLines, QStringList{message});
     const Counters c = counters("101");
     if (focus.isEmpty()) {
         QCOMPARE(c.issued, 1 + cards.toInt());
@@ -904,7 +975,8 @@ void TestFrmcardret::issueRefusesADateThenTakesTheCorrectedOne()
     home.clearMessages();
     QTest::keyClicks(date, QStringLiteral("30/09/2004"));
     QVERIFY(PressButton(w.button("CmdIssue"), press));
-    QCOMPARE(home.messageTexts(), QStringList{"Issue done"});
+    QVERIFY(home.messages.isEmpty());
+    QCOMPARE(home.statusLines, QStringList{"Issue done"});
     QCOMPARE(OpenRecordset(QStringLiteral("select issuedt from cardsissued")).value(0).toDate(), QDate(2004, 9, 30));
     QCOMPARE(counters("101").issued, 3);
 }

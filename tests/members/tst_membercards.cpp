@@ -72,7 +72,9 @@ void TestMemberCards::cardsScannedBack()
                                                 "cardsissued,cardsavailable) values ('?','MR.','?','?',#?#,12,2,2)"),
                                  {id, QStringLiteral("MEMBER %1").arg(i), i == 3 ? "PUNE" : "JAIPUR",
                                   QDate(2026, 1, 10)}));
-        ids << QStringLiteral("CODE-128:") + id;
+        // The card carries the id behind its prefix, so a desk knows a card
+        // from a book's label.
+        ids << QStringLiteral("CODE-128:MBR-") + id;
     }
     QVERIFY(ExecuteStatement(QStringLiteral("insert into libdtl (libname,add1,city) values ('CITY LIBRARY','5 STATION ROAD',"
                                             "'AJMER')")));
@@ -103,12 +105,13 @@ void TestMemberCards::cardsScannedBack()
     QVERIFY(ClickButton(w, "cmdPdf"));
     QVERIFY(home.statusLines.last().startsWith(QStringLiteral("1 cards written")));
     if (scan)
-        QCOMPARE(scanned(pdf, home.path()), QStringList{"QR-Code:104"});
+        QCOMPARE(scanned(pdf, home.path()), QStringList{"QR-Code:MBR-104"});
 
     // Two cards scanned into Find tick their members; only they are printed.
     QVERIFY(ChooseInCombo(w->findChild<QComboBox *>(QStringLiteral("CmbCity")), QStringLiteral("ALL")));
     QVERIFY(SetTicked(w->findChild<QCheckBox *>(QStringLiteral("chkQr")), false));
-    for (const QString &id : {QStringLiteral("12345"), QStringLiteral("102")}) {
+    // One new card, one printed before the prefix (or typed).
+    for (const QString &id : {QStringLiteral("MBR-12345"), QStringLiteral("102")}) {
         QVERIFY(TypeInto(w, "txtFind", id));
         PressEnter();
     }
@@ -116,7 +119,7 @@ void TestMemberCards::cardsScannedBack()
     QVERIFY(ClickButton(w, "cmdPdf"));
     QVERIFY(home.statusLines.last().startsWith(QStringLiteral("2 cards written")));
     if (scan)
-        QCOMPARE(scanned(pdf, home.path()), (QStringList{"CODE-128:102", "CODE-128:12345"}));
+        QCOMPARE(scanned(pdf, home.path()), (QStringList{"CODE-128:MBR-102", "CODE-128:MBR-12345"}));
 
     // A card of no member in the list is refused where it was scanned.
     home.clearMessages();

@@ -22,6 +22,8 @@ private slots:
     void collectionListEmpty();
     void refundProposal_data();
     void refundProposal();
+    void refundTyped_data();
+    void refundTyped();
     void memberFieldCondition_data();
     void memberFieldCondition();
     void fieldConditionFindsByCityOnly();
@@ -178,12 +180,15 @@ void TestMemberRules::refundProposal_data()
     QTest::addColumn<double>("deposit");
     QTest::addColumn<double>("issued");
     QTest::addColumn<double>("returned");
+    QTest::addColumn<qint64>("held"); // paise
     QTest::addColumn<QString>("proposal");
-    QTest::newRow("2 cards, 200, one back") << 200.0 << 2.0 << 1.0 << "100";
-    QTest::newRow("3 cards, 200, one back") << 200.0 << 3.0 << 1.0 << "66.6666666666667";
-    QTest::newRow("3 cards, 200, two back") << 200.0 << 3.0 << 2.0 << "133.333333333333";
-    QTest::newRow("none back") << 200.0 << 3.0 << 0.0 << "0";
-    QTest::newRow("no card ever issued") << 200.0 << 0.0 << 1.0 << "0";
+    QTest::newRow("2 cards, 200, one back") << 200.0 << 2.0 << 1.0 << qint64(20000) << "100.00";
+    QTest::newRow("3 cards, 200, one back") << 200.0 << 3.0 << 1.0 << qint64(20000) << "66.67";
+    QTest::newRow("3 cards, 200, two back") << 200.0 << 3.0 << 2.0 << qint64(20000) << "133.33";
+    QTest::newRow("the last card: what is left") << 200.0 << 3.0 << 1.0 << qint64(6666) << "66.66";
+    QTest::newRow("nothing held") << 200.0 << 3.0 << 1.0 << qint64(0) << "0.00";
+    QTest::newRow("none back") << 200.0 << 3.0 << 0.0 << qint64(20000) << "0.00";
+    QTest::newRow("no card ever issued") << 200.0 << 0.0 << 1.0 << qint64(20000) << "0.00";
 }
 
 void TestMemberRules::refundProposal()
@@ -191,8 +196,34 @@ void TestMemberRules::refundProposal()
     QFETCH(double, deposit);
     QFETCH(double, issued);
     QFETCH(double, returned);
+    QFETCH(qint64, held);
     QFETCH(QString, proposal);
-    QCOMPARE(RefundProposalText(deposit, issued, returned), proposal);
+    QCOMPARE(RefundProposalText(deposit, issued, returned, held), proposal);
+}
+
+void TestMemberRules::refundTyped_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<qint64>("paise"); // -1: refused
+    QTest::newRow("rupees") << "150" << qint64(15000);
+    QTest::newRow("paise") << "66.67" << qint64(6667);
+    QTest::newRow("one decimal") << "66.5" << qint64(6650);
+    QTest::newRow("a trailing point") << "66." << qint64(6600);
+    QTest::newRow("empty") << " " << qint64(0);
+    QTest::newRow("a third decimal") << "66.667" << qint64(-1);
+    QTest::newRow("negative") << "-5" << qint64(-1);
+    QTest::newRow("grouped") << "1,000" << qint64(-1);
+    QTest::newRow("exponent") << "1e3" << qint64(-1);
+}
+
+void TestMemberRules::refundTyped()
+{
+    QFETCH(QString, typed);
+    QFETCH(qint64, paise);
+    const std::optional<qint64> got = RefundTyped(typed);
+    QCOMPARE(got.value_or(-1), paise);
+    if (got)
+        QCOMPARE(RefundTyped(PaiseText(*got)), got);
 }
 
 void TestMemberRules::memberFieldCondition_data()

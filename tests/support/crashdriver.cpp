@@ -163,9 +163,12 @@ QString untouchedMember(const QString &extraCondition = QStringLiteral("1 = 1"))
     return free.at(int(rng.bounded(quint32(free.size()))));
 }
 
+// A status line may say more after its first words ("Return Done, fee
+// Rs 3, receipt 12").
 bool shown(const QString &message)
 {
-    return shownMessages.contains(message);
+    return std::any_of(shownMessages.cbegin(), shownMessages.cend(),
+                       [&message](const QString &m) { return m.startsWith(message); });
 }
 
 void show(QWidget *w)

@@ -158,6 +158,47 @@ void PressKey(int key, int modifiers)
         QTest::keyClick(to, Qt::Key(key), Qt::KeyboardModifiers(modifiers));
 }
 
+namespace {
+
+// The keys' own clock: each key event carries its time, as a keyboard's
+// does, so a burst and a person's pace differ without anyone waiting.
+ulong s_keyClock = 1000000;
+
+void timedKeys(const QString &text, ulong gap)
+{
+    s_keyClock += 5000;
+    auto send = [](QEvent::Type type, int key, const QString &t) {
+        QWidget *to = focusTarget();
+        if (!to)
+            return;
+        QKeyEvent e(type, key, Qt::NoModifier, t);
+        e.setTimestamp(s_keyClock);
+        QApplication::sendEvent(to, &e);
+    };
+    for (const QChar c : text) {
+        s_keyClock += gap;
+        const char16_t u = c.toUpper().unicode();
+        const int key = (u >= u'0' && u <= u'9') || (u >= u'A' && u <= u'Z') ? int(u) : u == u'-' ? int(Qt::Key_Minus) : 0;
+        send(QEvent::KeyPress, key, QString(c));
+        send(QEvent::KeyRelease, key, QString(c));
+    }
+    s_keyClock += gap;
+    send(QEvent::KeyPress, Qt::Key_Return, QStringLiteral("\r"));
+    send(QEvent::KeyRelease, Qt::Key_Return, QStringLiteral("\r"));
+}
+
+} // namespace
+
+void Scan(const QString &code)
+{
+    timedKeys(code, 8);
+}
+
+void TypeByHand(const QString &text)
+{
+    timedKeys(text, 250);
+}
+
 void PressTab()
 {
     PressKey(Qt::Key_Tab);

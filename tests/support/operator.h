@@ -31,6 +31,13 @@ void PressKey(int key, int modifiers = 0);
 void PressTab();
 void PressEnter();
 
+// A barcode scanner: the code's characters in one burst a few milliseconds
+// apart, then Enter, into whatever has the focus.
+void Scan(const QString &code);
+// The same typed by a person, a key every quarter of a second by the keys'
+// own times (nothing waits), then Enter.
+void TypeByHand(const QString &text);
+
 // Alt and the letter, as for a button captioned "&Save".
 void PressAccessKey(QWidget *window, char letter);
 
