@@ -1,6 +1,7 @@
 #include "books/frmbookpurchase.h"
 
 #include "books/purchaserules.h"
+#include "data/clock.h"
 #include "data/database.h"
 #include "data/statements.h"
 #include "data/typednumbers.h"
@@ -313,7 +314,7 @@ FrmBookPurchase::FrmBookPurchase(QWidget *parent) : QWidget(parent)
                                                        TxtEdition, TxtPrice, TxtAlmirahNo})
         w->installEventFilter(this);
 
-    DtpDt->setDate(QDate::currentDate());
+    DtpDt->setDate(Today());
     fillLists();
     OptTitle[1]->setChecked(true);
     onOptTitleToggled();

@@ -1,5 +1,6 @@
 #include "books/frmquery.h"
 
+#include "data/clock.h"
 #include "data/database.h"
 #include "data/keyedpages.h"
 #include "data/statements.h"
@@ -845,7 +846,7 @@ void FrmQuery::onCmdLostClicked()
         return;
     }
     if (!ExecuteStatement(QStringLiteral("insert into booklost(accessionno,lostdate)values(?,?)"),
-                          {*accession, QDate::currentDate()})
+                          {*accession, Today()})
         || !tx.commit())
         return;
     afterBookRemoved(QStringLiteral("Book Lost"));
@@ -904,7 +905,7 @@ void FrmQuery::onTxtmemberidReturnPressed()
     const Recordset booked = OpenRecordset(
         QStringLiteral("insert into advancedbooking (bookingdate,memberid,title,publisher,author,subject)"
                        " values (?,'?','?','?','?','?') returning bookingid"),
-        {QDate::currentDate(), memberId, title, CmbPublisher->currentText(),
+        {Today(), memberId, title, CmbPublisher->currentText(),
          CmbAuthor->currentText(), CmbSubject->currentText()});
     if (readFailed(booked) || booked.isEmpty())
         return;

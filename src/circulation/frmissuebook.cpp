@@ -542,7 +542,7 @@ bool FrmIssueBook::readFacts(const QString &text, DeskBox box, DeskFacts *facts)
     const DeskText t = ReadDeskText(text);
     const QString memberId = !t.cardMember.isEmpty() ? t.cardMember : box == DeskBox::MemberId ? t.asMemberId : QString();
     if (!memberId.isEmpty()) {
-        const Recordset member = OpenRecordset(QStringLiteral("select memberid from libmember where memberid = ?"),
+        const Recordset member = OpenRecordset(QStringLiteral("select memberid from libmember where memberid ='?'"),
                                                {memberId});
         if (member.failed()) {
             ShowMessage(QStringLiteral("Error :") + member.error());
@@ -970,7 +970,7 @@ void FrmIssueBook::issueBook(qlonglong accession)
         return;
     }
     case LoanOutcome::NoFreeCard: {
-        const Recordset member = OpenRecordset(QStringLiteral("select memberid from libmember where memberid = ?"),
+        const Recordset member = OpenRecordset(QStringLiteral("select memberid from libmember where memberid ='?'"),
                                                {m_memberId});
         if (!member.failed() && member.isEmpty()) {
             resetMemberPanel();

@@ -1,5 +1,6 @@
 #include "members/frmcardret.h"
 
+#include "data/clock.h"
 #include "data/ledger.h"
 #include "data/scancodes.h"
 
@@ -90,8 +91,8 @@ Frmcardret::Frmcardret(QWidget *parent) : QWidget(parent)
     DisableControls(this);
     for (QLineEdit *e : {txtmemberid, txtmemid, txtcardreturn, txtrefund, txtcardlost, txtremark})
         e->setEnabled(true);
-    DTPreturn->setDate(QDate::currentDate());
-    DTPlost->setDate(QDate::currentDate());
+    DTPreturn->setDate(Today());
+    DTPlost->setDate(Today());
     readMembers();
     fillList();
     Cmdlost->setEnabled(false);
@@ -647,7 +648,7 @@ void Frmcardret::onCmdReturnClicked()
     }
     ok = ok
         && ExecuteStatement(QStringLiteral("insert into cardsreturned values('?',?,'?',?)"),
-                            {id, returned, QDate::currentDate(), refund});
+                            {id, returned, Today(), refund});
     // The refund paid goes into the ledger as money out.
     const qint64 receipt = ok && *refundPaise != 0 ? writeReceipt(ReceiptKind::Refund, id, -*refundPaise) : 0;
     ok = ok && (*refundPaise == 0 || receipt) && tx.commit();

@@ -1,5 +1,6 @@
 #include "members/frmmember.h"
 
+#include "data/clock.h"
 #include "data/ledger.h"
 
 #include "data/typednumbers.h"
@@ -124,7 +125,7 @@ void FrmMember::setupUi()
     if (auto *dob = qobject_cast<DateField *>(dtpDOB))
         dob->setBlankAllowed(true);
     // A new membership begins on the day it is registered.
-    MemDt = MakeDateEdit(info, "MemDt", QDate::currentDate());
+    MemDt = MakeDateEdit(info, "MemDt", Today());
     TxtDuration = MakeLineEdit(info, "TxtDuration");
     txtDeposit = MakeLineEdit(info, "txtDeposit");
     txtcardissue = MakeLineEdit(info, "txtcardissue");
@@ -318,7 +319,7 @@ void FrmMember::onCmdaddClicked()
     TxtCity->setText(QStringLiteral("JAIPUR"));
     TxtState->setText(QStringLiteral("RAJASTHAN"));
     CmbTitle->setCurrentIndex(CmbTitle->findText(QStringLiteral("MR.")));
-    MemDt->setDate(QDate::currentDate());
+    MemDt->setDate(Today());
     clearDob();
 }
 

@@ -307,7 +307,6 @@ void TestFrmAddLib::closingFirstLibraryWindowEndsProgram()
     QVERIFY(QTest::qWaitForWindowExposed(window));
     // The title bar's X closes the window as the user would.
     QTimer::singleShot(0, window, [window] { window->close(); });
-    QTimer::singleShot(3000, qApp, [] { QCoreApplication::exit(7); });
     QCOMPARE(QCoreApplication::exec(), 0);
 }
 
@@ -329,7 +328,6 @@ void TestFrmAddLib::firstRunOffersTheSampleLibrary()
     QVERIFY(sample && sample->isVisible());
     QCOMPARE(sample->text(), QStringLiteral("Try with a &sample library"));
     QTimer::singleShot(0, window, [window] { PressAccessKey(window, 's'); });
-    QTimer::singleShot(3000, qApp, [] { QCoreApplication::exit(7); });
     QCOMPARE(QCoreApplication::exec(), 0);
     QCOMPARE(started.mid(1), (QStringList{"--home", QDir(home.path()).absolutePath(), "--demo"}));
     setProgramLauncher({});

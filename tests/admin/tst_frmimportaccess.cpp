@@ -1,4 +1,5 @@
 #include "data/accesssource.h"
+#include "data/backup.h"
 #include "data/database.h"
 #include "data/globals.h"
 #include "reports/repfixture.h"
@@ -52,6 +53,14 @@ void TestFrmImportAccess::importedLibraryIsWorkedWithAtOnce()
     QVERIFY(TriggerMenu(main, QStringLiteral("mnuImportAccess")));
     QWidget *w = main->childWindow(QStringLiteral("FrmImportAccess"));
     QVERIFY(w);
+    // A file of the name the import will take, made once and never listed:
+    // it is kept aside, never written over.
+    const QString stray = QDir(globals().AppFolder).filePath(QStringLiteral("Library2.mdb"));
+    {
+        QFile f(stray);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("a library nobody listed");
+    }
     QVERIFY(TypeInto(w, "txtFile", QStringLiteral("/old-pc/Library1.mdb")));
     PressTab();
     QCOMPARE(w->findChild<QLineEdit *>(QStringLiteral("txtLibName"))->text(), QStringLiteral("GANDHI VACHNALAY"));
@@ -60,6 +69,15 @@ void TestFrmImportAccess::importedLibraryIsWorkedWithAtOnce()
     QCOMPARE(home.messageTexts(),
              QStringList{"GANDHI VACHNALAY was imported: 3 rows refused, 2 rows break its rules (see the summary). "
                          "It is listed at the login."});
+    const QStringList kept = QDir(globals().AppFolder).entryList({QStringLiteral("Library2-kept-*.mdb")}, QDir::Files);
+    QCOMPARE(kept.size(), 1);
+    {
+        QFile f(QDir(globals().AppFolder).filePath(kept.first()));
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QCOMPARE(f.readAll(), QByteArray("a library nobody listed"));
+    }
+    // The imported library took the name.
+    QVERIFY(IsLibraryDatabase(stray));
     const QString summary = w->findChild<QPlainTextEdit *>(QStringLiteral("txtSummary"))->toPlainText();
     QVERIFY(summary.contains(QStringLiteral("BookIssue (accessionno=99")));
     QVERIFY(summary.contains(QStringLiteral("issued copy without exactly one open loan: 2")));

@@ -2,6 +2,7 @@
 #include "circulation/circulationfixture.h"
 #include "data/clock.h"
 #include "data/database.h"
+#include "data/loanrules.h"
 #include "shell/mdimain.h"
 #include "support/libraries.h"
 #include "support/operator.h"
@@ -127,17 +128,33 @@ void TestFrmLoanRules::rulesGoverningALoan()
     if (main.childWindow("FrmIssueBook"))
         QVERIFY(ClickButton(desk, "CmdExit"));
 
-    // Five rupees a day, Sundays not counted, at most 25 for a loan.
+    // Five rupees a day after two days' grace, Sundays not counted, at most
+    // 25 for a loan.
     rules = openFromMenu(main, "MnuLoanRules", "FrmLoanRules");
     QVERIFY(rules);
     QCOMPARE(rules->findChild<QSpinBox *>("txtLoanDays")->value(), 14);
     QVERIFY(setSpin(rules, "txtFeePerDay", 5));
+    QVERIFY(setSpin(rules, "txtGraceDays", 2));
     QVERIFY(setSpin(rules, "txtFeeCap", 25));
     QVERIFY(SetTicked(rules->findChild<QCheckBox *>("chkClosedDaysCount"), false));
     QVERIFY(ClickButton(rules, "CmdSave"));
     QVERIFY(ClickButton(rules, "CmdExit"));
+    // Each value is kept where it belongs.
+    LoanRules stored;
+    QString why;
+    QVERIFY2(ReadLoanRules(&stored, &why), qPrintable(why));
+    QCOMPARE(stored.loanDays, 14);
+    QCOMPARE(stored.feePerDay, 5);
+    QCOMPARE(stored.graceDays, 2);
+    QCOMPARE(stored.feeCap, 25);
+    QVERIFY(!stored.closedDaysCount);
+    QCOMPARE(stored.closedWeekdays, QList<int>{7});
+    // A second book, out since the 21st and due the 22nd.
+    QVERIFY(addBook({2, "GABAN", true, "O"}) && addLoan(2, "101", QDate(2026, 10, 21), QDate(2026, 10, 22)));
+    QVERIFY(exec("update libmember set cardsavailable = cardsavailable - 1 where memberid = '101'"));
 
-    // Back Monday 9 November: the 5th to the 9th less Sunday the 8th, 4 days.
+    // Back Monday 9 November: the 5th to the 9th less Sunday the 8th, 4
+    // days, two of them grace: Rs 10.
     g_today = QDate(2026, 11, 9);
     home.clearMessages();
     desk = openFromMenu(main, "mnutransaction", "FrmIssueBook");
@@ -145,12 +162,21 @@ void TestFrmLoanRules::rulesGoverningALoan()
     PressEnter();
     auto *grid = desk->findChild<FlexGrid *>("MSFMember");
     QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualRect(grid->model()->index(0, 0)).center());
-    QCOMPARE(desk->findChild<QLabel *>("lblFee")->text(), QStringLiteral("Accession 1: late fee Rs 20"));
+    QCOMPARE(desk->findChild<QLabel *>("lblFee")->text(), QStringLiteral("Accession 1: late fee Rs 10"));
     QVERIFY(ClickButton(desk, "cmdreturn"));
-    QCOMPARE(home.messageTexts(), QStringList{"Return 1 — 4 days late, fee Rs 20?"});
-    QCOMPARE(value("select latefee from bookissue where accessionno = 1").toInt(), 20);
+    QCOMPARE(home.messageTexts(), QStringList{"Return 1 \u2014 4 days late, fee Rs 10?"});
+    QCOMPARE(value("select latefee from bookissue where accessionno = 1").toInt(), 10);
     QCOMPARE(value("select Duedt from bookissue where accessionno = 1").toDate(), QDate(2026, 11, 4));
     QCOMPARE(value("select returnDt from bookissue where accessionno = 1").toDate(), QDate(2026, 11, 9));
+    // The second: 14 late days without the three Sundays and Diwali, 12
+    // after the grace, Rs 60 by the day but no more than the cap.
+    home.clearMessages();
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualRect(grid->model()->index(0, 0)).center());
+    QCOMPARE(desk->findChild<QLabel *>("lblFee")->text(), QStringLiteral("Accession 2: late fee Rs 25"));
+    QVERIFY(ClickButton(desk, "cmdreturn"));
+    QCOMPARE(home.messageTexts(), QStringList{"Return 2 \u2014 14 days late, fee Rs 25?"});
+    QCOMPARE(value("select latefee from bookissue where accessionno = 2").toInt(), 25);
+    QCOMPARE(value("select paise from receipt where accessionno = 2").toLongLong(), 2500);
 }
 
 void TestFrmLoanRules::holidayCalendar()

@@ -206,8 +206,10 @@ void TestFrmLabels::ownSheetAndPreview()
 void TestFrmLabels::printedFromThePreview_data()
 {
     QTest::addColumn<bool>("print");
-    QTest::newRow("printed") << true;
-    QTest::newRow("print dialog cancelled") << false;
+    QTest::addColumn<bool>("closeOnly"); // the preview closed without Print
+    QTest::newRow("printed") << true << false;
+    QTest::newRow("print dialog cancelled") << false << false;
+    QTest::newRow("preview closed, a file set") << false << true;
 }
 
 // The preview's Print goes through the print dialog; only labels that went
@@ -215,6 +217,7 @@ void TestFrmLabels::printedFromThePreview_data()
 void TestFrmLabels::printedFromThePreview()
 {
     QFETCH(bool, print);
+    QFETCH(bool, closeOnly);
     TestHome home;
     QVERIFY(home.isValid());
     QVERIFY(seed());
@@ -227,6 +230,13 @@ void TestFrmLabels::printedFromThePreview()
     QPrinter *printer = preview->printer();
     const QString pdf = home.file(QStringLiteral("printed.pdf"));
     printer->setOutputFileName(pdf);
+    if (closeOnly) {
+        // A printer that could print is set; closing the preview prints nothing.
+        preview->reject();
+        QCOMPARE(Db::scalar(QStringLiteral("select count(*) from booklabel")).toInt(), 0);
+        QVERIFY(!QFile::exists(pdf));
+        return;
+    }
     bool answered = false;
     QTimer::singleShot(0, [&answered, print] {
         auto *dialog = qobject_cast<QPrintDialog *>(QApplication::activeModalWidget());

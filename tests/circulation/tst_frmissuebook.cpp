@@ -259,6 +259,11 @@ void TestFrmIssueBook::memberLookupOnEnter()
     QVERIFY(d.edit("TxtAccession")->hasFocus());
     QVERIFY(!d.button("cmdIssueBook")->isEnabled());
     Q_UNUSED(canIssue);
+    // Tab goes from box to box the operator types in, past the shown texts.
+    const QStringList order = TabOrder(&d.w);
+    QVERIFY(order.contains(QStringLiteral("DTPIssue")));
+    for (const char *shown : {"TxtMemberName", "TxtPhone", "txtTitle", "txtAuthor", "txtPublisher", "txtSubject"})
+        QVERIFY2(!order.contains(QLatin1String(shown)), shown);
     // The member's history follows on tab 1.
     QCOMPARE(d.edit("txtmemid")->text(), QStringLiteral("105"));
     QCOMPARE(d.list("lvwissue")->rowCount(), 3);
@@ -729,7 +734,7 @@ void TestFrmIssueBook::returnAndLateFee()
     // A fee is named once, before it is taken; its receipt is told after.
     QStringList expected;
     if (fee > 0)
-        expected << QStringLiteral("Return 1 — %1 day%2 late, fee Rs %3?").arg(fee).arg(fee == 1 ? "" : "s").arg(fee);
+        expected << QStringLiteral("Return 1 \u2014 %1 day%2 late, fee Rs %3?").arg(fee).arg(fee == 1 ? "" : "s").arg(fee);
     QCOMPARE(home.messageTexts(), expected);
     QCOMPARE(home.statusLines,
              QStringList{fee > 0 ? QStringLiteral("Return Done, fee Rs %1, receipt 1").arg(fee) : QStringLiteral("Return Done")});
@@ -853,7 +858,7 @@ void TestFrmIssueBook::scanWithNobodyAtTheDeskOffersTheReturn()
     // The scanner types into the member id box, where the cursor waits.
     d.enter("TxtMemberId", "4");
     QTRY_COMPARE(status(4), QStringLiteral("I"));
-    QCOMPARE(home.messageTexts(), QStringList{"Return 4 — not late, no fee?"});
+    QCOMPARE(home.messageTexts(), QStringList{"Return 4 \u2014 not late, no fee?"});
     QCOMPARE(d.edit("TxtMemberId")->text(), QStringLiteral("102"));
     QCOMPARE(openLoans(4), 0);
     QCOMPARE(cardsFree("102"), 1);
@@ -887,7 +892,7 @@ void TestFrmIssueBook::returnByScanningTheBook()
     QVERIFY(!isRed(d.grid()->model(), 1, 1));
     QVERIFY(d.edit("TxtAccession")->isEnabled());
     d.enter("TxtAccession", "1");
-    QCOMPARE(home.messageTexts().value(0), QStringLiteral("Return 1 — 3 days late, fee Rs 3?"));
+    QCOMPARE(home.messageTexts().value(0), QStringLiteral("Return 1 \u2014 3 days late, fee Rs 3?"));
     QCOMPARE(home.messages.first().buttons, MsgButtons::YesNo);
     if (yes) {
         QTRY_COMPARE(openLoans(1), 0);

@@ -16,20 +16,21 @@ namespace {
 const QDate kToday(2024, 3, 11);
 
 // A second desk: another process on the same library file, issuing copies
-// 1..n to one member as fast as it can once the start file appears. Prints
-// how many it issued, lost to the other desk and saw fail.
+// 1..n to one member as fast as it can once told to go on its standard
+// input. Prints how many it issued, lost to the other desk and saw fail.
 int runDesk()
 {
     const QString file = qEnvironmentVariable("QUILLMERE_DESK_FILE");
     const QString member = qEnvironmentVariable("QUILLMERE_DESK_MEMBER");
-    const QString start = qEnvironmentVariable("QUILLMERE_DESK_START");
     const int copies = qEnvironmentVariableIntValue("QUILLMERE_DESK_COPIES");
     if (!Db::open(QLatin1String(Db::LibraryConnection), file))
         return 2;
     int errors = 0;
     setDataErrorReporter([&errors](const QString &) { ++errors; });
-    for (int wait = 0; !QFile::exists(start) && wait < 2000; ++wait)
-        QThread::msleep(5);
+    // Both desks start together: each waits for its line.
+    char go[8];
+    if (!std::fgets(go, sizeof go, stdin))
+        return 3;
     int done = 0, taken = 0, failed = 0;
     for (int acc = 1; acc <= copies; ++acc) {
         switch (WriteIssue(acc, member, kToday, DueDate(kToday))) {
@@ -149,21 +150,23 @@ void TestLoans::twoDesksRacingForTheSameCopies()
         QVERIFY(tx.commit());
     }
     const QString file = Db::filePath();
-    const QString start = home.file("start");
     QList<QProcess *> desks;
     for (const QString member : {"101", "102"}) {
         auto *p = new QProcess(this);
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert("QUILLMERE_DESK_FILE", file);
         env.insert("QUILLMERE_DESK_MEMBER", member);
-        env.insert("QUILLMERE_DESK_START", start);
         env.insert("QUILLMERE_DESK_COPIES", QString::number(copies));
         p->setProcessEnvironment(env);
         p->start(QCoreApplication::applicationFilePath(), {});
         QVERIFY(p->waitForStarted());
         desks << p;
     }
-    QFile(start).open(QIODevice::WriteOnly);
+    // Both are running and waiting: go.
+    for (QProcess *p : desks) {
+        p->write("go\n");
+        p->closeWriteChannel();
+    }
     int done = 0;
     for (QProcess *p : desks) {
         QVERIFY(p->waitForFinished(60000));
@@ -198,6 +201,14 @@ void TestLoans::returnClosesOnlyTheOpenLoan()
     QCOMPARE(r.outcome, LoanOutcome::Done);
     QCOMPARE(r.lateFee, 3);
     QVERIFY(r.bookedBy.isEmpty());
+    // The fee taken is one receipt of this loan, in the return's transaction.
+    QVERIFY(r.receipt > 0);
+    QCOMPARE(value("select count(*) from receipt").toInt(), 1);
+    QCOMPARE(value("select kind from receipt where receiptno = ?", {r.receipt}).toString(), QStringLiteral("LATEFEE"));
+    QCOMPARE(value("select paise from receipt where receiptno = ?", {r.receipt}).toLongLong(), 300);
+    QCOMPARE(value("select memberid from receipt where receiptno = ?", {r.receipt}).toString(), QStringLiteral("101"));
+    QCOMPARE(value("select accessionno from receipt where receiptno = ?", {r.receipt}).toLongLong(), 1);
+    QCOMPARE(value("select loanissuedt from receipt where receiptno = ?", {r.receipt}).toDate(), QDate(2024, 3, 1));
     QCOMPARE(openLoans(1), 0);
     QCOMPARE(value("select returndt from bookissue where memberid = '101'").toString(), QStringLiteral("2024-03-11"));
     QCOMPARE(value("select latefee from bookissue where memberid = '101'").toInt(), 3);
@@ -215,8 +226,12 @@ void TestLoans::returnOfALoanClosedElsewhere()
     QVERIFY(twoCopies());
     QCOMPARE(WriteIssue(1, "101", QDate(2024, 3, 1), QDate(2024, 3, 8)), LoanOutcome::Done);
     QCOMPARE(WriteReturn(1, "101", kToday).outcome, LoanOutcome::Done);
-    // The second desk took the same book back a moment later.
-    QCOMPARE(WriteReturn(1, "101", kToday).outcome, LoanOutcome::NoOpenLoan);
+    QCOMPARE(value("select count(*) from receipt").toInt(), 1);
+    // The second desk took the same book back a moment later: no second fee.
+    const ReturnResult again = WriteReturn(1, "101", kToday);
+    QCOMPARE(again.outcome, LoanOutcome::NoOpenLoan);
+    QCOMPARE(again.receipt, 0);
+    QCOMPARE(value("select count(*) from receipt").toInt(), 1);
     QCOMPARE(cardsFree("101"), 2);
     QCOMPARE(status(1), QStringLiteral("I"));
     QVERIFY(home.messages.isEmpty());
@@ -247,6 +262,7 @@ void TestLoans::returnWhoseBookingsFailWritesNothing()
     QVERIFY(home.messages.first().text.startsWith("Error :"));
     QCOMPARE(openLoans(1), 1);
     QVERIFY(value("select latefee from bookissue").isNull());
+    QCOMPARE(value("select count(*) from receipt").toInt(), 0);
     QCOMPARE(cardsFree("101"), 1);
     QCOMPARE(status(1), QStringLiteral("O"));
 }

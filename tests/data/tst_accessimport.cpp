@@ -226,6 +226,23 @@ void TestAccessImport::photographsComeAlong()
     QCOMPARE(one("select photopath from libmember where memberid = '101'").toString(),
              QDir(pictures).filePath(QStringLiteral("asha.jpg")));
     QVERIFY(summary.pictures.contains(QStringLiteral("member 101: photograph ASHA.JPG copied")));
+    Db::close(kCheck);
+
+    // The same old library into a second one with the same pictures folder:
+    // the first library's photograph stays as it was, the second gets its own.
+    QFile mine(QDir(pictures).filePath(QStringLiteral("asha.jpg")));
+    QVERIFY(mine.open(QIODevice::WriteOnly));
+    mine.write("FIRST LIBRARY'S JPEG");
+    mine.close();
+    const QString second = home.file(QStringLiteral("Library10.mdb"));
+    AccessImportSummary again;
+    QVERIFY(ImportAccessLibrary(*file, {second, QStringLiteral("L2"), {}, {}, old.path(), pictures}, &again));
+    QCOMPARE(QDir(pictures).entryList(QDir::Files, QDir::Name), (QStringList{"2-asha.jpg", "asha.jpg"}));
+    QVERIFY(mine.open(QIODevice::ReadOnly));
+    QCOMPARE(mine.readAll(), QByteArray("FIRST LIBRARY'S JPEG"));
+    QVERIFY(Db::open(kCheck, second));
+    QCOMPARE(one("select photopath from libmember where memberid = '101'").toString(),
+             QDir(pictures).filePath(QStringLiteral("2-asha.jpg")));
 }
 
 QTEST_MAIN(TestAccessImport)

@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QSemaphore>
 #include <QThread>
 #include <QtTest>
 
@@ -28,6 +29,8 @@ public:
     explicit Writer(const QString &file) : m_file(file) {}
     std::atomic<bool> stop{false};
     std::atomic<int> commits{0};
+    // One release a commit, so the test waits for commits, not for time.
+    QSemaphore committed;
     QString failure;
 
 protected:
@@ -51,10 +54,13 @@ protected:
                 failure = QString::fromUtf8(err);
                 sqlite3_free(err);
                 sqlite3_exec(h, "rollback", nullptr, nullptr, nullptr);
+                committed.release(1000); // nobody waits on a writer that stopped
                 break;
             }
             ++commits;
-            QThread::msleep(1);
+            committed.release();
+            // Others get the file between two commits.
+            QThread::yieldCurrentThread();
         }
         sqlite3_close(h);
     }
@@ -110,7 +116,7 @@ void TestBackup::copyIsConsistentWhileAnotherDeskWrites()
     QVERIFY(Db::exec(QStringLiteral("insert into almirah (almirahno, lasttagno) values ('A', 0)")).ok);
     Writer writer(libraryFile(home));
     writer.start();
-    QTRY_VERIFY(writer.commits > 5);
+    writer.committed.acquire(6);
     int previous = -1;
     for (int i = 0; i < 6; ++i) {
         const QString copy = home.file(QStringLiteral("copy%1.mdb").arg(i));

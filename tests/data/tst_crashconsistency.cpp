@@ -127,8 +127,7 @@ void checkProofs(const QString &file, const QList<QByteArray> &lines, const QStr
         if (!line.startsWith("done ") || !line.contains('\t'))
             continue;
         const DeskProof proof = DeskProof::fromText(QString::fromUtf8(line.mid(line.indexOf('\t') + 1)));
-        const qint64 found = proof.rowsFound(kCheck);
-        if (found < 1) {
+        if (!proof.holds(kCheck)) {
             Db::close(kCheck);
             QFAIL(qPrintable(QStringLiteral("%1: told done but not in the file: %2").arg(when, QString::fromUtf8(line))));
         }

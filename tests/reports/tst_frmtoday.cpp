@@ -37,6 +37,7 @@ private slots:
         SetTodaySource({});
     }
     void figuresAgreeWithTheLibrary();
+    void newMembersCountFromTheFirstOfTheMonth();
 };
 
 void TestFrmToday::figuresAgreeWithTheLibrary()
@@ -101,6 +102,25 @@ void TestFrmToday::figuresAgreeWithTheLibrary()
     QVERIFY(ClickButton(w->findChild<QPushButton *>(QStringLiteral("figoverdue"))));
     QVERIFY(main.childWindow(QStringLiteral("FrmOverdue")));
     QVERIFY(home.messages.isEmpty());
+}
+
+// The month's new members start on its first day, not thirty days back.
+void TestFrmToday::newMembersCountFromTheFirstOfTheMonth()
+{
+    TestHome home;
+    QVERIFY(home.isValid());
+    for (const auto &[id, joined] : {std::pair{"101", QDate(2026, 11, 30)}, std::pair{"102", QDate(2026, 12, 1)},
+                                     std::pair{"103", QDate(2026, 11, 14)}})
+        QVERIFY(Db::exec(QStringLiteral("insert into libmember (memberid, name, issuedt) values (?, 'M', ?)"),
+                         {QString::fromLatin1(id), joined})
+                    .ok);
+    MDIMain main;
+    main.show();
+    QVERIFY(QTest::qWaitForWindowActive(&main));
+    QVERIFY(TriggerMenu(&main, QStringLiteral("MnuToday")));
+    auto *w = qobject_cast<FrmToday *>(main.childWindow(QStringLiteral("FrmToday")));
+    QVERIFY(w);
+    QCOMPARE(w->figure(QStringLiteral("members")), QStringLiteral("1"));
 }
 
 QTEST_MAIN(TestFrmToday)

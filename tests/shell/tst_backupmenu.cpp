@@ -218,6 +218,17 @@ void TestBackupMenu::restoreKeepsTheCurrentFileAndSwitches()
     MDIMain *main = login(home);
     QVERIFY(main);
     QVERIFY(Db::exec(QStringLiteral("insert into libmember (memberid, name) values ('OLD', 'BEFORE')")).ok);
+    // A library of a few megabytes, so a copy cut short would show.
+    {
+        DbTransaction tx;
+        QVERIFY(tx.begun());
+        for (int i = 1; i <= 2000; ++i)
+            QVERIFY(Db::exec(QStringLiteral("insert into author (authorid, name) values (?, ?)"),
+                             {i, QStringLiteral("AUTHOR %1 ").arg(i) + QString(1500, QLatin1Char('A' + i % 26))})
+                        .ok);
+        QVERIFY(tx.commit());
+    }
+    const QVariant authorText = Db::scalar(QStringLiteral("select sum(length(name)) from author"));
     const QString copy = home.file(QStringLiteral("copy.mdb"));
     choose(main, "MnuBackup", copy);
     QVERIFY(Db::exec(QStringLiteral("insert into libmember (memberid, name) values ('NEW', 'AFTER')")).ok);
@@ -237,6 +248,10 @@ void TestBackupMenu::restoreKeepsTheCurrentFileAndSwitches()
     QCOMPARE(DataSourceRegistry::instance().path(QStringLiteral("library")), QFileInfo(file).absoluteFilePath());
     QCOMPARE(members(), 1);
     QCOMPARE(Db::scalar(QStringLiteral("select memberid from libmember")).toString(), QStringLiteral("OLD"));
+    QCOMPARE(Db::scalar(QStringLiteral("select count(*) from author")).toInt(), 2000);
+    QCOMPARE(Db::scalar(QStringLiteral("select sum(length(name)) from author")), authorText);
+    QCOMPARE(Db::scalar(QStringLiteral("select name from author where authorid = 2000")).toString(),
+             QStringLiteral("AUTHOR 2000 ") + QString(1500, QLatin1Char('A' + 2000 % 26)));
     QVERIFY(main->mdiArea()->subWindowList().isEmpty());
     // The replaced library is kept whole beside it.
     const QStringList kept = keptFiles();
@@ -385,12 +400,15 @@ void TestBackupMenu::onlyAnAdminBacksUpByDefault()
         QVERIFY2(!main->isReachable(main->menuAction(QLatin1String(item))), item);
         choose(main, item, home.file(QStringLiteral("x.mdb")));
     }
+    // Nor can the clerk bring another library in.
+    QVERIFY(!main->isReachable(main->menuAction(QStringLiteral("mnuImportAccess"))));
     QVERIFY(m_dialogs.isEmpty());
     QVERIFY(!QFileInfo::exists(home.file(QStringLiteral("x.mdb"))));
     DisposeMainWindow();
 
     main = login(home, QStringLiteral("boss"), QStringLiteral("key"));
     QVERIFY(main);
+    QVERIFY(main->isReachable(main->menuAction(QStringLiteral("mnuImportAccess"))));
     choose(main, "MnuBackup", home.file(QStringLiteral("x.mdb")));
     QVERIFY(IsLibraryDatabase(home.file(QStringLiteral("x.mdb"))));
 }

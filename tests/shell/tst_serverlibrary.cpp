@@ -147,7 +147,7 @@ void TestServerLibrary::loginAndDeskWorkOnTheServer()
     const QModelIndex first = grid->model()->index(0, 0);
     QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualRect(first).center());
     QVERIFY(ClickButton(desk, "cmdreturn"));
-    QCOMPARE(home.messageTexts(), QStringList{QStringLiteral("Return 1 — 10 days late, fee Rs 10?")});
+    QCOMPARE(home.messageTexts(), QStringList{QStringLiteral("Return 1 \u2014 10 days late, fee Rs 10?")});
     QVERIFY(home.statusLines.value(0).startsWith(QStringLiteral("Return Done, fee Rs 10, receipt ")));
     QCOMPARE(read(QStringLiteral("select latefee from bookissue where accessionno = 1")).toInt(), 10);
     QCOMPARE(read(QStringLiteral("select returndt from bookissue where accessionno = 1")).toDate(), kToday.addDays(17));

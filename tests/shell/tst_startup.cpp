@@ -94,8 +94,7 @@ void TestStartup::splashKeyOrClickQuitsTheLoop()
             QTest::mouseClick(splash.data(), Qt::LeftButton);
     });
     // With no window left the program ends instead of running on unseen;
-    // the code 7 only ends a loop that would otherwise never end.
-    QTimer::singleShot(60000, qApp, [] { QCoreApplication::exit(7); });
+    // a loop that never ended would be stopped by the test's own time limit.
     QCOMPARE(QCoreApplication::exec(), 0);
     QVERIFY(!splash);
 }

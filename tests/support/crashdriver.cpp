@@ -27,6 +27,7 @@
 #include "books/frmquery.h"
 #include "circulation/frmissuebook.h"
 #include "data/backup.h"
+#include "data/clock.h"
 #include "data/database.h"
 #include "data/globals.h"
 #include "data/recordset.h"
@@ -72,23 +73,33 @@ QString dataHome;
 // What the action being worked wrote, read back from the file once done.
 DeskProof proof;
 
-// The last row of a table (that a condition picks), as a proof of the
-// columns named: rows of these tables are never changed once written.
-DeskProof lastRow(const QString &table, const QStringList &columns, const QString &condition = QStringLiteral("1 = 1"),
-                  const QVariantList &values = {})
+// The row a condition picks by its key, as a proof of the columns named.
+DeskProof keyedRow(const QString &table, const QStringList &columns, const QString &condition, const QVariantList &values)
 {
-    const Recordset rs = Db::query(QStringLiteral("select %1 from %2 where %3 order by rowid desc limit 1")
-                                       .arg(columns.join(QLatin1Char(',')), table, condition),
+    const Recordset rs = Db::query(QStringLiteral("select %1 from %2 where %3").arg(columns.join(QLatin1Char(',')), table,
+                                                                                   condition),
                                    values);
     DeskProof p;
-    if (rs.failed() || rs.isEmpty())
+    if (rs.failed() || rs.recordCount() != 1)
         return p;
     p.table = table;
     for (int c = 0; c < columns.size(); ++c) {
         const QVariant v = rs.valueAt(0, c);
-        p.conditions.append({columns.at(c) + (v.isNull() ? QStringLiteral(" is") : QStringLiteral(" =")),
-                             v.typeId() == QMetaType::QDate ? v.toDate().toString(Qt::ISODate) : v.toString()});
+        p.conditions.append({columns.at(c) + (v.isNull() ? QStringLiteral(" is") : QStringLiteral(" =")), v});
     }
+    return p;
+}
+
+// Rows of a table holding the values an action just wrote: as many as
+// there are now, its own among them. A row that is not there at all still
+// gives a proof, which then fails.
+DeskProof rowsLike(const QString &table, const QList<QPair<QString, QVariant>> &equal)
+{
+    DeskProof p;
+    p.table = table;
+    for (const auto &[column, value] : equal)
+        p.conditions.append({column + (value.isNull() ? QStringLiteral(" is") : QStringLiteral(" =")), value});
+    p.atLeast = std::max<qint64>(1, p.rowsFound(QLatin1String(Db::LibraryConnection)));
     return p;
 }
 
@@ -196,9 +207,11 @@ bool cardAction(const char *option, const char *field, const char *button, const
     const QString member = control<QLineEdit>(&w, "txtmemberid")->text();
     press(control<QPushButton>(&w, button));
     if (qstrcmp(button, "CmdIssue") == 0)
-        proof = lastRow(QStringLiteral("cardsissued"), {"rowid", "memberid", "cardsissued", "deposit"});
+        proof = rowsLike(QStringLiteral("cardsissued"),
+                         {{"memberid", member}, {"cardsissued", count.toLongLong()}, {"issuedt", Today()}});
     else if (qstrcmp(button, "CmdReturn") == 0)
-        proof = lastRow(QStringLiteral("cardsreturned"), {"rowid", "memberid", "cardsreturned", "refund"});
+        proof = rowsLike(QStringLiteral("cardsreturned"),
+                         {{"memberid", member}, {"cardsreturned", count.toLongLong()}, {"returndt", Today()}});
     else
         proof = counterAtLeast(member, QStringLiteral("cardslost"));
     return shown(QLatin1String(done));
@@ -213,11 +226,12 @@ bool memberSave()
     control<QLineEdit>(&w, "txtcardissue")->setText(QString::number(1 + rng.bounded(3)));
     control<QLineEdit>(&w, "txtDeposit")->setText(QStringLiteral("300"));
     press(control<QPushButton>(&w, "cmdsave"));
-    // "Member 123 saved."
+    // "Member 123 saved." The id box is empty again by now: the id is read
+    // from what the save said, so this desk never deletes the member later.
     const QString status = control<QLabel>(&w, "LblStatus")->text();
-    provenMembers.insert(control<QLineEdit>(&w, "txtMemid")->text().trimmed());
-    proof = lastRow(QStringLiteral("libmember"), {"memberid", "name"}, QStringLiteral("memberid = ?"),
-                    {status.section(QLatin1Char(' '), 1, 1)});
+    const QString saved = status.section(QLatin1Char(' '), 1, 1);
+    provenMembers.insert(saved);
+    proof = keyedRow(QStringLiteral("libmember"), {"memberid", "name"}, QStringLiteral("memberid = ?"), {saved});
     return status.endsWith(QLatin1String(" saved."));
 }
 
@@ -241,7 +255,7 @@ bool purchaseSave()
         control<QPushButton>(&w, "CmdToList")->click();
     }
     press(control<QPushButton>(&w, "CmdSave"));
-    proof = lastRow(QStringLiteral("book"), {"accessionno", "titleid", "price", "billno"}, QStringLiteral("accessionno = ?"),
+    proof = keyedRow(QStringLiteral("book"), {"accessionno", "titleid", "price", "billno"}, QStringLiteral("accessionno = ?"),
                     {next + lines - 1});
     // Saved lines leave the list; refused ones stay for correction.
     return w.lineCount() == 0;
@@ -259,8 +273,8 @@ bool bookIssue()
     enter(control<QLineEdit>(&w, "TxtMemberId"), member);
     enter(control<QLineEdit>(&w, "TxtAccession"), copy);
     press(control<QPushButton>(&w, "cmdIssueBook"));
-    proof = lastRow(QStringLiteral("bookissue"), {"rowid", "accessionno", "memberid", "issuedt"},
-                    QStringLiteral("accessionno = ?"), {copy});
+    proof = rowsLike(QStringLiteral("bookissue"),
+                     {{"accessionno", copy.toLongLong()}, {"memberid", member}, {"issuedt", Today()}});
     return shown(QStringLiteral("ISSUE DONE"));
 }
 
@@ -284,11 +298,14 @@ bool bookReturn()
             break;
         }
     }
-    const QVariant open = Db::scalar(QStringLiteral("select rowid from bookissue where accessionno = ? and returndt is null"),
-                                     {loan.at(0)});
+    const QVariant issued = Db::scalar(QStringLiteral("select issuedt from bookissue where accessionno = ?"
+                                                     " and returndt is null"),
+                                      {loan.at(0)});
     press(control<QPushButton>(&w, "cmdreturn"));
-    proof = lastRow(QStringLiteral("bookissue"), {"rowid", "accessionno", "returndt", "latefee"},
-                    QStringLiteral("rowid = ? and returndt is not null"), {open});
+    proof = rowsLike(QStringLiteral("bookissue"), {{"accessionno", loan.at(0).toLongLong()},
+                                                   {"memberid", loan.at(1).toString()},
+                                                   {"issuedt", issued.toDate()},
+                                                   {"returndt", Today()}});
     return shown(QStringLiteral("Return Done"));
 }
 
@@ -324,8 +341,7 @@ bool markLost()
     show(&w);
     callUp(&w, copy);
     press(control<QPushButton>(&w, "CmdLost"));
-    proof = lastRow(QStringLiteral("booklost"), {"rowid", "accessionno", "lostdate"}, QStringLiteral("accessionno = ?"),
-                    {copy});
+    proof = rowsLike(QStringLiteral("booklost"), {{"accessionno", copy.toLongLong()}, {"lostdate", Today()}});
     return shown(QStringLiteral("Book Lost"));
 }
 
@@ -360,7 +376,7 @@ bool memberUpdate()
     const QString number = QString::number(9000000 + rng.bounded(999999));
     phone->setText(number);
     press(control<QPushButton>(&w, "cmdsave"));
-    proof = lastRow(QStringLiteral("libmember"), {"memberid", "phone"}, QStringLiteral("memberid = ?"), {member});
+    proof = keyedRow(QStringLiteral("libmember"), {"memberid", "phone"}, QStringLiteral("memberid = ?"), {member});
     return Db::scalar(QStringLiteral("select phone from libmember where memberid = ?"), {member}).toString() == number;
 }
 
@@ -394,10 +410,15 @@ bool advanceBooking()
     box->setText(member);
     announceWrite();
     QTest::keyClick(box, Qt::Key_Return);
-    proof = lastRow(QStringLiteral("advancedbooking"), {"bookingid", "memberid", "author"}, QStringLiteral("memberid = ?"),
-                    {member});
-    return std::any_of(shownMessages.cbegin(), shownMessages.cend(),
-                       [](const QString &m) { return m.startsWith(QLatin1String("Booking Number is :")); });
+    const auto told = std::find_if(shownMessages.cbegin(), shownMessages.cend(),
+                                   [](const QString &m) { return m.startsWith(QLatin1String("Booking Number is :")); });
+    if (told == shownMessages.cend())
+        return false;
+    // "Booking Number is :12": the booking's own key.
+    const qlonglong booking = told->section(QLatin1Char(':'), 1).trimmed().toLongLong();
+    proof = keyedRow(QStringLiteral("advancedbooking"), {"bookingid", "memberid", "author"}, QStringLiteral("bookingid = ?"),
+                     {booking});
+    return true;
 }
 
 // A software user created, or its rights written again: the same name
@@ -433,7 +454,7 @@ bool userRights()
         return false;
     if (!ticked.isEmpty())
         proof = {QStringLiteral("userdtl"),
-                 {{QStringLiteral("\"user\" ="), name}, {QStringLiteral("menu ="), ticked}, {QStringLiteral("show ="), QStringLiteral("1")}}};
+                 {{QStringLiteral("\"user\" ="), name}, {QStringLiteral("menu ="), ticked}, {QStringLiteral("show ="), true}}};
     return true;
 }
 
@@ -472,7 +493,7 @@ bool nameAdd(const QString &prefix, const QString &table, const char *idColumn, 
             return m.contains(QLatin1String("already exist"));
         }))
         return false;
-    proof = lastRow(table, {idColumn, nameColumn}, QLatin1String(nameColumn) + QStringLiteral(" = ?"), {name});
+    proof = keyedRow(table, {idColumn, nameColumn}, QLatin1String(nameColumn) + QStringLiteral(" = ?"), {name});
     return true;
 }
 

@@ -68,10 +68,11 @@ void TestSeveralDesks::twentyDesksOnOneServerLibrary()
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("CRASHDRIVER_SERVER"), cluster.address(QStringLiteral("desks")));
     // A desk deletes only members it has not worked with itself, so another
-    // desk's work could go with them; backups, restores and new libraries
-    // are about files.
+    // desk's work could go with them, and a phone number one desk sets
+    // another may set again; backups, restores and new libraries are about
+    // files.
     environment.insert(QStringLiteral("CRASHDRIVER_WITHOUT"),
-                       QStringLiteral("member-delete,backup,restore,add-library"));
+                       QStringLiteral("member-delete,member-update,backup,restore,add-library"));
     std::vector<std::unique_ptr<QProcess>> desks;
     for (int d = 0; d < kDesks; ++d) {
         auto p = std::make_unique<QProcess>();
@@ -112,12 +113,20 @@ void TestSeveralDesks::twentyDesksOnOneServerLibrary()
     }
     QCOMPARE(FirstColumn(kCheck, QStringLiteral("select memberid from libmember group by memberid having count(*) > 1")),
              QStringList());
+    // Every action told done is in the library; only those that leave
+    // nothing lasting (a move another desk may move again, a contact person
+    // another desk may change) come without a proof.
     for (const QByteArray &line : std::as_const(done)) {
-        if (!line.contains('\t'))
+        if (!line.contains(" ok"))
             continue;
+        if (!line.contains('\t')) {
+            QVERIFY2(line.startsWith("done book-move ") || line.startsWith("done library-detail "),
+                     qPrintable(QStringLiteral("done without a proof: ") + QString::fromUtf8(line)));
+            continue;
+        }
         const DeskProof proof = DeskProof::fromText(QString::fromUtf8(line.mid(line.indexOf('\t') + 1)));
-        QVERIFY2(proof.rowsFound(kCheck) >= 1, qPrintable(QStringLiteral("told done but not in the library: ")
-                                                          + QString::fromUtf8(line)));
+        QVERIFY2(proof.holds(kCheck), qPrintable(QStringLiteral("told done but not in the library: ")
+                                                 + QString::fromUtf8(line)));
     }
     Db::close(kCheck);
 }
