@@ -11,8 +11,11 @@
 #include <QFileDialog>
 #include <QGridLayout>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QSpacerItem>
 #include <QTimer>
+
+#include <algorithm>
 
 namespace {
 
@@ -136,12 +139,19 @@ QLabel *statusLine(QWidget *window)
     auto *box = qobject_cast<QBoxLayout *>(window->layout());
     if (!box)
         return nullptr;
-    auto *line = new QLabel(window);
+    // A row of its own, with room for a button at its end (a receipt to
+    // print): kept whether it says something or not, so nothing under the
+    // operator's pointer moves when it does.
+    auto *row = new QWidget(window);
+    row->setObjectName(QStringLiteral("StatusRow"));
+    auto *across = new QHBoxLayout(row);
+    across->setContentsMargins(0, 0, 0, 0);
+    auto *line = new QLabel(row);
     line->setObjectName(QStringLiteral("LblStatus"));
-    // Its room is kept whether it says something or not, so nothing under
-    // the operator's pointer moves when it does.
-    line->setMinimumHeight(line->fontMetrics().height() + 8);
-    box->addWidget(line);
+    across->addWidget(line, 1);
+    const QPushButton probe(QStringLiteral("Print"));
+    row->setMinimumHeight(std::max(line->fontMetrics().height() + 8, probe.sizeHint().height()));
+    box->addWidget(row);
     return line;
 }
 

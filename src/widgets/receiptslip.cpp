@@ -97,7 +97,13 @@ void OfferReceipt(QWidget *window, qint64 receipt)
             return;
         button = new QPushButton(window);
         button->setObjectName(QStringLiteral("cmdReceipt"));
-        box->addWidget(button, 0, Qt::AlignRight);
+        // Beside the status line where the window keeps one, so that its
+        // coming and going moves nothing.
+        QWidget *row = window->findChild<QWidget *>(QStringLiteral("StatusRow"));
+        if (row && row->layout())
+            row->layout()->addWidget(button);
+        else
+            box->addWidget(button, 0, Qt::AlignRight);
         QObject::connect(button, &QPushButton::clicked, window, [window, button] {
             const qint64 number = button->property("receipt").toLongLong();
             Receipt r;

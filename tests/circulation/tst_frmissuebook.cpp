@@ -803,12 +803,16 @@ void TestFrmIssueBook::issueOnScan()
     QVERIFY(d.open());
     QVERIFY(!d.get<QCheckBox>("chkIssueOnScan")->isChecked());
     QVERIFY(!d.get<QLabel>("lblIssueOnScan")->isVisible());
-    const QRect buttonsBefore = d.button("cmdIssueBook")->geometry();
+    // Sized as the main window's child is, with room to spare.
+    d.w.setFixedSize(d.w.size() + QSize(0, 100));
+    QApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    const QPoint buttonsBefore = d.button("cmdIssueBook")->mapTo(&d.w, QPoint(0, 0));
     if (on)
         QVERIFY(SetTicked(d.get<QCheckBox>("chkIssueOnScan"), true));
     // Said while it is on, and nothing moves for it.
     QCOMPARE(d.get<QLabel>("lblIssueOnScan")->isVisible(), on);
-    QCOMPARE(d.button("cmdIssueBook")->geometry(), buttonsBefore);
+    QApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    QCOMPARE(d.button("cmdIssueBook")->mapTo(&d.w, QPoint(0, 0)), buttonsBefore);
     d.enter("TxtMemberId", "101");
     d.enter("TxtAccession", "12");
     if (on) {
@@ -816,7 +820,8 @@ void TestFrmIssueBook::issueOnScan()
         QCOMPARE(home.statusLines, QStringList{"ISSUE DONE"});
         // The status line had its room from the start: nothing moved.
         QVERIFY(d.label("LblStatus").startsWith(QStringLiteral("ISSUE DONE")));
-        QCOMPARE(d.button("cmdIssueBook")->geometry(), buttonsBefore);
+        QApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    QCOMPARE(d.button("cmdIssueBook")->mapTo(&d.w, QPoint(0, 0)), buttonsBefore);
         QCOMPARE(cardsFree("101"), 1);
         QCOMPARE(openLoans(12), 1);
     } else {
@@ -891,6 +896,11 @@ void TestFrmIssueBook::returnByScanningTheBook()
     QVERIFY(isRed(d.grid()->model(), 0, 1));
     QVERIFY(!isRed(d.grid()->model(), 1, 1));
     QVERIFY(d.edit("TxtAccession")->isEnabled());
+    // Sized as the main window's child is, with room to spare: what appears
+    // must fit in.
+    d.w.setFixedSize(d.w.size() + QSize(0, 100));
+    QApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    const QPoint boxBefore = d.edit("TxtAccession")->mapTo(&d.w, QPoint(0, 0));
     d.enter("TxtAccession", "1");
     QCOMPARE(home.messageTexts().value(0), QStringLiteral("Return 1 \u2014 3 days late, fee Rs 3?"));
     QCOMPARE(home.messages.first().buttons, MsgButtons::YesNo);
@@ -902,9 +912,14 @@ void TestFrmIssueBook::returnByScanningTheBook()
         // One question, then the receipt in the status line: no box after.
         QCOMPARE(home.messages.size(), 1);
         QCOMPARE(home.statusLines, QStringList{"Return Done, fee Rs 3, receipt 1"});
-        // Ready for the next scan.
+        // Ready for the next scan, where it was: the receipt's button took
+        // the room kept beside the status line.
         QVERIFY(d.edit("TxtAccession")->text().isEmpty());
         QVERIFY(d.edit("TxtAccession")->hasFocus());
+        QVERIFY(d.button("cmdReceipt")->isVisible());
+        QCOMPARE(d.button("cmdReceipt")->text(), QStringLiteral("Print Receipt 1..."));
+        QApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        QCOMPARE(d.edit("TxtAccession")->mapTo(&d.w, QPoint(0, 0)), boxBefore);
     } else {
         QCoreApplication::processEvents();
         QCOMPARE(openLoans(1), 1);
