@@ -291,13 +291,9 @@ bool openReadOnly(const QString &connectionName, const QString &filePath, QStrin
 
 QString withoutPassword(const QString &address, QString *password)
 {
-    QUrl url(address);
-    if (!isServerAddress(address) || !url.isValid() || url.password().isEmpty())
+    if (!isServerAddress(address))
         return address;
-    if (password)
-        *password = url.password();
-    url.setPassword(QString());
-    return url.toString(QUrl::FullyEncoded);
+    return PgAddressWithoutSecrets(address, password);
 }
 
 QString keepServerPassword(const QString &address)

@@ -13,3 +13,9 @@ class DbEngine;
 // A password given apart (from the settings) is used when the address has
 // none.
 std::unique_ptr<DbEngine> OpenPgEngine(const QString &conninfo, const QString &password, QString *error);
+
+// The address with every secret libpq would read in it taken out (a
+// password as user:password@ or as a parameter, an SSL key's password),
+// so that it can be stored, shown or echoed; the password found goes to
+// *password. An address libpq cannot read is given back as it is.
+QString PgAddressWithoutSecrets(const QString &address, QString *password = nullptr);

@@ -442,6 +442,9 @@ bool upgrade(const QString &connection, QString *error)
         return undo(why);
     if (version < 4 && !mendMoney(connection, &why))
         return undo(why);
+    // A server's texts take the file's order (its functions made again too).
+    if (version < 4 && !Db::prepareLibrary(connection, &why))
+        return undo(why);
     if (!Db::setSchemaVersion(connection, kCurrentVersion, &why))
         return undo(why);
     r = Db::exec(QStringLiteral("commit"), {}, connection);

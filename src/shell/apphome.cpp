@@ -104,7 +104,9 @@ CommandLine ParseCommandLine(const QStringList &arguments)
     }
     if (!parser.positionalArguments().isEmpty()) {
         out.action = CommandLine::Error;
-        out.message = QStringLiteral("Unexpected argument: %1\nTry --help.").arg(parser.positionalArguments().first());
+        // A server address typed without --server may hold a password.
+        out.message = QStringLiteral("Unexpected argument: %1\nTry --help.")
+                          .arg(Db::withoutPassword(parser.positionalArguments().first()));
         return out;
     }
     if (parser.isSet(help)) {

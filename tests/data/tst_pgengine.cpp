@@ -5,6 +5,9 @@
 #include "support/pgcluster.h"
 
 #include <QDir>
+#include <QScopeGuard>
+
+#include <algorithm>
 #include <QProcess>
 #include <QTemporaryDir>
 #include "support/testhome.h"
@@ -42,6 +45,7 @@ private slots:
     void schemaVersionIsKept();
     void libraryBuiltOnTheServer_data();
     void libraryBuiltOnTheServer();
+    void englishOrderAsOnTheFile();
 
 private:
     std::unique_ptr<PgCluster> m_cluster;
@@ -325,6 +329,52 @@ void TestPgEngine::libraryBuiltOnTheServer()
         QCOMPARE(got.toDouble(), expected.toDouble());
     else
         QCOMPARE(got.toString(), expected.toString());
+}
+
+// A database made with a language's collation (what createdb gives on an
+// Indian-locale machine) orders names as the file does: case set aside,
+// punctuation and blanks kept.
+void TestPgEngine::englishOrderAsOnTheFile()
+{
+    QString why;
+    QVERIFY2(m_cluster->createDatabase(QStringLiteral("lib_en_in"), &why,
+                                       QStringLiteral("template template0 locale_provider icu icu_locale 'en-IN'"
+                                                      " locale 'C'")),
+             qPrintable(why));
+    const QString server = QStringLiteral("lib-en-in"), file = QStringLiteral("lib-file");
+    QTemporaryDir dir;
+    QVERIFY(Schema::createTemplate(dir.filePath(QStringLiteral("order.mdb"))));
+    QVERIFY(Db::open(file, dir.filePath(QStringLiteral("order.mdb"))));
+    QVERIFY2(Db::openServer(server, m_cluster->conninfo(QStringLiteral("lib_en_in")), &why), qPrintable(why));
+    const auto closeBoth = qScopeGuard([&] {
+        Db::close(server);
+        Db::close(file);
+    });
+    QVERIFY2(Schema::build(server, &why), qPrintable(why));
+    // As a library of the version before kept its texts: in the database's
+    // order. Opened by this version, it is mended.
+    QVERIFY(Db::exec(QStringLiteral("alter table author alter column name type citext collate \"default\""), {}, server).ok);
+    QVERIFY(Db::setSchemaVersion(server, 3, &why));
+    QVERIFY2(Schema::upgrade(server, &why), qPrintable(why));
+    QCOMPARE(Db::schemaVersion(server), Schema::currentVersion());
+    const QStringList names{"O'NEIL", "OBRIEN", "O BRIEN", "O-HARA", "oak", "Oberoi", "ZUTSHI", "a.k. ram", "AK RAM",
+                            "ak-ram", "Akram"};
+    QStringList orders[2];
+    for (int e = 0; e < 2; ++e) {
+        const QString on = e ? server : file;
+        for (int i = 0; i < names.size(); ++i)
+            QVERIFY(Db::exec(QStringLiteral("insert into author (authorid, name) values (?, ?)"), {i + 1, names.at(i)}, on).ok);
+        const Recordset rs = Db::query(QStringLiteral("select name from author order by name, authorid"), {}, on);
+        QVERIFY(!rs.failed());
+        for (int r = 0; r < rs.recordCount(); ++r)
+            orders[e] << rs.valueAt(r, 0).toString();
+        // Equal without regard to case, and only so.
+        QCOMPARE(Db::scalar(QStringLiteral("select count(*) from author where name = ?"), {"o brien"}, on).toInt(), 1);
+        QCOMPARE(Db::scalar(QStringLiteral("select count(*) from author where name < ?"), {"OB"}, on).toInt(),
+                 int(std::count_if(names.cbegin(), names.cend(),
+                                   [](const QString &n) { return n.toLower().toLatin1() < QByteArray("ob"); })));
+    }
+    QCOMPARE(orders[1], orders[0]);
 }
 
 #include "tst_pgengine.moc"

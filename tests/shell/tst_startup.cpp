@@ -1,3 +1,4 @@
+#include "data/database.h"
 #include "data/globals.h"
 #include "shell/apphome.h"
 #include "shell/childwindows.h"
@@ -33,6 +34,8 @@ private slots:
     void aboutWindow();
     void commandLine_data();
     void commandLine();
+    void secretsLeftOutOfAddresses_data();
+    void secretsLeftOutOfAddresses();
     void defaultHomeIsOneVisibleFolder();
 };
 
@@ -189,6 +192,39 @@ void TestStartup::commandLine()
         QVERIFY(line.message.contains(QLatin1String("--home")));
     if (action == CommandLine::Error)
         QVERIFY(!line.message.isEmpty());
+}
+
+void TestStartup::secretsLeftOutOfAddresses_data()
+{
+    QTest::addColumn<QString>("address");
+    QTest::addColumn<QString>("shown");
+    QTest::addColumn<QString>("password");
+    QTest::newRow("user:password@") << "postgresql://desk:deskpw@db.local/citylib" << "postgresql://desk@db.local/citylib"
+                                    << "deskpw";
+    QTest::newRow("a password parameter") << "postgresql://desk@/citylib?host=%2Fvar%2Frun&password=deskpw"
+                                          << "postgresql://desk@/citylib?host=%2Fvar%2Frun" << "deskpw";
+    QTest::newRow("both, and an SSL key's") << "postgres://desk:a@h/l?password=b&sslpassword=c&sslmode=require"
+                                            << "postgres://desk@h/l?sslmode=require" << "b";
+    QTest::newRow("none") << "postgresql://desk@h:5433/l" << "postgresql://desk@h:5433/l" << "";
+    QTest::newRow("a file") << "/home/lib/Library1.mdb" << "/home/lib/Library1.mdb" << "";
+}
+
+// An address is stored, shown and echoed without any secret libpq would
+// read in it; the password is kept for the run alone.
+void TestStartup::secretsLeftOutOfAddresses()
+{
+    QFETCH(QString, address);
+    QFETCH(QString, shown);
+    QFETCH(QString, password);
+    QString found;
+    QCOMPARE(Db::withoutPassword(address, &found), shown);
+    QCOMPARE(found, password);
+    // Given where no argument belongs, it is echoed without its secrets too.
+    const CommandLine line = ParseCommandLine({QStringLiteral("quillmere"), address});
+    QCOMPARE(line.action, CommandLine::Error);
+    QVERIFY2(line.message.contains(shown), qPrintable(line.message));
+    if (!password.isEmpty())
+        QVERIFY2(!line.message.contains(password), qPrintable(line.message));
 }
 
 void TestStartup::defaultHomeIsOneVisibleFolder()

@@ -114,13 +114,13 @@ QString PgCluster::address(const QString &database) const
         .arg(database, QString::fromLatin1(QUrl::toPercentEncoding(m_dir.path())));
 }
 
-bool PgCluster::createDatabase(const QString &name, QString *why)
+bool PgCluster::createDatabase(const QString &name, QString *why, const QString &options)
 {
     const QString admin = QStringLiteral("pgcluster-admin");
     if (!Db::openServer(admin, conninfo(), why))
         return false;
     // The name is the test's own, never typed text.
-    const DbResult r = Db::exec(QStringLiteral("create database \"%1\"").arg(name), {}, admin);
+    const DbResult r = Db::exec(QStringLiteral("create database \"%1\" %2").arg(name, options), {}, admin);
     Db::close(admin);
     if (!r.ok)
         *why = r.error;

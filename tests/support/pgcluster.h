@@ -28,7 +28,8 @@ public:
     // The same as a postgresql:// address, as a library's place is kept.
     QString address(const QString &database) const;
     // A new, empty database; false with *why.
-    bool createDatabase(const QString &name, QString *why);
+    // `options` follow the name in the statement (a locale, a template).
+    bool createDatabase(const QString &name, QString *why, const QString &options = QString());
     // A new database holding an empty library (its tables and status rows),
     // with the library's name in its details when one is given.
     bool createLibrary(const QString &name, QString *why, const QString &libraryName = QString());
