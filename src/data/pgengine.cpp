@@ -234,11 +234,44 @@ const char *const kLibraryFunctions[] = {
     " 'select greatest($1, $2)'",
 };
 
+// How long a desk waits for what should take a moment: a connection, a
+// write's statement, a transaction left open by a desk that froze. A wait
+// beyond them is told, and holds no other desk up.
+constexpr int kConnectSeconds = 10;
+constexpr int kWriteStatementSeconds = 30;
+constexpr int kIdleInWriteSeconds = 60;
+
+const QString kConnectionLostInTransaction = QStringLiteral(
+    "The connection to the server was lost: nothing of this action was saved. Please repeat it.");
+
 class PgEngine final : public DbEngine
 {
 public:
     explicit PgEngine(PGconn *conn) : m_conn(conn) {}
     ~PgEngine() override { PQfinish(m_conn); }
+
+    // What every session of a desk needs, at its start and after a
+    // reconnect: the program's dates, UTF-8, the library's functions.
+    bool setUpSession(QString *error)
+    {
+        PQsetClientEncoding(m_conn, "UTF8");
+        // The server's notices ("index already exists, skipping") are no
+        // errors and nothing for the desk.
+        PQsetNoticeProcessor(m_conn, [](void *, const char *) {}, nullptr);
+        for (const QString &sql :
+             {QStringLiteral("set datestyle = 'ISO, DMY'"),
+              // The library's functions (made with its tables) are found by name.
+              QStringLiteral("select set_config('search_path', current_setting('search_path') || ', quillmere', false)")}) {
+            const Result r = wrap(PQexec(m_conn, sql.toUtf8().constData()));
+            const ExecStatusType status = PQresultStatus(r.get());
+            if (status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK) {
+                if (error)
+                    *error = errorOf(r.get());
+                return false;
+            }
+        }
+        return true;
+    }
 
     QString filePath() const override
     {
@@ -257,36 +290,79 @@ public:
     DbResult exec(const QString &sql, const QVariantList &binds) override
     {
         DbResult out;
+        const QString word = sql.trimmed().section(QLatin1Char(' '), 0, 0).toLower();
+        const bool ends = word == QLatin1String("commit") || word == QLatin1String("rollback") || word == QLatin1String("end");
+        // A transaction the lost connection took with it is over: there is
+        // nothing to roll back, and nothing was committed.
+        if ((PQstatus(m_conn) != CONNECTION_OK || m_lost) && m_open && ends) {
+            m_open = false;
+            out.ok = word == QLatin1String("rollback");
+            out.error = out.ok ? QString() : kConnectionLostInTransaction;
+            return out;
+        }
+        if (QString lost; !connected(&lost)) {
+            out.ok = false;
+            out.error = lost;
+            return out;
+        }
+        if (ends)
+            m_open = false;
         if (const QString refused = refusedRead(sql, binds); !refused.isEmpty()) {
             out.ok = false;
             out.error = refused;
             return out;
         }
-        const Result r = run(sql, binds);
-        const ExecStatusType status = PQresultStatus(r.get());
+        Result r = run(sql, binds);
+        ExecStatusType status = PQresultStatus(r.get());
         if (status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK) {
-            out.ok = false;
             out.error = errorOf(r.get());
-            return out;
+            // The first statement after the server came back finds the old
+            // connection gone: one that cannot have written is sent again.
+            if (!retryOnNewConnection(word)) {
+                out.ok = false;
+                return out;
+            }
+            r = run(sql, binds);
+            status = PQresultStatus(r.get());
+            if (status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK) {
+                out.ok = false;
+                out.error = errorOf(r.get());
+                return out;
+            }
+            out.error.clear();
         }
+        if (word == QLatin1String("begin") || word == QLatin1String("start"))
+            m_open = true;
         out.rowsAffected = std::strtoll(PQcmdTuples(r.get()), nullptr, 10);
         return out;
     }
 
     Recordset query(const QString &sql, const QVariantList &binds, QString *error) override
     {
+        if (QString lost; !connected(&lost)) {
+            if (error)
+                *error = lost;
+            return Recordset::failure(lost);
+        }
         if (const QString refused = refusedRead(sql, binds); !refused.isEmpty()) {
             if (error)
                 *error = refused;
             return Recordset::failure(refused);
         }
-        const Result r = run(sql, binds);
-        const ExecStatusType status = PQresultStatus(r.get());
+        Result r = run(sql, binds);
+        ExecStatusType status = PQresultStatus(r.get());
         if (status != PGRES_TUPLES_OK && status != PGRES_COMMAND_OK) {
-            const QString e = errorOf(r.get());
-            if (error)
-                *error = e;
-            return Recordset::failure(e);
+            QString e = errorOf(r.get());
+            if (retryOnNewConnection(sql.trimmed().section(QLatin1Char(' '), 0, 0).toLower())) {
+                r = run(sql, binds);
+                status = PQresultStatus(r.get());
+                e = status == PGRES_TUPLES_OK || status == PGRES_COMMAND_OK ? QString() : errorOf(r.get());
+            }
+            if (!e.isEmpty()) {
+                if (error)
+                    *error = e;
+                return Recordset::failure(e);
+            }
         }
         const int columns = PQnfields(r.get());
         const int rows = PQntuples(r.get());
@@ -322,6 +398,11 @@ public:
     bool forEachRow(const QString &sql, const QVariantList &binds, const Db::RowReader &reader,
                     QString *error) override
     {
+        if (QString lost; !connected(&lost)) {
+            if (error)
+                *error = lost;
+            return false;
+        }
         if (const QString refused = refusedRead(sql, binds); !refused.isEmpty()) {
             if (error)
                 *error = refused;
@@ -407,14 +488,20 @@ public:
         // first: a second desk waits for the whole save before it reads,
         // as on the embedded file, and two saves never deadlock. It waits
         // as long as a desk waits for the file's lock, then is told.
-        r = exec(QStringLiteral("select set_config('lock_timeout', ?, true)"), {QString::number(Db::busyTimeout())});
+        r = exec(QStringLiteral("select set_config('lock_timeout', ?, true), set_config('statement_timeout', ?, true),"
+                                " set_config('idle_in_transaction_session_timeout', ?, true)"),
+                 {QString::number(Db::busyTimeout()), QString::number(kWriteStatementSeconds * 1000),
+                  QString::number(kIdleInWriteSeconds * 1000)});
         if (r.ok)
             r = waitingExec(QStringLiteral("select pg_advisory_xact_lock(?)"), {kWriteLockKey});
         if (!r.ok)
             exec(QStringLiteral("rollback"), {});
         return r;
     }
-    bool inTransaction() const override { return PQtransactionStatus(m_conn) != PQTRANS_IDLE; }
+    bool inTransaction() const override
+    {
+        return PQstatus(m_conn) == CONNECTION_OK && !m_lost ? PQtransactionStatus(m_conn) != PQTRANS_IDLE : m_open;
+    }
     void limitReads(const QStringList *tables) override
     {
         // The server's own guard: the session writes nothing meanwhile;
@@ -460,9 +547,47 @@ public:
     QString whyNotOpened(const QString &engineText) override { return engineText; }
     bool tableNames(QStringList *names, QString *error) override
     {
-        return firstColumn(QStringLiteral("select lower(table_name) from information_schema.tables"
-                                          " where table_schema = current_schema()"),
-                           {}, names, error);
+        // From the catalogue, which lists every table whatever the user may
+        // do with it: a table the user may not read is told as such, not as
+        // missing.
+        const Recordset rs = query(QStringLiteral("select lower(c.relname), has_table_privilege(c.oid, 'select'),"
+                                                  " current_user from pg_catalog.pg_class c"
+                                                  " join pg_catalog.pg_namespace n on n.oid = c.relnamespace"
+                                                  " where n.nspname = current_schema() and c.relkind in ('r', 'p')"
+                                                  " order by 1"),
+                                   {}, error);
+        if (rs.failed())
+            return false;
+        QStringList unreadable;
+        for (int r = 0; r < rs.recordCount(); ++r) {
+            names->append(rs.valueAt(r, 0).toString());
+            if (!rs.valueAt(r, 1).toBool())
+                unreadable << rs.valueAt(r, 0).toString();
+        }
+        const QString user = rs.isEmpty() ? QString::fromUtf8(PQuser(m_conn)) : rs.valueAt(0, 2).toString();
+        if (!unreadable.isEmpty()) {
+            if (error)
+                *error = QStringLiteral("user %1 may not read table%2 %3 of this library; the library's owner must grant"
+                                        " it on the server")
+                             .arg(user, unreadable.size() > 1 ? QStringLiteral("s") : QString(),
+                                  unreadable.join(QStringLiteral(", ")));
+            return false;
+        }
+        // The library's own functions (ucase, iif...) live in a schema the
+        // user must be allowed to use.
+        const Recordset functions = query(QStringLiteral("select has_schema_privilege(n.oid, 'usage')"
+                                                         " from pg_catalog.pg_namespace n where n.nspname = 'quillmere'"),
+                                          {}, error);
+        if (functions.failed())
+            return false;
+        if (!functions.isEmpty() && !functions.valueAt(0, 0).toBool()) {
+            if (error)
+                *error = QStringLiteral("user %1 may not use the library's functions (schema quillmere); the library's"
+                                        " owner must grant it on the server")
+                             .arg(user);
+            return false;
+        }
+        return true;
     }
     bool columnNames(const QString &table, QStringList *names, QString *error) override
     {
@@ -531,6 +656,37 @@ public:
     }
 
 private:
+    // The connection as the next statement needs it. One the server or the
+    // network dropped is made again, between transactions only: a
+    // transaction it cut short is told as lost and never carried on.
+    bool connected(QString *error)
+    {
+        if (PQstatus(m_conn) == CONNECTION_OK && !m_lost)
+            return true;
+        if (m_open) {
+            *error = kConnectionLostInTransaction;
+            return false;
+        }
+        PQreset(m_conn);
+        m_kept.clear();
+        m_lost = false;
+        if (PQstatus(m_conn) != CONNECTION_OK) {
+            *error = QStringLiteral("The server cannot be reached: %1").arg(connectionError());
+            return false;
+        }
+        return setUpSession(error);
+    }
+
+    // After a failure that lost the connection outside a transaction: true
+    // when the statement (by its first word) cannot have written anything
+    // and a new connection was made for it to be sent again.
+    bool retryOnNewConnection(const QString &word)
+    {
+        static const QSet<QString> harmless{QStringLiteral("begin"), QStringLiteral("start"), QStringLiteral("select")};
+        QString ignored;
+        return m_lost && !m_open && harmless.contains(word) && connected(&ignored);
+    }
+
     // Under a read limit: why the statement may not run (a table outside
     // the limit, by the server's plan of it); empty when it may.
     QString refusedRead(const QString &sql, const QVariantList &binds)
@@ -643,8 +799,18 @@ private:
                                  nullptr, 0));
     }
 
-    QString errorOf(const PGresult *r) const
+    QString errorOf(const PGresult *r)
     {
+        // No answer from the server at all (libpq's own failure), or the
+        // server's word that the connection is gone: the connection is
+        // lost, whatever libpq's status says yet.
+        const char *state = r ? PQresultErrorField(r, PG_DIAG_SQLSTATE) : nullptr;
+        if (PQstatus(m_conn) != CONNECTION_OK || !state || qstrncmp(state, "08", 2) == 0 || qstrncmp(state, "57P0", 4) == 0)
+            m_lost = true;
+        if (m_lost)
+            return m_open ? kConnectionLostInTransaction
+                          : QStringLiteral("The connection to the server was lost; the next action connects again."
+                                           " Please repeat it.");
         const char *message = r ? PQresultErrorField(r, PG_DIAG_MESSAGE_PRIMARY) : nullptr;
         return message ? QString::fromUtf8(message) : connectionError();
     }
@@ -661,6 +827,8 @@ private:
     PGconn *m_conn;
     std::unordered_map<QString, QByteArray> m_kept; // statement and its types: the prepared name
     quint64 m_preparedCount = 0;
+    bool m_open = false; // a transaction was begun and has not ended
+    bool m_lost = false; // the connection failed; made again before the next statement
     std::unique_ptr<QSet<QString>> m_readable; // the read limit's tables, when one is set
 };
 
@@ -716,10 +884,15 @@ QString PgAddressWithoutSecrets(const QString &address, QString *password)
 
 std::unique_ptr<DbEngine> OpenPgEngine(const QString &conninfo, const QString &password, QString *error)
 {
-    const QByteArray address = conninfo.toUtf8(), secret = password.toUtf8();
-    // The address is expanded first; a password in it stays the one used.
-    const char *keywords[] = {"password", "dbname", nullptr};
-    const char *values[] = {secret.isEmpty() ? nullptr : secret.constData(), address.constData(), nullptr};
+    const QByteArray address = conninfo.toUtf8(), secret = password.toUtf8(),
+                     connectTimeout = QByteArray::number(kConnectSeconds);
+    // Given before the address, which is expanded last: what the address
+    // says (a password, its own time limit) is what is used. Keepalives tell
+    // a dead server or network from a slow one.
+    const char *keywords[] = {"password", "connect_timeout", "keepalives", "keepalives_idle", "keepalives_interval",
+                              "keepalives_count", "dbname", nullptr};
+    const char *values[] = {secret.isEmpty() ? nullptr : secret.constData(), connectTimeout.constData(), "1", "30",
+                            "10", "3", address.constData(), nullptr};
     PGconn *conn = PQconnectdbParams(keywords, values, 1);
     if (PQstatus(conn) != CONNECTION_OK) {
         if (error)
@@ -727,22 +900,8 @@ std::unique_ptr<DbEngine> OpenPgEngine(const QString &conninfo, const QString &p
         PQfinish(conn);
         return nullptr;
     }
-    // Dates as the program writes and reads them; texts in UTF-8.
-    PQsetClientEncoding(conn, "UTF8");
-    // The server's notices ("index already exists, skipping") are no errors
-    // and nothing for the desk.
-    PQsetNoticeProcessor(conn, [](void *, const char *) {}, nullptr);
     auto engine = std::make_unique<PgEngine>(conn);
-    DbResult r = engine->exec(QStringLiteral("set datestyle = 'ISO, DMY'"), {});
-    // The library's functions (made with its tables) are found by name.
-    if (r.ok)
-        r = engine->exec(QStringLiteral("select set_config('search_path', current_setting('search_path') ||"
-                                        " ', quillmere', false)"),
-                         {});
-    if (!r.ok) {
-        if (error)
-            *error = r.error;
+    if (!engine->setUpSession(error))
         return nullptr;
-    }
     return engine;
 }

@@ -46,6 +46,8 @@ private slots:
     void libraryBuiltOnTheServer_data();
     void libraryBuiltOnTheServer();
     void englishOrderAsOnTheFile();
+    void serverRestartedUnderTheDesk();
+    void userWithoutRightsIsToldWhichOnes();
 
 private:
     std::unique_ptr<PgCluster> m_cluster;
@@ -375,6 +377,78 @@ void TestPgEngine::englishOrderAsOnTheFile()
                                    [](const QString &n) { return n.toLower().toLatin1() < QByteArray("ob"); })));
     }
     QCOMPARE(orders[1], orders[0]);
+}
+
+// The server restarted while a desk was in the middle of a save: the save
+// is told as lost, nothing of it is there, and the next action connects
+// again by itself.
+void TestPgEngine::serverRestartedUnderTheDesk()
+{
+    QVERIFY(Db::exec(QStringLiteral("insert into loan (member) values ('BEFORE')"), {}, kServer).ok);
+    QVERIFY(Db::exec(QStringLiteral("begin"), {}, kServer).ok);
+    QVERIFY(Db::exec(QStringLiteral("insert into loan (member) values ('HALF')"), {}, kServer).ok);
+    QString why;
+    QVERIFY2(m_cluster->restart(&why), qPrintable(why));
+    // The rest of the save, and its commit, are refused as lost.
+    const DbResult rest = Db::exec(QStringLiteral("insert into loan (member) values ('REST')"), {}, kServer);
+    QVERIFY(!rest.ok);
+    QVERIFY2(rest.error.contains(QLatin1String("nothing of this action was saved")), qPrintable(rest.error));
+    const DbResult commit = Db::exec(QStringLiteral("commit"), {}, kServer);
+    QVERIFY(!commit.ok);
+    QVERIFY2(commit.error.contains(QLatin1String("Please repeat it")), qPrintable(commit.error));
+    // The next action works on a new connection, with the library's settings.
+    bool ok = false;
+    QCOMPARE(Db::scalar(QStringLiteral("select string_agg(member, ',' order by id) from loan"), {}, kServer, &ok, &why)
+                 .toString(),
+             QStringLiteral("BEFORE"));
+    QVERIFY2(ok, qPrintable(why));
+    QCOMPARE(Db::scalar(QStringLiteral("select current_setting('datestyle')"), {}, kServer).toString(),
+             QStringLiteral("ISO, DMY"));
+    // Between two actions, a restart costs nothing but the reconnect.
+    QVERIFY2(m_cluster->restart(&why), qPrintable(why));
+    {
+        DbTransaction tx(kServer);
+        QVERIFY(tx.isActive());
+        QVERIFY(Db::exec(QStringLiteral("insert into loan (member) values ('AFTER')"), {}, kServer).ok);
+        QVERIFY(tx.commit());
+    }
+    QCOMPARE(Db::scalar(QStringLiteral("select string_agg(member, ',' order by id) from loan"), {}, kServer).toString(),
+             QStringLiteral("BEFORE,AFTER"));
+}
+
+// A user the library's tables were not granted to is told which table and
+// what to do, not that the library is no library.
+void TestPgEngine::userWithoutRightsIsToldWhichOnes()
+{
+    QString why;
+    QVERIFY2(m_cluster->createLibrary(QStringLiteral("lib_rights"), &why), qPrintable(why));
+    const QString owner = QStringLiteral("rights-owner"), clerk = QStringLiteral("rights-clerk");
+    QVERIFY2(Db::openServer(owner, m_cluster->conninfo(QStringLiteral("lib_rights")), &why), qPrintable(why));
+    const auto closeBoth = qScopeGuard([&] {
+        Db::close(clerk);
+        Db::close(owner);
+    });
+    for (const char *sql : {"create role clerk login", "grant select on all tables in schema public to clerk",
+                            "revoke select on libmember from clerk"})
+        QVERIFY2(Db::exec(QLatin1String(sql), {}, owner).ok, sql);
+    QVERIFY2(Db::openServer(clerk, m_cluster->conninfo(QStringLiteral("lib_rights")).replace(
+                                       QStringLiteral("user=postgres"), QStringLiteral("user=clerk")),
+                            &why),
+             qPrintable(why));
+    QStringList names;
+    QVERIFY(!Db::tableNames(clerk, &names, &why));
+    QCOMPARE(why, QStringLiteral("user clerk may not read table libmember of this library; the library's owner must"
+                                 " grant it on the server"));
+    // Granted the table, the clerk is told of the functions next.
+    QVERIFY(Db::exec(QStringLiteral("grant select on libmember to clerk"), {}, owner).ok);
+    QVERIFY(Db::exec(QStringLiteral("revoke usage on schema quillmere from public"), {}, owner).ok);
+    names.clear();
+    QVERIFY(!Db::tableNames(clerk, &names, &why));
+    QVERIFY2(why.contains(QLatin1String("may not use the library's functions")), qPrintable(why));
+    QVERIFY(names.contains(QStringLiteral("libmember")));
+    QVERIFY(Db::exec(QStringLiteral("grant usage on schema quillmere to clerk"), {}, owner).ok);
+    names.clear();
+    QVERIFY2(Db::tableNames(clerk, &names, &why), qPrintable(why));
 }
 
 #include "tst_pgengine.moc"

@@ -91,6 +91,16 @@ bool PgCluster::start(QString *why)
     return true;
 }
 
+bool PgCluster::restart(QString *why)
+{
+    return runServerProgram(m_bin + QStringLiteral("/pg_ctl"),
+                            {QStringLiteral("-D"), m_data, QStringLiteral("-w"), QStringLiteral("-m"),
+                             QStringLiteral("immediate"), QStringLiteral("-l"), m_dir.filePath(QStringLiteral("server.log")),
+                             QStringLiteral("-o"), QStringLiteral("-k %1 -c listen_addresses= -c fsync=off").arg(m_dir.path()),
+                             QStringLiteral("restart")},
+                            why);
+}
+
 PgCluster::~PgCluster()
 {
     if (!m_started)

@@ -16,6 +16,9 @@ public:
 
     // False with *why when the server programs are missing or it did not start.
     bool start(QString *why);
+    // Stops the server at once, dropping every connection, and starts it
+    // again, as a server restarted under the desks.
+    bool restart(QString *why);
     // Whether the server's programs are installed at all.
     static bool installed();
     // Why a test that starts a cluster of its own does not run here: in the
