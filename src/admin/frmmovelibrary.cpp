@@ -95,7 +95,7 @@ bool FrmMoveLibrary::move()
                                         m_progress->setValue(total > 0 ? int(100 * done / total) : 100);
                                         return true;
                                     },
-                                    &error);
+                                    &error, kept);
     Db::close(kTarget);
     QApplication::restoreOverrideCursor();
     m_cmdMove->setEnabled(true);

@@ -31,7 +31,8 @@ QVariant copiedValue(const Db::Value &v)
 
 } // namespace
 
-bool CopyLibrary(const QString &from, const QString &to, const CopyProgress &progress, QString *error)
+bool CopyLibrary(const QString &from, const QString &to, const CopyProgress &progress, QString *error,
+                 const QString &movedTo)
 {
     auto fail = [error](const QString &why) {
         if (error)
@@ -50,8 +51,9 @@ bool CopyLibrary(const QString &from, const QString &to, const CopyProgress &pro
         return fail(QStringLiteral("The target already holds a library; choose an empty database."));
     if (!present.isEmpty())
         return fail(QStringLiteral("The target database is not empty (it has the table %1).").arg(present.first()));
-    // Every table is read as of one moment, whatever other desks write.
-    DbTransaction snapshot(from, DbTransaction::ReadsOnly);
+    // Every table is read as of one moment, whatever other desks write; a
+    // move holds their writes off until the library is marked as moved.
+    DbTransaction snapshot(from, movedTo.isEmpty() ? DbTransaction::ReadsOnly : DbTransaction::Writes);
     if (!snapshot.isActive())
         return fail(snapshot.error());
     // The tables are built inside the copy's transaction: a failed copy
@@ -141,8 +143,22 @@ bool CopyLibrary(const QString &from, const QString &to, const CopyProgress &pro
         return fail(why);
     if (progress)
         progress(total, total);
+    if (!movedTo.isEmpty()) {
+        for (const auto &[sql, binds] : {std::pair{QStringLiteral("create table if not exists librarymoved (address text)"),
+                                                   QVariantList{}},
+                                         std::pair{QStringLiteral("insert into librarymoved (address) values (?)"),
+                                                   QVariantList{movedTo}}}) {
+            const DbResult r = Db::exec(sql, binds, from);
+            if (!r.ok)
+                return fail(r.error);
+        }
+    }
     if (!tx.commit())
         return fail(tx.error());
+    // The target holds the library now; the source says so from here on.
+    if (!movedTo.isEmpty() && !snapshot.commit())
+        return fail(QStringLiteral("The library was copied to the server, but its file could not be marked as moved: %1")
+                        .arg(snapshot.error()));
     if (DbEngine *e = Db::engine(to))
         e->refreshStatistics();
     return true;

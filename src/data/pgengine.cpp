@@ -27,9 +27,6 @@
 
 namespace {
 
-// The lock desks that write take turns on (any number of the program's own).
-constexpr qint64 kWriteLockKey = 0x5175696c6c;
-
 // Type numbers of the server's built-in types that results are read by.
 constexpr Oid kBool = 16, kInt8 = 20, kInt2 = 21, kInt4 = 23, kOid = 26, kFloat4 = 700, kFloat8 = 701,
               kNumeric = 1700, kDate = 1082, kTimestamp = 1114, kTimestampTz = 1184;
@@ -484,16 +481,14 @@ public:
         DbResult r = exec(writes ? QStringLiteral("begin") : QStringLiteral("begin isolation level repeatable read"), {});
         if (!r.ok || !writes)
             return r;
-        // Desks that write take turns on one lock of the library, taken
-        // first: a second desk waits for the whole save before it reads,
-        // as on the embedded file, and two saves never deadlock. It waits
-        // as long as a desk waits for the file's lock, then is told.
+        // No lock of the whole library: each statement locks the rows it
+        // changes, and its guard (the copy still in, the card still free)
+        // is read again once another desk's hold on them ends. A desk waits
+        // for a row as long as it waits for the file's lock, then is told.
         r = exec(QStringLiteral("select set_config('lock_timeout', ?, true), set_config('statement_timeout', ?, true),"
                                 " set_config('idle_in_transaction_session_timeout', ?, true)"),
                  {QString::number(Db::busyTimeout()), QString::number(kWriteStatementSeconds * 1000),
                   QString::number(kIdleInWriteSeconds * 1000)});
-        if (r.ok)
-            r = waitingExec(QStringLiteral("select pg_advisory_xact_lock(?)"), {kWriteLockKey});
         if (!r.ok)
             exec(QStringLiteral("rollback"), {});
         return r;
@@ -507,6 +502,16 @@ public:
         // The server's own guard: the session writes nothing meanwhile;
         // each statement's plan names the tables it would read.
         m_readable.reset();
+        if (!tables && PQstatus(m_conn) == CONNECTION_OK && !m_lost && PQtransactionStatus(m_conn) == PQTRANS_IDLE) {
+            // Whatever the limited statements set for the session (a search
+            // path, a date style, a role) ends with them: the session starts
+            // afresh with the desk's own settings.
+            PQclear(PQexec(m_conn, "discard all"));
+            m_kept.clear();
+            QString ignored;
+            setUpSession(&ignored);
+            return;
+        }
         exec(tables ? QStringLiteral("set session characteristics as transaction read only")
                     : QStringLiteral("set session characteristics as transaction read write"),
              {});
@@ -719,19 +724,13 @@ private:
         return {};
     }
 
-    // Runs a statement that may wait on another desk, showing the wait
-    // through the busy hook once it is more than a moment.
-    DbResult waitingExec(const QString &sql, const QVariantList &binds)
+    // The result of a statement sent: a statement that waits on another
+    // desk's rows shows the wait through the busy hook once it is more
+    // than a moment.
+    Result collect(bool sent)
     {
-        const Parameters p(binds);
-        const QByteArray text = numberedMarkers(sql);
-        DbResult out;
-        if (!PQsendQueryParams(m_conn, text.constData(), p.count(), p.types.data(), p.values.data(), nullptr,
-                               nullptr, 0)) {
-            out.ok = false;
-            out.error = connectionError();
-            return out;
-        }
+        if (!sent)
+            return wrap(nullptr);
         bool shown = false;
         pollfd waiting{PQsocket(m_conn), POLLIN, 0};
         while (PQisBusy(m_conn)) {
@@ -747,12 +746,7 @@ private:
         drain();
         if (shown && Db::busyHookOfEngines())
             Db::busyHookOfEngines()(false);
-        const ExecStatusType status = PQresultStatus(r.get());
-        if (status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK) {
-            out.ok = false;
-            out.error = errorOf(r.get());
-        }
-        return out;
+        return r;
     }
 
     Result run(const QString &sql, const QVariantList &binds)
@@ -782,8 +776,8 @@ private:
                     return made;
                 kept = m_kept.emplace(key, name).first;
             }
-            Result r = wrap(PQexecPrepared(m_conn, kept->second.constData(), p.count(), p.values.data(), nullptr,
-                                           nullptr, 0));
+            Result r = collect(PQsendQueryPrepared(m_conn, kept->second.constData(), p.count(), p.values.data(),
+                                                   nullptr, nullptr, 0));
             const char *state = PQresultErrorField(r.get(), PG_DIAG_SQLSTATE);
             // A table changed under a kept statement: made afresh once, when
             // no transaction was cut short by it.
@@ -811,6 +805,17 @@ private:
             return m_open ? kConnectionLostInTransaction
                           : QStringLiteral("The connection to the server was lost; the next action connects again."
                                            " Please repeat it.");
+        // Waits on other desks, told in the desk's words: what happened and
+        // what to do.
+        if (qstrcmp(state, "55P03") == 0)
+            return QStringLiteral("Another desk is saving the same rows just now; nothing was saved. Please repeat it"
+                                  " in a moment.");
+        if (qstrcmp(state, "40P01") == 0 || qstrcmp(state, "40001") == 0)
+            return QStringLiteral("Another desk was saving the same rows at the same moment; nothing was saved."
+                                  " Please repeat it.");
+        if (qstrcmp(state, "57014") == 0)
+            return QStringLiteral("The server took too long to answer, so the action was stopped; nothing was saved."
+                                  " Please repeat it.");
         const char *message = r ? PQresultErrorField(r, PG_DIAG_MESSAGE_PRIMARY) : nullptr;
         return message ? QString::fromUtf8(message) : connectionError();
     }

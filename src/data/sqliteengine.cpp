@@ -696,7 +696,24 @@ public:
                     QString *error) override;
     DbResult begin(bool writes) override
     {
-        return exec(writes ? QStringLiteral("begin immediate") : QStringLiteral("begin"), {});
+        DbResult r = exec(writes ? QStringLiteral("begin immediate") : QStringLiteral("begin"), {});
+        if (!r.ok || !writes)
+            return r;
+        // A library moved to a server takes no more work here: a desk that
+        // opened it before the move learns where it went.
+        const Recordset marked = query(QStringLiteral("select count(*) from sqlite_master where type = 'table'"
+                                                      " and name = 'librarymoved'"),
+                                       {}, nullptr);
+        if (marked.failed() || marked.isEmpty() || marked.valueAt(0, 0).toLongLong() == 0)
+            return r;
+        const Recordset moved = query(QStringLiteral("select address from librarymoved"), {}, nullptr);
+        if (!moved.failed() && !moved.isEmpty()) {
+            exec(QStringLiteral("rollback"), {});
+            r.ok = false;
+            r.error = QStringLiteral("This library has moved to the server at %1; log in again to work on it there.")
+                          .arg(moved.valueAt(0, 0).toString());
+        }
+        return r;
     }
     bool inTransaction() const override { return !sqlite3_get_autocommit(m_live.handle); }
     void limitReads(const QStringList *tables) override

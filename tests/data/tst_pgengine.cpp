@@ -48,6 +48,7 @@ private slots:
     void englishOrderAsOnTheFile();
     void serverRestartedUnderTheDesk();
     void userWithoutRightsIsToldWhichOnes();
+    void settingsOfAReportEndWithIt();
 
 private:
     std::unique_ptr<PgCluster> m_cluster;
@@ -204,11 +205,13 @@ void TestPgEngine::transactionsCommitAndRollBack()
              QStringLiteral("KEPT"));
 }
 
-// A desk that saves while another desk's save holds the library waits,
-// showing it is busy, and is told once it has waited as long as a desk
-// waits for a file's lock; the holder's save goes on unharmed.
+// Desks lock only the rows they change: a second desk's save of other rows
+// goes on at once; one that needs a row another desk holds waits, showing
+// it is busy, and is told once it has waited as long as a desk waits for a
+// file's lock. The holder's save goes on unharmed.
 void TestPgEngine::secondDeskWaitsForTheLockThenIsTold()
 {
+    QVERIFY(Db::exec(QStringLiteral("insert into loan (member) values ('SHARED')"), {}, kServer).ok);
     const QString other = QStringLiteral("other-desk");
     QString error;
     QVERIFY2(Db::openServer(other, m_cluster->conninfo(), &error), qPrintable(error));
@@ -219,25 +222,32 @@ void TestPgEngine::secondDeskWaitsForTheLockThenIsTold()
     {
         DbTransaction holder(kServer);
         QVERIFY(holder.isActive());
-        QVERIFY(Db::exec(QStringLiteral("insert into loan (member) values ('HOLDER')"), {}, kServer).ok);
+        QVERIFY(Db::exec(QStringLiteral("update loan set member = 'HOLDER' where member = 'SHARED'"), {}, kServer).ok);
         DbTransaction late(other);
-        QVERIFY(!late.isActive());
-        QVERIFY2(late.error().contains(QLatin1String("lock timeout")), qPrintable(late.error()));
+        QVERIFY(late.isActive());
+        // Rows nobody holds: no wait at all.
+        QVERIFY(Db::exec(QStringLiteral("insert into loan (member) values ('LATE')"), {}, other).ok);
+        QVERIFY(busy.isEmpty());
+        // The row the holder has: a wait, then the reason.
+        const DbResult r = Db::exec(QStringLiteral("update loan set member = 'LATE TOO' where id = 1"), {}, other);
+        QVERIFY(!r.ok);
+        QVERIFY2(r.error.startsWith(QLatin1String("Another desk is saving the same rows just now")), qPrintable(r.error));
         QCOMPARE(busy, (QList<bool>{true, false}));
         QVERIFY(holder.commit());
     }
     setDataBusyHook({});
     Db::setBusyTimeout(timeout);
-    // With the lock given back, the other desk saves at once.
+    // With the row given back, the other desk saves it at once; its earlier
+    // save was undone whole.
     {
         DbTransaction late(other);
         QVERIFY(late.isActive());
-        QVERIFY(Db::exec(QStringLiteral("insert into loan (member) values ('LATE')"), {}, other).ok);
+        QVERIFY(Db::exec(QStringLiteral("update loan set member = member || ' SEEN' where id = 1"), {}, other).ok);
         QVERIFY(late.commit());
     }
     Db::close(other);
     QCOMPARE(Db::scalar(QStringLiteral("select string_agg(member, ',' order by id) from loan"), {}, kServer).toString(),
-             QStringLiteral("HOLDER,LATE"));
+             QStringLiteral("HOLDER SEEN"));
 }
 
 void TestPgEngine::engineErrorIsNoEmptyResult()
@@ -449,6 +459,27 @@ void TestPgEngine::userWithoutRightsIsToldWhichOnes()
     QVERIFY(Db::exec(QStringLiteral("grant usage on schema quillmere to clerk"), {}, owner).ok);
     names.clear();
     QVERIFY2(Db::tableNames(clerk, &names, &why), qPrintable(why));
+}
+
+// A report's statements may set the session's settings; none of it outlives
+// the report, and the desk writes again afterwards.
+void TestPgEngine::settingsOfAReportEndWithIt()
+{
+    {
+        const DbReadOnlyScope report(QStringList{QStringLiteral("loan")}, kServer);
+        QVERIFY(Db::exec(QStringLiteral("select set_config('search_path', 'pg_catalog', false),"
+                                        " set_config('datestyle', 'SQL, MDY', false)"),
+                         {}, kServer)
+                    .ok);
+        QVERIFY(!Db::exec(QStringLiteral("insert into loan (member) values ('IN A REPORT')"), {}, kServer).ok);
+    }
+    QCOMPARE(Db::scalar(QStringLiteral("select current_setting('datestyle')"), {}, kServer).toString(),
+             QStringLiteral("ISO, DMY"));
+    QVERIFY(Db::scalar(QStringLiteral("select current_setting('search_path')"), {}, kServer).toString().contains(
+        QLatin1String("quillmere")));
+    QVERIFY(Db::exec(QStringLiteral("insert into loan (member, due) values ('AFTER', ?)"), {QDate(2026, 3, 4)}, kServer).ok);
+    QCOMPARE(Db::scalar(QStringLiteral("select due from loan where member = 'AFTER'"), {}, kServer).toDate(),
+             QDate(2026, 3, 4));
 }
 
 #include "tst_pgengine.moc"

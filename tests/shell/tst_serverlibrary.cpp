@@ -16,6 +16,7 @@
 
 #include <QDateEdit>
 #include <QDir>
+#include <QScopeGuard>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QtTest>
@@ -210,7 +211,7 @@ void TestServerLibrary::missingServerLibraryIsExplained()
 // Tools, Move Library to Server: a database that holds a library already is
 // refused and nothing changes; into an empty one every row goes, the
 // registry lists the library there without the typed password, and its file
-// stays as it was.
+// keeps its rows but takes no more work from a desk still on it.
 void TestServerLibrary::libraryMovedToTheServerThroughTheMenu()
 {
     TestHome home;
@@ -240,11 +241,10 @@ void TestServerLibrary::libraryMovedToTheServerThroughTheMenu()
     QMap<QString, int> before;
     for (const QString &t : tables)
         before[t] = read(QStringLiteral("select count(*) from %1").arg(t)).toInt();
-    Db::checkpoint();
-    const QByteArray fileBefore = [&file] {
-        QFile f(file);
-        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-    }();
+    // A second desk has the file open before the move.
+    const QString deskB = QStringLiteral("desk-b");
+    QVERIFY(Db::open(deskB, file));
+    const auto closeDeskB = qScopeGuard([&deskB] { Db::close(deskB); });
 
     QString why;
     // A database that already holds a library is refused, and nothing
@@ -289,11 +289,18 @@ void TestServerLibrary::libraryMovedToTheServerThroughTheMenu()
     QCOMPARE(read(QStringLiteral("select latefee from bookissue where accessionno = 1")).toInt(), 3);
     const int nextAuthor = read(QStringLiteral("select max(authorid) from author")).toInt() + 1;
     QCOMPARE(read(QStringLiteral("insert into author (name) values ('GORKY') returning authorid")).toInt(), nextAuthor);
-    // The library's file is as it was.
-    QFile f(file);
-    QVERIFY(f.open(QIODevice::ReadOnly));
-    QVERIFY(f.readAll() == fileBefore);
-    f.close();
+    // The file keeps every row; the desk still on it is refused at its next
+    // write and told where the library went, never told done.
+    for (const QString &t : tables)
+        QCOMPARE(Db::scalar(QStringLiteral("select count(*) from %1").arg(t), {}, deskB).toInt(), before.value(t));
+    {
+        DbTransaction save(deskB);
+        QVERIFY(!save.isActive());
+        QVERIFY2(save.error().startsWith(QLatin1String("This library has moved to the server at postgresql://")),
+                 qPrintable(save.error()));
+        QVERIFY2(!save.error().contains(QLatin1String("s3cret")), qPrintable(save.error()));
+    }
+    QCOMPARE(Db::scalar(QStringLiteral("select count(*) from libmember"), {}, deskB).toInt(), before.value("libmember"));
     // The registry lists it at the server, without the password; the next
     // login opens it there.
     DisposeMainWindow();
