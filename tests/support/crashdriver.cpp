@@ -45,6 +45,7 @@
 #include "widgets/message.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -111,12 +112,17 @@ DeskProof counterAtLeast(const QString &member, const QString &counter)
             {{QStringLiteral("memberid ="), member}, {counter + QStringLiteral(" >="), now.toString()}}};
 }
 
+// From the key or click that makes the action write to its end, for the
+// several-desks benchmark (CRASHDRIVER_TIMES).
+QElapsedTimer writeTimer;
+
 // Said just before the key or click that makes the action write, so that a
 // kill can land in the write.
 void announceWrite()
 {
     std::printf("write %s\n", currentAction);
     std::fflush(stdout);
+    writeTimer.start();
 }
 
 void press(QPushButton *button)
@@ -632,6 +638,7 @@ int main(int argc, char *argv[])
     if (!openHome(dataHome))
         return 1;
     const bool verbose = qEnvironmentVariableIsSet("CRASHDRIVER_VERBOSE");
+    const bool timed = qEnvironmentVariableIsSet("CRASHDRIVER_TIMES");
     setMessageHandler([verbose](const MessageRecord &m) {
         if (verbose)
             std::fprintf(stderr, "message: %s\n", qPrintable(m.text));
@@ -649,7 +656,10 @@ int main(int argc, char *argv[])
         shownMessages.clear();
         currentAction = a.name;
         proof = {};
+        writeTimer.invalidate();
         const bool done = a.run();
+        if (timed && writeTimer.isValid())
+            std::printf("time %s %s %.3f\n", a.name, done ? "ok" : "refused", writeTimer.nsecsElapsed() / 1e6);
         const QString written = done && !proof.isEmpty() ? QLatin1Char('\t') + proof.text() : QString();
         std::printf("done %s %s%s\n", a.name, done ? "ok" : "refused", qPrintable(written));
         std::fflush(stdout);

@@ -24,6 +24,18 @@ namespace {
 
 constexpr int kDesks = 20;
 constexpr int kActionsEach = 12;
+
+// The benchmark (bench/desks-on-server.sh) asks for more actions and for the
+// desks' write times; the test itself counts and proves, it never times.
+int desks()
+{
+    return qEnvironmentVariableIsSet("QUILLMERE_DESKS") ? qEnvironmentVariableIntValue("QUILLMERE_DESKS") : kDesks;
+}
+int actionsEach()
+{
+    return qEnvironmentVariableIsSet("QUILLMERE_DESK_ACTIONS") ? qEnvironmentVariableIntValue("QUILLMERE_DESK_ACTIONS")
+                                                               : kActionsEach;
+}
 const QString kCheck = QStringLiteral("desks-check");
 
 } // namespace
@@ -73,18 +85,21 @@ void TestSeveralDesks::twentyDesksOnOneServerLibrary()
     // files.
     environment.insert(QStringLiteral("CRASHDRIVER_WITHOUT"),
                        QStringLiteral("member-delete,member-update,backup,restore,add-library"));
-    std::vector<std::unique_ptr<QProcess>> desks;
-    for (int d = 0; d < kDesks; ++d) {
+    if (qEnvironmentVariableIsSet("QUILLMERE_DESK_TIMES"))
+        environment.insert(QStringLiteral("CRASHDRIVER_TIMES"), QStringLiteral("1"));
+    std::vector<std::unique_ptr<QProcess>> deskProcesses;
+    for (int d = 0; d < desks(); ++d) {
         auto p = std::make_unique<QProcess>();
         p->setProcessEnvironment(environment);
         p->setProcessChannelMode(QProcess::ForwardedErrorChannel);
         p->start(QStringLiteral(QUILLMERE_CRASH_DRIVER),
-                 {home.path(), QString::number(4000 + d), QString::number(kActionsEach)});
+                 {home.path(), QString::number(4000 + d), QString::number(actionsEach())});
         QVERIFY2(p->waitForStarted(), qPrintable(p->errorString()));
-        desks.push_back(std::move(p));
+        deskProcesses.push_back(std::move(p));
     }
     QList<QByteArray> done;
-    for (auto &p : desks) {
+    QMap<QByteArray, QList<double>> times; // "action ok|refused": write times, ms
+    for (auto &p : deskProcesses) {
         // Only a desk that hangs meets this guard; the work itself is counted.
         QVERIFY(p->waitForFinished(600000));
         QCOMPARE(p->exitStatus(), QProcess::NormalExit);
@@ -92,9 +107,22 @@ void TestSeveralDesks::twentyDesksOnOneServerLibrary()
         for (const QByteArray &line : p->readAllStandardOutput().split('\n')) {
             if (line.startsWith("done "))
                 done << line.trimmed();
+            else if (line.startsWith("time ")) {
+                const QList<QByteArray> f = line.trimmed().split(' ');
+                if (f.size() == 4)
+                    times[f.at(1) + ' ' + f.at(2)] << f.at(3).toDouble();
+            }
         }
     }
-    QCOMPARE(done.size(), kDesks * kActionsEach);
+    // For the benchmark: each action's write times over every desk.
+    for (auto it = times.begin(); it != times.end(); ++it) {
+        QList<double> &t = it.value();
+        std::sort(t.begin(), t.end());
+        auto at = [&t](double q) { return t.at(std::min<qsizetype>(t.size() - 1, qsizetype(q * t.size()))); };
+        qInfo("desk timing %d desks: %s n=%lld p50=%.1f p99=%.1f max=%.1f ms", desks(), it.key().constData(),
+              qlonglong(t.size()), at(0.5), at(0.99), t.last());
+    }
+    QCOMPARE(done.size(), desks() * actionsEach());
     if (qEnvironmentVariableIsSet("SEVERALDESKS_VERBOSE"))
         qInfo("%s", done.join('\n').constData());
 
