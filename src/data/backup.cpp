@@ -93,8 +93,8 @@ static bool copyIntoFile(const QString &connectionName, const QString &destPath,
     if (ok)
         ok = MakeStandalone(partPath, error);
     if (ok) {
-        QFile::remove(dest.absoluteFilePath());
-        ok = QFile::rename(partPath, dest.absoluteFilePath());
+        // In one step: a copy of the same name is replaced, never first removed.
+        ok = replaceByRename(partPath, dest.absoluteFilePath());
         if (!ok && error)
             *error = QStringLiteral("Cannot write %1").arg(QDir::toNativeSeparators(dest.absoluteFilePath()));
     }
@@ -172,8 +172,8 @@ bool BackupDatabase(const QString &connectionName, const QString &destPath, QStr
         QFile::remove(partPath);
         return fail(QString::fromUtf8(sqlite3_errstr(rc)));
     }
-    QFile::remove(dest.absoluteFilePath());
-    if (!QFile::rename(partPath, dest.absoluteFilePath())) {
+    // In one step: a copy of the same name is replaced, never first removed.
+    if (!replaceByRename(partPath, dest.absoluteFilePath())) {
         QFile::remove(partPath);
         return fail(QStringLiteral("Cannot write %1").arg(QDir::toNativeSeparators(dest.absoluteFilePath())));
     }
@@ -302,6 +302,15 @@ bool IsLibraryDatabase(const QString &path, QString *error, LibraryFileInfo *inf
     return true;
 }
 
+namespace {
+void removeWithSideFiles(const QString &path)
+{
+    QFile::remove(path);
+    for (const QString &side : SideFiles(path))
+        QFile::remove(side);
+}
+} // namespace
+
 QString RestoringPath(const QString &library)
 {
     return library + QStringLiteral(".restoring");
@@ -315,7 +324,8 @@ bool PrepareRestore(const QString &copy, const QString &library, QString *error)
         return false;
     };
     const QString incoming = RestoringPath(library);
-    QFile::remove(incoming);
+    // A log left beside an earlier copy would be read into this one.
+    removeWithSideFiles(incoming);
     // Written beside the library and flushed: a full disk stops here, with
     // the library in use untouched.
     {
@@ -334,7 +344,7 @@ bool PrepareRestore(const QString &copy, const QString &library, QString *error)
         written = written && to.flush() && fsyncFile(to);
         to.close();
         if (!written || to.error() != QFile::NoError) {
-            QFile::remove(incoming);
+            removeWithSideFiles(incoming);
             return fail(QStringLiteral("cannot write %1").arg(QDir::toNativeSeparators(incoming)));
         }
     }
@@ -345,7 +355,7 @@ bool PrepareRestore(const QString &copy, const QString &library, QString *error)
     const bool usable = Db::open(check, incoming, &why);
     Db::close(check);
     if (!usable) {
-        QFile::remove(incoming);
+        removeWithSideFiles(incoming);
         return fail(why);
     }
     return true;
@@ -367,6 +377,8 @@ bool ReplaceLibraryFile(const QString &library, const QString &kept, QString *er
         QFile::remove(kept);
         return fail(QStringLiteral("cannot put the copy in place of %1").arg(QDir::toNativeSeparators(library)));
     }
+    for (const QString &side : SideFiles(incoming))
+        QFile::remove(side);
     return true;
 }
 
@@ -378,7 +390,7 @@ void MendInterruptedRestore(const QString &library)
     if (QFileInfo::exists(library)) {
         // Stopped before the copy took the library's place: the library is
         // as it was, and the copy was never confirmed in place.
-        QFile::remove(incoming);
+        removeWithSideFiles(incoming);
         return;
     }
     // Only a restore that had already been confirmed and prepared leaves the

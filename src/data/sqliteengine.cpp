@@ -637,10 +637,24 @@ bool refusedAsMoved(sqlite3 *h, sqlite3_stmt *stmt, QString *error)
     if (sqlite3_stmt_readonly(stmt))
         return false;
     int moved = 0;
-    if (sqlite3_file_control(h, "main", SQLITE_FCNTL_HAS_MOVED, &moved) != SQLITE_OK || !moved)
+    if (sqlite3_file_control(h, "main", SQLITE_FCNTL_HAS_MOVED, &moved) == SQLITE_OK && moved) {
+        *error = QStringLiteral("attempt to write a readonly database (the database file was moved or deleted after it"
+                                " was opened)");
+        return true;
+    }
+    // The same for the write-ahead log: while the library is open in that
+    // mode its log and shared-memory files stay beside it. A log deleted
+    // meanwhile would take every later save into a file nobody reads again.
+    const char *path = sqlite3_db_filename(h, "main");
+    if (!path || !*path)
         return false;
-    *error = QStringLiteral("attempt to write a readonly database (the database file was moved or deleted after it"
-                            " was opened)");
+    const QString file = QString::fromUtf8(path);
+    if (!QFileInfo::exists(file + QStringLiteral("-shm")) || QFileInfo::exists(file + QStringLiteral("-wal")))
+        return false;
+    *error = QStringLiteral("the library's log file %1 was deleted while the library was open, so nothing more can be"
+                            " saved; close the program and open the library again (saves since the log was deleted"
+                            " are lost)")
+                 .arg(QDir::toNativeSeparators(file + QStringLiteral("-wal")));
     return true;
 }
 

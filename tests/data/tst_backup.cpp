@@ -1,6 +1,7 @@
 #include "data/backup.h"
 #include "data/database.h"
 #include "data/globals.h"
+#include "data/schema.h"
 #include "support/testhome.h"
 
 #include <QDateTime>
@@ -107,6 +108,8 @@ private slots:
     void unchangedLibraryIsNotCopiedAgain();
     void failedCopyLeavesNothingBehind();
     void commitsReachTheDiskBeforeTheyReturn();
+    void staleLogBesideARestoreIsNotReadIn();
+    void copyOverAnEarlierOneReplacesIt();
 };
 
 void TestBackup::copyIsConsistentWhileAnotherDeskWrites()
@@ -386,6 +389,50 @@ int commitAndWait()
 }
 
 } // namespace
+
+// A log left beside an earlier restore's copy (another library's, here)
+// is never read into the copy being restored.
+void TestBackup::staleLogBesideARestoreIsNotReadIn()
+{
+    TestHome home;
+    QVERIFY(home.isValid());
+    for (int i = 1; i <= 5; ++i)
+        QVERIFY(Db::exec(QStringLiteral("insert into libmember (memberid, name) values (?, 'M')"), {QString::number(i)}).ok);
+    const QString copy = home.file(QStringLiteral("copy.mdb"));
+    QString error;
+    QVERIFY2(BackupDatabase(QLatin1String(Db::LibraryConnection), copy, &error), qPrintable(error));
+    // Another library with work still in its log; the log is left where a
+    // restore prepares its copy.
+    const QString other = home.file(QStringLiteral("other.mdb"));
+    QVERIFY(Schema::createTemplate(other));
+    QVERIFY(Db::open(QStringLiteral("other"), other));
+    for (int i = 100; i < 160; ++i)
+        QVERIFY(Db::exec(QStringLiteral("insert into libmember (memberid, name) values (?, 'OTHER')"), {QString::number(i)},
+                         QStringLiteral("other"))
+                    .ok);
+    const QString library = libraryFile(home);
+    QVERIFY(QFile::copy(other + QStringLiteral("-wal"), RestoringPath(library) + QStringLiteral("-wal")));
+    Db::close(QStringLiteral("other"));
+
+    QVERIFY2(PrepareRestore(copy, library, &error), qPrintable(error));
+    QCOMPARE(scalarOnFile(RestoringPath(library), QStringLiteral("select count(*) from libmember")).toInt(), 5);
+    QCOMPARE(scalarOnFile(RestoringPath(library), QStringLiteral("pragma integrity_check")).toString(), QStringLiteral("ok"));
+}
+
+// Back Up over a copy of the same name replaces it in one step, leaving no
+// part behind.
+void TestBackup::copyOverAnEarlierOneReplacesIt()
+{
+    TestHome home;
+    QVERIFY(home.isValid());
+    const QString copy = home.file(QStringLiteral("copy.mdb"));
+    QString error;
+    QVERIFY2(BackupDatabase(QLatin1String(Db::LibraryConnection), copy, &error), qPrintable(error));
+    QVERIFY(Db::exec(QStringLiteral("insert into libmember (memberid, name) values ('NEW', 'M')")).ok);
+    QVERIFY2(BackupDatabase(QLatin1String(Db::LibraryConnection), copy, &error), qPrintable(error));
+    QCOMPARE(scalarOnFile(copy, QStringLiteral("select count(*) from libmember where memberid = 'NEW'")).toInt(), 1);
+    QCOMPARE(QDir(home.path()).entryList({QStringLiteral("copy.mdb*")}, QDir::Files), QStringList{"copy.mdb"});
+}
 
 int main(int argc, char **argv)
 {

@@ -58,6 +58,7 @@ private slots:
     void journalFollowsTheFileSystem_data();
     void journalFollowsTheFileSystem();
     void writeToDeletedFileSaysSo();
+    void writeAfterTheLogWasDeletedSaysSo();
     void valAndCintAreRegistered_data();
     void valAndCintAreRegistered();
     void commitErrorNamesItsCause();
@@ -637,6 +638,31 @@ void TestDatabase::writeToDeletedFileSaysSo()
     const DbResult other = Db::exec(QStringLiteral("insert into nosuchtable values (1)"));
     QVERIFY(!other.ok);
     QVERIFY2(!other.error.contains(QStringLiteral("moved")), qPrintable(other.error));
+}
+
+// The write-ahead log deleted while the library is open: every later save
+// is refused, never acknowledged into a log nobody will read.
+void TestDatabase::writeAfterTheLogWasDeletedSaysSo()
+{
+    TestHome home;
+    QVERIFY(home.isValid());
+    const QString file = home.file(QStringLiteral("libmain.mdb"));
+    QVERIFY(Db::exec(QStringLiteral("insert into author (authorid,name) values (1,'BEFORE')")).ok);
+    QVERIFY(QFileInfo::exists(file + QStringLiteral("-wal")));
+    QVERIFY(QFile::remove(file + QStringLiteral("-wal")));
+    const DbResult r = Db::exec(QStringLiteral("insert into author (authorid,name) values (2,'AFTER')"));
+    QVERIFY(!r.ok);
+    QVERIFY2(r.error.contains(QStringLiteral("log file")) && r.error.contains(QStringLiteral("was deleted")),
+             qPrintable(r.error));
+    // A transaction is refused at its first write too, so nothing is told done.
+    {
+        DbTransaction tx;
+        if (tx.isActive()) {
+            QVERIFY(!Db::exec(QStringLiteral("update author set name = 'X'")).ok);
+            QVERIFY(!tx.commit());
+        }
+    }
+    QCOMPARE(Db::scalar(QStringLiteral("select count(*) from author where authorid = 2")).toInt(), 0);
 }
 
 void TestDatabase::valAndCintAreRegistered_data()
