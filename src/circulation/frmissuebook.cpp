@@ -416,6 +416,9 @@ bool FrmIssueBook::eventFilter(QObject *watched, QEvent *event)
         const DeskBox box = watched == TxtMemberId ? DeskBox::MemberId : DeskBox::Accession;
         auto *field = static_cast<QLineEdit *>(watched);
         if (isEnterKey(event)) {
+            // A scanner ends its code with Enter at once; a person takes a
+            // moment after the last key.
+            noteKey(box, event);
             // Also reached while the box is disabled: another window hands a
             // member or a book over this way.
             if (!field->text().trimmed().isEmpty())
@@ -491,6 +494,11 @@ void FrmIssueBook::noteKey(DeskBox box, QEvent *event)
     const bool replacesAll = field->text().isEmpty() || field->selectedText() == field->text();
     if (ke->key() == Qt::Key_Backspace || ke->key() == Qt::Key_Delete) {
         k.slow = true;
+        return;
+    }
+    if (ke->key() == Qt::Key_Return || ke->key() == Qt::Key_Enter) {
+        if (k.keys > 0 && ke->timestamp() > k.last + kScannerGap)
+            k.slow = true;
         return;
     }
     if (ke->text().isEmpty() || !ke->text().at(0).isPrint() || (ke->modifiers() & (Qt::ControlModifier | Qt::AltModifier)))
@@ -735,6 +743,11 @@ bool FrmIssueBook::loadMember(const QString &id, bool refresh)
 
 void FrmIssueBook::showOpenLoans(const Recordset &loans)
 {
+    // The grid is filled anew: no loan row is chosen any more, so Return
+    // Book never takes back a copy nobody picked since.
+    m_selectedAccession = 0;
+    m_selectedDue = QDate();
+    lblFee->clear();
     Class1::FillGrid(MSFMember, loans);
     if (MSFMember->rows() < kGridRows + 1)
         MSFMember->setRows(kGridRows + 1);
@@ -1089,7 +1102,6 @@ void FrmIssueBook::returnCopy(qlonglong accession, const QString &borrower)
         done += QStringLiteral(" (%1 from member %2)").arg(accession).arg(borrower);
     if (result.lateFee > 0)
         done += QStringLiteral(", fee Rs %1, receipt %2").arg(result.lateFee).arg(result.receipt);
-    ShowDone(done, this);
     MSFMember->clearSelection();
     MSFMember->setCurrentIndex(QModelIndex());
     m_selectedDue = QDate();
@@ -1098,9 +1110,15 @@ void FrmIssueBook::returnCopy(qlonglong accession, const QString &borrower)
     TxtAccession->clear();
     m_bookLookedUp.clear();
     clearBookFields();
-    focusAccession();
+    // Told where the operator looks, with a beep, not in a box the next
+    // scan would close unread.
     if (!result.bookedBy.isEmpty())
-        ShowMessage(QStringLiteral("This book is booked in advance by member id ") + result.bookedBy.join(QStringLiteral(", ")));
+        done += QStringLiteral(" \u2014 keep it aside: booked in advance by member id ") + result.bookedBy.join(QStringLiteral(", "));
+    if (result.bookedBy.isEmpty())
+        ShowDone(done, this);
+    else
+        ShowRefused(done, this);
+    focusAccession();
 }
 
 void FrmIssueBook::onCmdExitClicked()

@@ -153,6 +153,16 @@ bool DbEngine::firstColumn(const QString &sql, const QVariantList &binds, QStrin
     return true;
 }
 
+bool DbEngine::passwordHash(const QString &user, QString *hash, bool *found, QString *error)
+{
+    const Recordset rs = query(QStringLiteral("select password from users where ucase(\"user\") = ucase(?)"), {user}, error);
+    if (rs.failed())
+        return false;
+    *found = !rs.isEmpty();
+    *hash = *found ? rs.valueAt(0, 0).toString() : QString();
+    return true;
+}
+
 namespace Db {
 
 DbEngine *engine(const QString &connectionName)
@@ -449,6 +459,24 @@ bool prepareLibrary(const QString &connectionName, QString *error)
 {
     if (DbEngine *e = engine(connectionName))
         return e->prepareLibrary(error);
+    if (error)
+        *error = kNotOpen;
+    return false;
+}
+
+bool passwordHash(const QString &user, QString *hash, bool *found, QString *error, const QString &connectionName)
+{
+    if (DbEngine *e = engine(connectionName))
+        return e->passwordHash(user, hash, found, error);
+    if (error)
+        *error = kNotOpen;
+    return false;
+}
+
+bool secureLibrary(const QString &connectionName, const QStringList &deskUsers, QString *error)
+{
+    if (DbEngine *e = engine(connectionName))
+        return e->secureLibrary(deskUsers, error);
     if (error)
         *error = kNotOpen;
     return false;

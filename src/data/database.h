@@ -151,6 +151,14 @@ bool columnNames(const QString &connectionName, const QString &table, QStringLis
 // Readies an empty database for a library's tables, inside the caller's
 // transaction (on a server: its text type and the SQL functions).
 bool prepareLibrary(const QString &connectionName, QString *error = nullptr);
+// A user's stored password hash (compared without regard to case); *found
+// false when there is no such user. On a secured server it is read through
+// the library's own function, never by a report.
+bool passwordHash(const QString &user, QString *hash, bool *found, QString *error = nullptr,
+                  const QString &connectionName = QLatin1String(LibraryConnection));
+// A library on a server secured by the server's own privileges: see
+// DbEngine::secureLibrary. Run by the library's owner.
+bool secureLibrary(const QString &connectionName, const QStringList &deskUsers, QString *error = nullptr);
 // After rows were written with their ids given, new rows get ids after the
 // largest one.
 bool continueIds(const QString &connectionName, const QString &table, const QString &column,

@@ -48,6 +48,20 @@ public:
     // After many rows were written at once (a library copied in), the
     // engine's planner learns what the tables now hold.
     virtual void refreshStatistics() {}
+    // A user's stored password hash: *found false when there is no such
+    // user; false with *error when it cannot be read (on a secured server a
+    // report's statements never can).
+    virtual bool passwordHash(const QString &user, QString *hash, bool *found, QString *error);
+    // Gives the library its roles on a server (a desk role that cannot read
+    // password hashes, a report role that reads the report tables only) and
+    // makes the desk users members of the desk role.
+    virtual bool secureLibrary(const QStringList &deskUsers, QString *error)
+    {
+        Q_UNUSED(deskUsers);
+        if (error)
+            *error = QStringLiteral("only a library on a server has roles of its own");
+        return false;
+    }
 
 protected:
     // The first column of every row of a statement, as texts.

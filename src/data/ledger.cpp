@@ -146,6 +146,15 @@ qint64 CancelReceipt(qint64 number, const QString &why, QString *error)
             error->clear();
         return 0;
     }
+    // The receipt's row is held first (a change that changes nothing), so a
+    // second desk cancelling it at the same moment waits here and then
+    // finds it cancelled.
+    const DbResult held = Db::exec(QStringLiteral("update receipt set cancels = cancels where receiptno = ?"), {number});
+    if (!held.ok) {
+        if (error)
+            *error = held.error;
+        return 0;
+    }
     Receipt r;
     if (!ReadReceipt(number, &r, error))
         return 0;

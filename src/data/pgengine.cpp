@@ -1,6 +1,7 @@
 #include "data/pgengine.h"
 
 #include "data/engine.h"
+#include "data/schema.h"
 
 #include <QDate>
 #include <QDateTime>
@@ -302,7 +303,8 @@ public:
             out.error = lost;
             return out;
         }
-        if (ends)
+        const bool commits = word == QLatin1String("commit") || word == QLatin1String("end");
+        if (ends && !commits)
             m_open = false;
         if (const QString refused = refusedRead(sql, binds); !refused.isEmpty()) {
             out.ok = false;
@@ -311,7 +313,22 @@ public:
         }
         Result r = run(sql, binds);
         ExecStatusType status = PQresultStatus(r.get());
-        if (status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK) {
+        if (commits) {
+            // A commit the connection was lost under may have been applied:
+            // the desk is told to look before it repeats anything.
+            const bool failed = status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK;
+            if (failed) {
+                out.ok = false;
+                out.error = errorOf(r.get());
+                if (m_lost)
+                    out.error = QStringLiteral("The connection to the server was lost while this action was being"
+                                               " saved, so it is not known whether it was saved. Look before"
+                                               " repeating it.");
+            }
+            m_open = false;
+            if (failed)
+                return out;
+        } else if (status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK) {
             out.error = errorOf(r.get());
             // The first statement after the server came back finds the old
             // connection gone: one that cannot have written is sent again.
@@ -499,27 +516,36 @@ public:
     }
     void limitReads(const QStringList *tables) override
     {
-        // The server's own guard: the session writes nothing meanwhile;
-        // each statement's plan names the tables it would read.
         m_readable.reset();
-        if (!tables && PQstatus(m_conn) == CONNECTION_OK && !m_lost && PQtransactionStatus(m_conn) == PQTRANS_IDLE) {
-            // Whatever the limited statements set for the session (a search
-            // path, a date style, a role) ends with them: the session starts
-            // afresh with the desk's own settings.
-            PQclear(PQexec(m_conn, "discard all"));
-            m_kept.clear();
-            QString ignored;
-            setUpSession(&ignored);
+        if (!tables) {
+            // The report's one transaction ends, and with it whatever its
+            // statements set (a search path, a date style, a role): the
+            // session starts afresh with the desk's own settings.
+            if (m_open)
+                exec(QStringLiteral("rollback"), {});
+            if (PQstatus(m_conn) == CONNECTION_OK && !m_lost && PQtransactionStatus(m_conn) == PQTRANS_IDLE) {
+                PQclear(PQexec(m_conn, "discard all"));
+                m_kept.clear();
+                QString ignored;
+                setUpSession(&ignored);
+            }
             return;
         }
-        exec(tables ? QStringLiteral("set session characteristics as transaction read only")
-                    : QStringLiteral("set session characteristics as transaction read write"),
-             {});
-        if (tables) {
-            m_readable = std::make_unique<QSet<QString>>();
-            for (const QString &t : *tables)
-                m_readable->insert(t.toLower());
+        // The server's own guards: the statements run in one read-only
+        // transaction, as the library's report role where it has one (it
+        // reads the report tables only, and no function hands it a
+        // password); each statement's plan names the tables it would read.
+        if (exec(QStringLiteral("begin transaction read only"), {}).ok) {
+            const Recordset role = query(QStringLiteral("select quote_ident(r.rolname) from pg_catalog.pg_roles r"
+                                                        " where r.rolname = current_database() || '_report'"
+                                                        " and pg_has_role(current_user, r.oid, 'member')"),
+                                         {}, nullptr);
+            if (!role.failed() && !role.isEmpty())
+                exec(QStringLiteral("set local role %1").arg(role.valueAt(0, 0).toString()), {});
         }
+        m_readable = std::make_unique<QSet<QString>>();
+        for (const QString &t : *tables)
+            m_readable->insert(t.toLower());
     }
     bool checkpoint(QString *) override { return true; } // the server keeps its own log
     QString journalMode() override { return QStringLiteral("server"); }
@@ -566,7 +592,7 @@ public:
         QStringList unreadable;
         for (int r = 0; r < rs.recordCount(); ++r) {
             names->append(rs.valueAt(r, 0).toString());
-            if (!rs.valueAt(r, 1).toBool())
+            if (!rs.valueAt(r, 1).toBool() && Schema::tableNames().contains(rs.valueAt(r, 0).toString()))
                 unreadable << rs.valueAt(r, 0).toString();
         }
         const QString user = rs.isEmpty() ? QString::fromUtf8(PQuser(m_conn)) : rs.valueAt(0, 2).toString();
@@ -658,6 +684,130 @@ public:
         if (!r.ok && error)
             *error = r.error;
         return r.ok;
+    }
+
+    bool passwordHash(const QString &user, QString *hash, bool *found, QString *error) override
+    {
+        // A secured library keeps the column from its desks: the hash comes
+        // through the library's own function, which no report may call.
+        const Recordset secured = query(QStringLiteral("select count(*) from pg_catalog.pg_proc p join"
+                                                       " pg_catalog.pg_namespace n on n.oid = p.pronamespace"
+                                                       " where n.nspname = 'quillmere' and p.proname = 'user_password'"),
+                                        {}, error);
+        if (secured.failed())
+            return false;
+        if (secured.valueAt(0, 0).toLongLong() == 0)
+            return DbEngine::passwordHash(user, hash, found, error);
+        const Recordset rs = query(QStringLiteral("select found, hash from quillmere.user_password(?)"), {user}, error);
+        if (rs.failed())
+            return false;
+        *found = !rs.isEmpty() && rs.valueAt(0, 0).toBool();
+        *hash = *found ? rs.valueAt(0, 1).toString() : QString();
+        return true;
+    }
+
+    bool secureLibrary(const QStringList &deskUsers, QString *error) override
+    {
+        auto fail = [error](const QString &why) {
+            if (error)
+                *error = why;
+            return false;
+        };
+        QString why;
+        // Role names of this database, quoted by the server itself.
+        const Recordset names = query(QStringLiteral("select quote_ident(current_database() || '_desk'),"
+                                                     " quote_ident(current_database() || '_report'),"
+                                                     " quote_ident(current_database()),"
+                                                     " current_database() || '_desk', current_database() || '_report'"),
+                                      {}, &why);
+        if (names.failed())
+            return fail(why);
+        const QString desk = names.valueAt(0, 0).toString(), report = names.valueAt(0, 1).toString(),
+                      database = names.valueAt(0, 2).toString();
+        QStringList statements;
+        const std::pair<QString, QString> roles[] = {{names.valueAt(0, 3).toString(), desk},
+                                                     {names.valueAt(0, 4).toString(), report}};
+        for (const auto &[name, quoted] : roles) {
+            const Recordset exists = query(QStringLiteral("select count(*) from pg_catalog.pg_roles where rolname = ?"),
+                                           {name}, &why);
+            if (exists.failed())
+                return fail(why);
+            if (exists.valueAt(0, 0).toLongLong() == 0)
+                statements << QStringLiteral("create role %1 nologin").arg(quoted);
+        }
+        // Columns of users but the hash; tables a report reads: all but the
+        // users and their rights. Names from the server's catalogue.
+        QStringList userColumns, reportTables;
+        const Recordset columns = query(QStringLiteral("select quote_ident(attname) from pg_catalog.pg_attribute"
+                                                       " where attrelid = 'users'::regclass and attnum > 0"
+                                                       " and not attisdropped and attname <> 'password' order by attnum"),
+                                        {}, &why);
+        const Recordset tables = query(QStringLiteral("select quote_ident(c.relname) from pg_catalog.pg_class c"
+                                                      " join pg_catalog.pg_namespace n on n.oid = c.relnamespace"
+                                                      " where n.nspname = current_schema() and c.relkind in ('r', 'p')"
+                                                      " and c.relname not in ('users', 'userdtl') order by 1"),
+                                       {}, &why);
+        if (columns.failed() || tables.failed())
+            return fail(why);
+        for (int r = 0; r < columns.recordCount(); ++r)
+            userColumns << columns.valueAt(r, 0).toString();
+        for (int r = 0; r < tables.recordCount(); ++r)
+            reportTables << tables.valueAt(r, 0).toString();
+        statements
+            << QStringLiteral("revoke all on database %1 from public").arg(database)
+            << QStringLiteral("grant connect on database %1 to %2, %3").arg(database, desk, report)
+            << QStringLiteral("revoke all on all tables in schema public from public")
+            << QStringLiteral("grant usage on schema public, quillmere to %1, %2").arg(desk, report)
+            << QStringLiteral("grant select, insert, update, delete on all tables in schema public to %1").arg(desk)
+            << QStringLiteral("revoke select on users from %1").arg(desk)
+            << QStringLiteral("grant select (%1) on users to %2").arg(userColumns.join(QStringLiteral(", ")), desk)
+            << QStringLiteral("grant usage, select, update on all sequences in schema public to %1").arg(desk)
+            << QStringLiteral("grant select on %1 to %2").arg(reportTables.join(QStringLiteral(", ")), report)
+            << QStringLiteral("grant %1 to %2").arg(report, desk)
+            // The hash for the login and the users for a backup, through
+            // functions that run as the owner and refuse a read-only
+            // transaction, the only kind a report runs in.
+            << QStringLiteral("create or replace function quillmere.user_password(name text, out found boolean,"
+                              " out hash text) language plpgsql stable security definer"
+                              " set search_path = public, pg_temp as $$"
+                              " begin"
+                              " if current_setting('transaction_read_only') = 'on' then"
+                              " raise exception 'passwords are not read in a read-only transaction'; end if;"
+                              " select true, u.password into found, hash from users u where upper(u.\"user\") = upper(name)"
+                              " limit 1;"
+                              " found := coalesce(found, false);"
+                              " end $$")
+            << QStringLiteral("create or replace function quillmere.users_for_copy() returns setof users"
+                              " language plpgsql stable security definer set search_path = public, pg_temp as $$"
+                              " begin"
+                              " if current_setting('transaction_read_only') = 'on' then"
+                              " raise exception 'passwords are not read in a read-only transaction'; end if;"
+                              " return query select * from users;"
+                              " end $$")
+            << QStringLiteral("revoke all on function quillmere.user_password(text), quillmere.users_for_copy()"
+                              " from public")
+            << QStringLiteral("grant execute on function quillmere.user_password(text), quillmere.users_for_copy()"
+                              " to %1").arg(desk);
+        for (const QString &user : deskUsers) {
+            const Recordset quoted = query(QStringLiteral("select quote_ident(?)"), {user.trimmed()}, &why);
+            if (quoted.failed())
+                return fail(why);
+            statements << QStringLiteral("grant %1 to %2").arg(desk, quoted.valueAt(0, 0).toString());
+        }
+        DbResult r = exec(QStringLiteral("begin"), {});
+        for (int i = 0; r.ok && i < statements.size(); ++i)
+            r = exec(statements.at(i), {});
+        if (r.ok)
+            r = exec(QStringLiteral("commit"), {});
+        if (!r.ok) {
+            exec(QStringLiteral("rollback"), {});
+            if (r.error.contains(QLatin1String("permission denied to create role")))
+                return fail(QStringLiteral("Making the library's roles needs a server user allowed to create roles"
+                                           " (a superuser, or one with CREATEROLE): %1")
+                                .arg(r.error));
+            return fail(r.error);
+        }
+        return true;
     }
 
 private:
@@ -864,8 +1014,9 @@ QString PgAddressWithoutSecrets(const QString &address, QString *password)
         *password = found;
     if (!any)
         return address;
-    if (text.startsWith("postgresql://") || text.startsWith("postgres://")) {
-        QUrl url(QString::fromUtf8(text), QUrl::StrictMode);
+    const QUrl parsed(QString::fromUtf8(text), QUrl::StrictMode);
+    if ((text.startsWith("postgresql://") || text.startsWith("postgres://")) && parsed.isValid()) {
+        QUrl url = parsed;
         url.setPassword(QString());
         QUrlQuery query(url);
         for (const QByteArray &key : secrets)
@@ -873,18 +1024,24 @@ QString PgAddressWithoutSecrets(const QString &address, QString *password)
         url.setQuery(query);
         return url.toString(QUrl::FullyEncoded);
     }
-    // key=value pairs: the secret ones left out, the others as libpq read them.
+    // Rebuilt from what libpq read, the secret ones left out: an address
+    // as parameters (postgresql://?host=...), or key=value pairs.
+    const bool uri = text.startsWith("postgresql://") || text.startsWith("postgres://");
     options = PQconninfoParse(text.constData(), nullptr);
     QStringList kept;
     for (PQconninfoOption *o = options; o && o->keyword; ++o) {
         if (!o->val || secrets.contains(QByteArray(o->keyword)))
             continue;
+        if (uri) {
+            kept << QString::fromUtf8(QByteArray(o->keyword) + '=' + QByteArray(o->val).toPercentEncoding());
+            continue;
+        }
         QString value = QString::fromUtf8(o->val);
         value.replace(QLatin1Char('\\'), QLatin1String("\\\\")).replace(QLatin1Char('\''), QLatin1String("\\'"));
         kept << QStringLiteral("%1='%2'").arg(QString::fromUtf8(o->keyword), value);
     }
     PQconninfoFree(options);
-    return kept.join(QLatin1Char(' '));
+    return uri ? QStringLiteral("postgresql://?") + kept.join(QLatin1Char('&')) : kept.join(QLatin1Char(' '));
 }
 
 std::unique_ptr<DbEngine> OpenPgEngine(const QString &conninfo, const QString &password, QString *error)

@@ -8,6 +8,8 @@
 #include <QRegularExpression>
 #include <QSet>
 
+#include <cmath>
+
 namespace Schema {
 
 namespace {
@@ -227,23 +229,26 @@ bool mendMoney(const QString &connection, QString *error)
             *error = why;
         return false;
     };
-    // Refunds once kept with fractions of a paisa are rounded to the paisa
-    // their receipts hold.
-    const Recordset rows = Db::query(QStringLiteral("select distinct refund from cardsreturned"
-                                                    " where abs(refund * 100 - round(refund * 100)) > 0.001"),
-                                     {}, connection, error);
-    if (rows.failed())
-        return false;
-    for (int r = 0; r < rows.recordCount(); ++r) {
-        const double was = rows.valueAt(r, 0).toDouble();
-        const DbResult w = Db::exec(QStringLiteral("update cardsreturned set refund = ? where refund = ?"),
-                                    {double(qRound64(was * 100)) / 100, was}, connection);
+    // Money once kept with fractions of a paisa is rounded to the paisa
+    // (refunds to what their receipts hold).
+    for (const char *sql : {"update cardsreturned set refund = round(refund * 100) / 100"
+                            " where abs(refund * 100 - round(refund * 100)) > 0.001",
+                            "update libmember set refund = round(refund * 100) / 100"
+                            " where abs(refund * 100 - round(refund * 100)) > 0.001",
+                            "update libmember set deposit = round(deposit * 100) / 100"
+                            " where abs(deposit * 100 - round(deposit * 100)) > 0.001"}) {
+        const DbResult w = Db::exec(QString::fromLatin1(sql), {}, connection);
         if (!w.ok)
             return failed(w.error);
     }
+    // Only what rounding moved is put right: at most a paisa a refund row.
+    // Larger differences (refunds from before receipts were kept, a library
+    // brought in from elsewhere) are history, not rounding, and stay.
     const Recordset members = Db::query(
         QStringLiteral("select m.memberid, (select sum(c.refund) from cardsreturned c where c.memberid = m.memberid),"
+                       " (select count(*) from cardsreturned c where c.memberid = m.memberid),"
                        " (select sum(p.paise) from receipt p where p.kind = 'REFUND' and p.memberid = m.memberid),"
+                       " (select count(*) from receipt p where p.kind = 'REFUND' and p.memberid = m.memberid),"
                        " m.refund from libmember m where exists (select 1 from cardsreturned c where c.memberid = m.memberid)"),
         {}, connection, error);
     if (members.failed())
@@ -252,17 +257,17 @@ bool mendMoney(const QString &connection, QString *error)
     for (int r = 0; r < members.recordCount(); ++r) {
         const QVariant id = members.valueAt(r, 0);
         const double refunds = members.valueAt(r, 1).toDouble();
-        if (members.valueAt(r, 3).toDouble() != refunds) {
+        const qint64 rows = members.valueAt(r, 2).toLongLong();
+        const qint64 kept = qRound64(members.valueAt(r, 5).toDouble() * 100);
+        if (kept != qRound64(refunds * 100) && std::abs(kept - qRound64(refunds * 100)) <= rows) {
             const DbResult w = Db::exec(QStringLiteral("update libmember set refund = ? where memberid = ?"),
                                         {refunds, id}, connection);
             if (!w.ok)
                 return failed(w.error);
         }
-        // Refunds paid since receipts began and their receipts differ by
-        // what the rounding moved: a receipt puts that right.
-        const QVariant receipts = members.valueAt(r, 2);
-        const qint64 difference = qRound64(refunds * 100) + receipts.toLongLong();
-        if (receipts.isNull() || difference == 0)
+        const qint64 receiptRows = members.valueAt(r, 4).toLongLong();
+        const qint64 difference = qRound64(refunds * 100) + members.valueAt(r, 3).toLongLong();
+        if (receiptRows == 0 || difference == 0 || std::abs(difference) > receiptRows)
             continue;
         const Recordset number = Db::query(QStringLiteral("update receiptcounter set lastno = lastno + 1 returning lastno"),
                                            {}, connection, error);

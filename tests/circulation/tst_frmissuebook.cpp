@@ -172,6 +172,7 @@ private slots:
     void memberLabelOpensMemberWindow();
     void scanScripts_data();
     void scanScripts();
+    void returnAfterAnIssueNeedsAPick();
 };
 
 void TestFrmIssueBook::openingState()
@@ -1072,8 +1073,10 @@ void TestFrmIssueBook::returnTellsWhoBookedTheBook()
     d.enter("TxtMemberId", "102");
     d.clickGridRow(1);
     ClickButton(d.button("cmdreturn"));
-    QCOMPARE(home.statusLines, QStringList{"Return Done"});
-    QCOMPARE(home.messageTexts(), QStringList{"This book is booked in advance by member id 103, 101"});
+    // Told in the status line, not in a box the next scan would close.
+    QVERIFY(home.messages.isEmpty());
+    QCOMPARE(home.statusLines,
+             QStringList{"Return Done \u2014 keep it aside: booked in advance by member id 103, 101"});
     QVERIFY(!value("select returndate from advancedbooking where bookingid = 1").isNull());
     QVERIFY(value("select returndate from advancedbooking where bookingid = 2").isNull());
     QVERIFY(!value("select returndate from advancedbooking where bookingid = 3").isNull());
@@ -1505,6 +1508,30 @@ void TestFrmIssueBook::scanScripts()
         QVERIFY(desk.label("LblStatus").startsWith(status.trimmed()));
     // The cursor waits where the next scan belongs.
     QVERIFY((atDesk.isEmpty() ? desk.edit("TxtMemberId") : desk.edit("TxtAccession"))->hasFocus());
+}
+
+// A loan picked, then a book issued: the grid is filled anew, and Return
+// Book takes back nothing the operator has not picked since.
+void TestFrmIssueBook::returnAfterAnIssueNeedsAPick()
+{
+    TestHome home;
+    QVERIFY(home.isValid());
+    QVERIFY(addMember({"101", "ARORA", 3, 2}) && addBook({1, "GODAN", true, "O"}) && addBook({12, "KARMABHUMI"}));
+    QVERIFY(addLoan(1, "101", kToday.addDays(-3), kToday.addDays(4)));
+    Desk d;
+    QVERIFY(d.open());
+    d.enter("TxtMemberId", "101");
+    d.clickGridRow(1);
+    QCOMPARE(d.label("lblFee"), QStringLiteral("Accession 1: no late fee"));
+    d.enter("TxtAccession", "12");
+    QVERIFY(PressButton(d.button("cmdIssueBook"), Press::AccessKey));
+    QCOMPARE(status(12), QStringLiteral("O"));
+    QVERIFY(d.label("lblFee").isEmpty());
+    home.clearMessages();
+    if (d.button("cmdreturn")->isEnabled())
+        QVERIFY(PressButton(d.button("cmdreturn"), Press::AccessKey));
+    QCOMPARE(openLoans(1), 1);
+    QCOMPARE(status(1), QStringLiteral("O"));
 }
 
 QTEST_MAIN(TestFrmIssueBook)

@@ -225,6 +225,14 @@ void TestStartup::secretsLeftOutOfAddresses()
     QVERIFY2(line.message.contains(shown), qPrintable(line.message));
     if (!password.isEmpty())
         QVERIFY2(!line.message.contains(password), qPrintable(line.message));
+    // An address of several hosts, which libpq reads but a web address may
+    // not be: still an address, still without its password.
+    QString secret;
+    const QString several = Db::withoutPassword(QStringLiteral("postgresql://desk:deskpw@h1,h2:5433/citylib"), &secret);
+    QCOMPARE(secret, QStringLiteral("deskpw"));
+    QVERIFY2(Db::isServerAddress(several) && !several.contains(QLatin1String("deskpw"))
+                 && several.contains(QLatin1String("citylib")) && several.contains(QLatin1String("h2")),
+             qPrintable(several));
 }
 
 void TestStartup::defaultHomeIsOneVisibleFolder()
