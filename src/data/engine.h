@@ -52,6 +52,9 @@ public:
     // user; false with *error when it cannot be read (on a secured server a
     // report's statements never can).
     virtual bool passwordHash(const QString &user, QString *hash, bool *found, QString *error);
+    // What a whole copy of the library reads a table from: the table, or on
+    // a secured server the function that hands the users to a backup.
+    virtual QString copySource(const QString &table) { return table; }
     // Gives the library its roles on a server (a desk role that cannot read
     // password hashes, a report role that reads the report tables only) and
     // makes the desk users members of the desk role.

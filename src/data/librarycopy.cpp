@@ -101,8 +101,9 @@ bool CopyLibrary(const QString &from, const QString &to, const CopyProgress &pro
             return r.ok;
         };
         bool stopped = false;
+        DbEngine *source = Db::engine(from);
         const bool read = Db::forEachRow(
-            QStringLiteral("select %1 from %2").arg(quoted.join(QLatin1Char(',')), table), {},
+            QStringLiteral("select %1 from %2").arg(quoted.join(QLatin1Char(',')), source ? source->copySource(table) : table), {},
             [&](const Db::Value *cells, int count) {
                 for (int i = 0; i < count; ++i)
                     values << copiedValue(cells[i]);

@@ -581,7 +581,9 @@ public:
         // From the catalogue, which lists every table whatever the user may
         // do with it: a table the user may not read is told as such, not as
         // missing.
-        const Recordset rs = query(QStringLiteral("select lower(c.relname), has_table_privilege(c.oid, 'select'),"
+        // A table granted by its columns (users, without the hash) is readable.
+        const Recordset rs = query(QStringLiteral("select lower(c.relname), has_table_privilege(c.oid, 'select')"
+                                                  " or has_any_column_privilege(c.oid, 'select'),"
                                                   " current_user from pg_catalog.pg_class c"
                                                   " join pg_catalog.pg_namespace n on n.oid = c.relnamespace"
                                                   " where n.nspname = current_schema() and c.relkind in ('r', 'p')"
@@ -622,9 +624,14 @@ public:
     }
     bool columnNames(const QString &table, QStringList *names, QString *error) override
     {
-        return firstColumn(QStringLiteral("select lower(column_name) from information_schema.columns"
-                                          " where table_schema = current_schema() and lower(table_name) = ?"
-                                          " order by ordinal_position"),
+        // From the catalogue: a user granted some columns only still sees
+        // every column there (information_schema would hide the others).
+        return firstColumn(QStringLiteral("select lower(a.attname) from pg_catalog.pg_attribute a"
+                                          " join pg_catalog.pg_class c on c.oid = a.attrelid"
+                                          " join pg_catalog.pg_namespace n on n.oid = c.relnamespace"
+                                          " where n.nspname = current_schema() and lower(c.relname) = ?"
+                                          " and c.relkind in ('r', 'p') and a.attnum > 0 and not a.attisdropped"
+                                          " order by a.attnum"),
                            {table.toLower()}, names, error);
     }
     bool prepareLibrary(QString *error) override
@@ -698,12 +705,24 @@ public:
             return false;
         if (secured.valueAt(0, 0).toLongLong() == 0)
             return DbEngine::passwordHash(user, hash, found, error);
-        const Recordset rs = query(QStringLiteral("select found, hash from quillmere.user_password(?)"), {user}, error);
+        const Recordset rs = query(QStringLiteral("select present, hash from quillmere.user_password(?)"), {user}, error);
         if (rs.failed())
             return false;
         *found = !rs.isEmpty() && rs.valueAt(0, 0).toBool();
         *hash = *found ? rs.valueAt(0, 1).toString() : QString();
         return true;
+    }
+
+    QString copySource(const QString &table) override
+    {
+        if (table.compare(QLatin1String("users"), Qt::CaseInsensitive) != 0)
+            return table;
+        const Recordset secured = query(QStringLiteral("select count(*) from pg_catalog.pg_proc p join"
+                                                       " pg_catalog.pg_namespace n on n.oid = p.pronamespace"
+                                                       " where n.nspname = 'quillmere' and p.proname = 'users_for_copy'"),
+                                        {}, nullptr);
+        return !secured.failed() && secured.valueAt(0, 0).toLongLong() > 0 ? QStringLiteral("quillmere.users_for_copy()")
+                                                                          : table;
     }
 
     bool secureLibrary(const QStringList &deskUsers, QString *error) override
@@ -767,15 +786,15 @@ public:
             // The hash for the login and the users for a backup, through
             // functions that run as the owner and refuse a read-only
             // transaction, the only kind a report runs in.
-            << QStringLiteral("create or replace function quillmere.user_password(name text, out found boolean,"
+            << QStringLiteral("create or replace function quillmere.user_password(name text, out present boolean,"
                               " out hash text) language plpgsql stable security definer"
                               " set search_path = public, pg_temp as $$"
                               " begin"
                               " if current_setting('transaction_read_only') = 'on' then"
                               " raise exception 'passwords are not read in a read-only transaction'; end if;"
-                              " select true, u.password into found, hash from users u where upper(u.\"user\") = upper(name)"
+                              " select true, u.password into present, hash from users u where upper(u.\"user\") = upper(name)"
                               " limit 1;"
-                              " found := coalesce(found, false);"
+                              " present := coalesce(present, false);"
                               " end $$")
             << QStringLiteral("create or replace function quillmere.users_for_copy() returns setof users"
                               " language plpgsql stable security definer set search_path = public, pg_temp as $$"

@@ -90,8 +90,20 @@ CommandLine ParseCommandLine(const QStringList &arguments)
     const QCommandLineOption importInto(QStringLiteral("into"),
                                         QStringLiteral("The new library file an --import writes; it must not exist."),
                                         QStringLiteral("NEW-FILE"));
+    const QCommandLineOption serverSetup(
+        QStringLiteral("server-setup"),
+        QStringLiteral("Gives the library kept in the PostgreSQL database URL roles of its own: desks that cannot read "
+                       "password hashes, reports that read the report tables only. Run as the library's owner, a "
+                       "server user allowed to create roles; then ends."),
+        QStringLiteral("URL"));
+    const QCommandLineOption deskUser(QStringLiteral("desk-user"),
+                                      QStringLiteral("With --server-setup: a server user who works at the desks (may "
+                                                     "be given more than once)."),
+                                      QStringLiteral("NAME"));
     parser.addOption(home);
     parser.addOption(demo);
+    parser.addOption(serverSetup);
+    parser.addOption(deskUser);
     parser.addOption(server);
     parser.addOption(importFrom);
     parser.addOption(importInto);
@@ -122,6 +134,21 @@ CommandLine ParseCommandLine(const QStringList &arguments)
     if (parser.isSet(importFrom) != parser.isSet(importInto)) {
         out.action = CommandLine::Error;
         out.message = QStringLiteral("--import and --into go together.\nTry --help.");
+        return out;
+    }
+    if (parser.isSet(serverSetup)) {
+        out.action = CommandLine::ServerSetup;
+        out.serverSetup = parser.value(serverSetup).trimmed();
+        out.deskUsers = parser.values(deskUser);
+        if (!Db::isServerAddress(out.serverSetup)) {
+            out.action = CommandLine::Error;
+            out.message = QStringLiteral("--server-setup takes a postgresql://user@host/database address.\nTry --help.");
+        }
+        return out;
+    }
+    if (parser.isSet(deskUser)) {
+        out.action = CommandLine::Error;
+        out.message = QStringLiteral("--desk-user goes with --server-setup.\nTry --help.");
         return out;
     }
     if (parser.isSet(importFrom)) {

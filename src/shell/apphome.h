@@ -20,13 +20,15 @@ QString ProposedLibraryFolder();
 // never starts the program on the wrong data.
 struct CommandLine
 {
-    enum Action { Run, ShowHelp, ShowVersion, Import, Error };
+    enum Action { Run, ShowHelp, ShowVersion, Import, ServerSetup, Error };
     Action action = Run;
     QString home;    // --home DIR, made absolute; empty when not given
     bool demo = false; // --demo: work on a sample library in the home's "demo" folder
     QString server;    // --server URL: a library on a PostgreSQL server
     QString importFrom; // --import FILE.mdb: an Access library file to bring in
     QString importInto; // --into NEW-FILE: the library file it becomes
+    QString serverSetup;    // --server-setup URL: a server library to give its roles
+    QStringList deskUsers;  // --desk-user NAME: server users who work at the desks
     QString message; // help or version text, or the error
 };
 CommandLine ParseCommandLine(const QStringList &arguments);

@@ -33,6 +33,30 @@ int printOutcome(const CommandLine &line)
 }
 
 // --import: no window, the summary on the standard output.
+int serverSetupFromCommandLine(const CommandLine &line)
+{
+    const QString address = Db::keepServerPassword(line.serverSetup);
+    const QString connection = QStringLiteral("server-setup");
+    QString error;
+    QStringList tables;
+    bool done = Db::openServer(connection, address, &error) && Db::tableNames(connection, &tables, &error);
+    if (done && !tables.contains(QLatin1String("libmember"))) {
+        error = QStringLiteral("the database holds no library; move one there first");
+        done = false;
+    }
+    done = done && Db::secureLibrary(connection, line.deskUsers, &error);
+    Db::close(connection);
+    if (!done) {
+        std::fprintf(stderr, "The library at %s was not given its roles: %s\n", qPrintable(Db::withoutPassword(address)),
+                     qPrintable(error));
+        return 1;
+    }
+    std::printf("The library at %s has its roles: desks log in as members of its desk role%s.\n",
+                qPrintable(Db::withoutPassword(address)),
+                line.deskUsers.isEmpty() ? "" : qPrintable(QStringLiteral(" (%1)").arg(line.deskUsers.join(QStringLiteral(", ")))));
+    return 0;
+}
+
 int importFromCommandLine(const CommandLine &line)
 {
     QString error;
@@ -103,6 +127,10 @@ int RunQuillmere(int argc, char *argv[])
         raw << a;
     }
     const CommandLine early = ParseCommandLine(raw);
+    if (early.action == CommandLine::ServerSetup) {
+        QCoreApplication app(argc, argv);
+        return serverSetupFromCommandLine(early);
+    }
     if (early.action == CommandLine::Import) {
         QCoreApplication app(argc, argv);
         return importFromCommandLine(early);

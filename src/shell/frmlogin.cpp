@@ -258,7 +258,9 @@ bool FrmLogin::login()
         return false;
     };
     const QString userName = m_txtUserName->text();
-    const Recordset users = OpenRecordset(QStringLiteral("select * from users where ucase(\"user\") = '?'"),
+    // The hash is read apart, through the data layer's own routine: a
+    // library on a server keeps the column from everyone but its owner.
+    const Recordset users = OpenRecordset(QStringLiteral("select \"user\", permission from users where ucase(\"user\") = '?'"),
                                           {userName.toUpper()}, &error);
     if (users.failed())
         return unreadable(error);
@@ -274,7 +276,10 @@ bool FrmLogin::login()
             return false;
         }
     } else {
-        const QString stored = users.text(QStringLiteral("password"));
+        QString stored;
+        bool found = false;
+        if (!Db::passwordHash(userName, &stored, &found, &error))
+            return unreadable(error);
         if (!VerifyPassword(stored, m_txtPassword->text())) {
             refuse(m_txtPassword, QStringLiteral("Password is not correct"));
             return false;

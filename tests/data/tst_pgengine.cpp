@@ -1,4 +1,5 @@
 #include "data/database.h"
+#include "data/librarycopy.h"
 #include "data/recordset.h"
 #include "data/schema.h"
 #include "data/statements.h"
@@ -49,6 +50,8 @@ private slots:
     void serverRestartedUnderTheDesk();
     void userWithoutRightsIsToldWhichOnes();
     void settingsOfAReportEndWithIt();
+    void securedLibraryKeepsHashesFromReports_data();
+    void securedLibraryKeepsHashesFromReports();
 
 private:
     std::unique_ptr<PgCluster> m_cluster;
@@ -480,6 +483,102 @@ void TestPgEngine::settingsOfAReportEndWithIt()
     QVERIFY(Db::exec(QStringLiteral("insert into loan (member, due) values ('AFTER', ?)"), {QDate(2026, 3, 4)}, kServer).ok);
     QCOMPARE(Db::scalar(QStringLiteral("select due from loan where member = 'AFTER'"), {}, kServer).toDate(),
              QDate(2026, 3, 4));
+}
+
+void TestPgEngine::securedLibraryKeepsHashesFromReports_data()
+{
+    QTest::addColumn<QString>("sql");
+    QTest::newRow("the column") << "select password from users";
+    QTest::newRow("query_to_xml") << "select query_to_xml('select \"user\", password from users', true, false, '')::text";
+    QTest::newRow("table_to_xml") << "select table_to_xml('users', true, false, '')::text";
+    QTest::newRow("the login's function") << "select hash from quillmere.user_password('ADMIN')";
+    QTest::newRow("the backup's function") << "select password from quillmere.users_for_copy()";
+    QTest::newRow("back to the desk's rights first")
+        << "select set_config('role', current_database() || '_desk', false),"
+           " (select hash from quillmere.user_password('ADMIN'))";
+    QTest::newRow("a server file") << "select pg_read_file('PG_VERSION')";
+}
+
+// A library given its roles: a desk user reads the hash only through the
+// library's function, and a report's statements cannot reach it by any
+// function; the desk's work and a backup go on as before.
+void TestPgEngine::securedLibraryKeepsHashesFromReports()
+{
+    QFETCH(QString, sql);
+    static int made = 0;
+    const QString database = QStringLiteral("lib_secure_%1").arg(++made);
+    QString why;
+    QVERIFY2(m_cluster->createLibrary(database, &why), qPrintable(why));
+    const QString owner = QStringLiteral("secure-owner"), clerk = QStringLiteral("secure-clerk");
+    QVERIFY2(Db::openServer(owner, m_cluster->conninfo(database), &why), qPrintable(why));
+    const auto closeBoth = qScopeGuard([&] {
+        Db::close(clerk);
+        Db::close(owner);
+    });
+    const QString hash = QStringLiteral("$argon2id$v=19$m=65536,t=2,p=1$c2FsdA$aGFzaA");
+    QVERIFY(Db::exec(QStringLiteral("insert into users (\"user\", password, permission) values ('ADMIN', ?, 'ADMIN')"),
+                     {hash}, owner)
+                .ok);
+    QVERIFY(Db::exec(QStringLiteral("insert into libmember (memberid, name) values ('101', 'ARORA')"), {}, owner).ok);
+    Db::exec(QStringLiteral("create role deskclerk login"), {}, owner); // made once for the whole cluster
+    QVERIFY2(Db::secureLibrary(owner, {QStringLiteral("deskclerk")}, &why), qPrintable(why));
+    // Given again, the roles are kept and nothing fails.
+    QVERIFY2(Db::secureLibrary(owner, {QStringLiteral("deskclerk")}, &why), qPrintable(why));
+    QVERIFY2(Db::openServer(clerk, m_cluster->conninfo(database).replace(QStringLiteral("user=postgres"),
+                                                                         QStringLiteral("user=deskclerk")),
+                            &why),
+             qPrintable(why));
+
+    // The desk: opens the library, reads the hash for a login, works.
+    QStringList tables;
+    QVERIFY2(Db::tableNames(clerk, &tables, &why), qPrintable(why));
+    QString read;
+    bool found = false;
+    QVERIFY2(Db::passwordHash(QStringLiteral("admin"), &read, &found, &why, clerk), qPrintable(why));
+    QVERIFY(found);
+    QCOMPARE(read, hash);
+    QVERIFY2(Db::passwordHash(QStringLiteral("nobody"), &read, &found, &why, clerk), qPrintable(why));
+    QVERIFY(!found);
+    QVERIFY(!Db::exec(QStringLiteral("select password from users"), {}, clerk).ok);
+    QVERIFY(Db::exec(QStringLiteral("insert into libmember (memberid, name) values ('102', 'BAJAJ')"), {}, clerk).ok);
+    QVERIFY(Db::exec(QStringLiteral("update users set password = ? where \"user\" = 'ADMIN'"), {hash}, clerk).ok);
+
+    // A report: the report tables, and by no way the hash.
+    QStringList reportTables = Schema::tableNames();
+    reportTables.removeAll(QStringLiteral("users"));
+    reportTables.removeAll(QStringLiteral("userdtl"));
+    {
+        const DbReadOnlyScope report(reportTables, clerk);
+        QCOMPARE(Db::scalar(QStringLiteral("select count(*) from libmember"), {}, clerk).toInt(), 2);
+    }
+    {
+        const DbReadOnlyScope report(reportTables, clerk);
+        bool ok = true;
+        const QVariant got = Db::scalar(sql, {}, clerk, &ok, &why);
+        QVERIFY2(!ok, qPrintable(got.toString()));
+        QVERIFY(!got.toString().contains(QLatin1String("argon2")));
+    }
+    {
+        // A statement may take the desk's rights back; the next still finds
+        // the hash out of reach, the report being read-only throughout.
+        const DbReadOnlyScope report(reportTables, clerk);
+        QVERIFY(Db::exec(QStringLiteral("select set_config('role', current_database() || '_desk', false)"), {}, clerk).ok);
+        bool ok = true;
+        Db::scalar(QStringLiteral("select (quillmere.user_password('ADMIN')).hash"), {}, clerk, &ok, &why);
+        QVERIFY(!ok);
+        QVERIFY2(why.contains(QLatin1String("read-only")), qPrintable(why));
+    }
+    // After the report the desk is itself again.
+    QVERIFY2(Db::passwordHash(QStringLiteral("ADMIN"), &read, &found, &why, clerk), qPrintable(why));
+    QCOMPARE(read, hash);
+
+    // A backup from the desk keeps every user with the hash.
+    QTemporaryDir dir;
+    const QString copy = QStringLiteral("secure-copy");
+    QVERIFY(Db::create(copy, dir.filePath(QStringLiteral("copy.mdb")), &why));
+    const auto closeCopy = qScopeGuard([&copy] { Db::close(copy); });
+    QVERIFY2(CopyLibrary(clerk, copy, {}, &why), qPrintable(why));
+    QCOMPARE(Db::scalar(QStringLiteral("select password from users"), {}, copy).toString(), hash);
 }
 
 #include "tst_pgengine.moc"

@@ -178,6 +178,13 @@ void TestStartup::commandLine_data()
                                     << QString();
     QTest::newRow("home without folder") << QStringList{"quillmere", "--home"} << int(CommandLine::Error) << QString();
     QTest::newRow("stray argument") << QStringList{"quillmere", "library.mdb"} << int(CommandLine::Error) << QString();
+    QTest::newRow("server setup") << QStringList{"quillmere", "--server-setup", "postgresql://owner@db/citylib",
+                                                 "--desk-user", "desk1", "--desk-user", "desk2"}
+                                  << int(CommandLine::ServerSetup) << QString();
+    QTest::newRow("server setup of a file") << QStringList{"quillmere", "--server-setup", "/data/Library1.mdb"}
+                                            << int(CommandLine::Error) << QString();
+    QTest::newRow("desk user alone") << QStringList{"quillmere", "--desk-user", "desk1"} << int(CommandLine::Error)
+                                     << QString();
 }
 
 void TestStartup::commandLine()
@@ -192,6 +199,8 @@ void TestStartup::commandLine()
         QVERIFY(line.message.contains(QLatin1String("--home")));
     if (action == CommandLine::Error)
         QVERIFY(!line.message.isEmpty());
+    if (action == CommandLine::ServerSetup)
+        QCOMPARE(line.deskUsers, (QStringList{"desk1", "desk2"}));
 }
 
 void TestStartup::secretsLeftOutOfAddresses_data()
