@@ -18,6 +18,8 @@
 #include <QPushButton>
 #include <QtTest>
 
+#include <sqlite3.h>
+
 class TestLogin : public QObject
 {
     Q_OBJECT
@@ -218,8 +220,9 @@ void TestLogin::unreadableLibraryAdmitsNobody_data()
     QTest::newRow("text file") << "text" << false;
     QTest::newRow("empty file") << "empty" << false;
     QTest::newRow("no users table") << "drop table users" << false;
-    // The users row cannot be read: the engine fails on it.
-    QTest::newRow("users read fails") << "alter table users add column broken integer as (abs(-9223372036854775807 - 1))"
+    // The user's rights cannot be read: the engine fails on them.
+    QTest::newRow("users read fails") << "alter table users rename column permission to kept;"
+                                         "alter table users add column permission text as (abs(-9223372036854775807 - 1))"
                                       << true;
 }
 
@@ -239,7 +242,16 @@ void TestLogin::unreadableLibraryAdmitsNobody()
             f.write(QByteArray("this is not a database\n").repeated(100));
         f.close();
     } else {
-        QVERIFY(ExecOnFile(file, damage));
+        // Straight on the file, as another program would: the library's own
+        // open would refuse the file half-way through the damage.
+        sqlite3 *h = nullptr;
+        QCOMPARE(sqlite3_open(QFile::encodeName(file).constData(), &h), SQLITE_OK);
+        char *err = nullptr;
+        const int rc = sqlite3_exec(h, damage.toUtf8().constData(), nullptr, nullptr, &err);
+        const QString why = err ? QString::fromUtf8(err) : QString();
+        sqlite3_free(err);
+        sqlite3_close(h);
+        QVERIFY2(rc == SQLITE_OK, qPrintable(why));
     }
     FrmLogin *login = loginWith(QStringLiteral("CITY"), QStringLiteral("CLERK"), QString());
     QVERIFY(!PressLogin(login));
