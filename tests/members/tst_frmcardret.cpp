@@ -632,12 +632,15 @@ void TestFrmcardret::memberChangedBetweenCheckAndWrite()
     w.edit(qPrintable(field))->setText(QStringLiteral("2"));
     w.edit("txtDeposit")->setText(QStringLiteral("100"));
     w.button("Cmdlost")->setEnabled(true);
-    // Another desk holds the file while this one checks the member; once this
+    // Another desk is saving this member while this one checks it; once this
     // desk's write waits, the other changes the member and lets go.
     const QString other = QStringLiteral("otherdesk");
     QVERIFY(Db::open(other, home.libraryPlace()));
     auto hold = std::make_unique<DbTransaction>(other);
     QVERIFY(hold->isActive());
+    QVERIFY(Db::exec(QStringLiteral("update libmember set cardsavailable = cardsavailable where memberid = '101'"), {},
+                     other)
+                .ok);
     bool lent = false;
     setDataBusyHook([&](bool busy) {
         if (busy && !lent)
