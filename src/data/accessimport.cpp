@@ -1,5 +1,7 @@
 #include "data/accessimport.h"
 
+#include "data/passwords.h"
+
 #include "data/database.h"
 #include "data/libraryrules.h"
 #include "data/recordset.h"
@@ -208,6 +210,7 @@ private:
         const int copyAt = rule.copyOf ? columns.indexOf(QString::fromLatin1(rule.copyOf)) : -1;
         const int photoAt = table == QLatin1String("libmember") ? columns.indexOf(QStringLiteral("photopath")) : -1;
         const int memberAt = columns.indexOf(QStringLiteral("memberid"));
+        const int passwordAt = table == QLatin1String("users") ? columns.indexOf(QStringLiteral("password")) : -1;
         QSet<QString> keys;
         // The program's own status rows stay; codes it lacks are added.
         if (table == QLatin1String("bookstatus")) {
@@ -264,6 +267,15 @@ private:
                     values[photoAt] = copyPicture(values.at(photoAt).toString(),
                                                   memberAt >= 0 ? values.at(memberAt).toString() : QString(), m_request,
                                                   &m_summary->pictures, &m_copiedPictures);
+                // The old program kept passwords in the clear; none is
+                // written so, in the library or any copy of it.
+                if (passwordAt >= 0 && !values.at(passwordAt).toString().isEmpty()
+                    && !IsPasswordHash(values.at(passwordAt).toString())) {
+                    const QString hash = HashPassword(values.at(passwordAt).toString());
+                    if (hash.isEmpty())
+                        return refuse(QStringLiteral("the password could not be encoded"));
+                    values[passwordAt] = hash;
+                }
                 // A Null is left out, so the column takes its default (a
                 // count 0, a status 'I') as the program's own inserts do.
                 QStringList named, marks;

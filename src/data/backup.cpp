@@ -255,19 +255,25 @@ bool IsLibraryDatabase(const QString &path, QString *error, LibraryFileInfo *inf
         return step == SQLITE_DONE;
     };
     QStringList tables;
-    const bool readable = column("select name from sqlite_master where type='table'", &tables);
+    QStringList version;
+    const bool readable = column("select name from sqlite_master where type='table'", &tables)
+                          && column("pragma user_version", &version);
     QStringList missing;
     if (readable) {
+        // A copy of an older version lacks the tables added since: they are
+        // made when it is opened.
+        const bool older = version.value(0).toInt() < Schema::currentVersion();
+        const QStringList later = Schema::laterTableNames();
         const QSet<QString> present(tables.cbegin(), tables.cend());
         for (const QString &t : Schema::tableNames()) {
-            if (t.compare(QLatin1String("company"), Qt::CaseInsensitive) != 0 && !present.contains(t.toLower()))
+            if (t.compare(QLatin1String("company"), Qt::CaseInsensitive) != 0 && !present.contains(t.toLower())
+                && !(older && later.contains(t, Qt::CaseInsensitive)))
                 missing << t;
         }
     }
-    QStringList version;
     QStringList names;
     QStringList users;
-    const bool described = readable && missing.isEmpty() && column("pragma user_version", &version)
+    const bool described = readable && missing.isEmpty()
         && column("select coalesce(libname, '') from libdtl", &names) && column("select count(*) from users", &users);
     QStringList check;
     const bool checked = described && column("pragma integrity_check", &check);

@@ -597,6 +597,14 @@ bool isDateColumn(const QString &columnName)
     return dates.contains(columnName.toLower());
 }
 
+QStringList laterTableNames()
+{
+    QStringList out;
+    for (const char *t : kLaterTables)
+        out << QString::fromLatin1(t);
+    return out;
+}
+
 QStringList tableNames()
 {
     QStringList names;

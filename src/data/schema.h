@@ -39,6 +39,8 @@ bool createTemplate(const QString &path, QString *error = nullptr);
 bool isDateColumn(const QString &columnName);
 
 QStringList tableNames();
+// Tables a library of an older version may lack: made when it is opened.
+QStringList laterTableNames();
 
 // Counts again, inside the caller's transaction, how often each title was
 // lent in each year (the table the issue keeps up to date).

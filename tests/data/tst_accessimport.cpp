@@ -1,4 +1,5 @@
 #include "data/accessimport.h"
+#include "data/passwords.h"
 #include "data/database.h"
 #include "data/recordset.h"
 #include "data/schema.h"
@@ -69,8 +70,11 @@ void TestAccessImport::libraryComesWithItsRows()
     // A Hindi title stays the legacy text the program keeps, and gets its sort key.
     QCOMPARE(one("select name from booktitle where titleid = 3").toString(), QStringLiteral("xksnku"));
     QVERIFY(!one("select sortkey from booktitle where titleid = 3").isNull());
-    // A clear password comes as it is; the login hashes it.
-    QCOMPARE(one("select password from users where \"user\" = 'RAM'").toString(), QStringLiteral("SITA"));
+    // A clear password is hashed as it comes: none stays readable in the
+    // library or any copy of it, and the user logs in with it as before.
+    const QString stored = one("select password from users where \"user\" = 'RAM'").toString();
+    QVERIFY(IsPasswordHash(stored));
+    QVERIFY(VerifyPassword(stored, QStringLiteral("sita")));
     // The library is named as chosen, and lists itself.
     QCOMPARE(one("select libname from libdtl").toString(), QStringLiteral("GANDHI VACHNALAY AJMER"));
     QCOMPARE(one("select serialno from company").toInt(), 7);

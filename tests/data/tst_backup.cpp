@@ -110,6 +110,7 @@ private slots:
     void commitsReachTheDiskBeforeTheyReturn();
     void staleLogBesideARestoreIsNotReadIn();
     void copyOverAnEarlierOneReplacesIt();
+    void olderCopyIsALibrary();
 };
 
 void TestBackup::copyIsConsistentWhileAnotherDeskWrites()
@@ -432,6 +433,42 @@ void TestBackup::copyOverAnEarlierOneReplacesIt()
     QVERIFY2(BackupDatabase(QLatin1String(Db::LibraryConnection), copy, &error), qPrintable(error));
     QCOMPARE(scalarOnFile(copy, QStringLiteral("select count(*) from libmember where memberid = 'NEW'")).toInt(), 1);
     QCOMPARE(QDir(home.path()).entryList({QStringLiteral("copy.mdb*")}, QDir::Files), QStringList{"copy.mdb"});
+}
+
+// A copy made by an older version, without the tables added since, is a
+// library: opened, it is brought up to this version.
+void TestBackup::olderCopyIsALibrary()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString older = dir.filePath(QStringLiteral("version2.mdb"));
+    QVERIFY(Schema::createTemplate(older));
+    QVERIFY(Db::open(QStringLiteral("older"), older));
+    for (const QString &t : Schema::laterTableNames())
+        QVERIFY(Db::exec(QStringLiteral("drop table %1").arg(t), {}, QStringLiteral("older")).ok);
+    QVERIFY(Db::exec(QStringLiteral("insert into libmember (memberid, name) values ('101', 'ARORA')"), {},
+                     QStringLiteral("older"))
+                .ok);
+    QVERIFY(Db::setSchemaVersion(QStringLiteral("older"), 2));
+    Db::close(QStringLiteral("older"));
+    QVERIFY(MakeStandalone(older));
+    QString error;
+    LibraryFileInfo info;
+    QVERIFY2(IsLibraryDatabase(older, &error, &info), qPrintable(error));
+    QCOMPARE(info.version, 2);
+    QVERIFY2(Db::open(QStringLiteral("older"), older, &error), qPrintable(error));
+    QCOMPARE(Db::schemaVersion(QStringLiteral("older")), Schema::currentVersion());
+    QCOMPARE(Db::scalar(QStringLiteral("select count(*) from receiptcounter"), {}, QStringLiteral("older")).toInt(), 1);
+    Db::close(QStringLiteral("older"));
+    // A copy of this version without one of them is no whole library.
+    const QString broken = dir.filePath(QStringLiteral("broken.mdb"));
+    QVERIFY(Schema::createTemplate(broken));
+    QVERIFY(Db::open(QStringLiteral("broken"), broken));
+    QVERIFY(Db::exec(QStringLiteral("drop table receipt"), {}, QStringLiteral("broken")).ok);
+    Db::close(QStringLiteral("broken"));
+    QVERIFY(MakeStandalone(broken));
+    QVERIFY(!IsLibraryDatabase(broken, &error));
+    QVERIFY2(error.contains(QLatin1String("receipt")), qPrintable(error));
 }
 
 int main(int argc, char **argv)
