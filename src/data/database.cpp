@@ -464,6 +464,27 @@ bool prepareLibrary(const QString &connectionName, QString *error)
     return false;
 }
 
+namespace {
+int s_reportTimeLimit = 60000;
+} // namespace
+
+void setReportTimeLimit(int milliseconds)
+{
+    s_reportTimeLimit = milliseconds;
+}
+
+int reportTimeLimit()
+{
+    return s_reportTimeLimit;
+}
+
+QString reportTooLongText()
+{
+    return QStringLiteral("The report ran longer than %1 seconds and was stopped: one of its statements asks too much of"
+                          " the library (a query without end, an enormous join). Change the report file.")
+        .arg(s_reportTimeLimit / 1000.0);
+}
+
 bool passwordHash(const QString &user, QString *hash, bool *found, QString *error, const QString &connectionName)
 {
     if (DbEngine *e = engine(connectionName))

@@ -74,6 +74,11 @@ bool create(const QString &connectionName, const QString &filePath, QString *err
 // How long a statement waits for another desk's lock before it fails.
 void setBusyTimeout(int milliseconds);
 int busyTimeout();
+// How long one statement of a report may run before it is stopped (a minute
+// unless set), and what the report is told then.
+void setReportTimeLimit(int milliseconds);
+int reportTimeLimit();
+QString reportTooLongText();
 void close(const QString &connectionName);
 bool isOpen(const QString &connectionName = QLatin1String(LibraryConnection));
 // The file the connection is open on (empty when it is not open).

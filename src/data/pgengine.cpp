@@ -542,6 +542,7 @@ public:
                                          {}, nullptr);
             if (!role.failed() && !role.isEmpty())
                 exec(QStringLiteral("set local role %1").arg(role.valueAt(0, 0).toString()), {});
+            exec(QStringLiteral("select set_config('statement_timeout', ?, true)"), {QString::number(Db::reportTimeLimit())});
         }
         m_readable = std::make_unique<QSet<QString>>();
         for (const QString &t : *tables)
@@ -982,6 +983,8 @@ private:
         if (qstrcmp(state, "40P01") == 0 || qstrcmp(state, "40001") == 0)
             return QStringLiteral("Another desk was saving the same rows at the same moment; nothing was saved."
                                   " Please repeat it.");
+        if (qstrcmp(state, "57014") == 0 && m_readable)
+            return Db::reportTooLongText();
         if (qstrcmp(state, "57014") == 0)
             return QStringLiteral("The server took too long to answer, so the action was stopped; nothing was saved."
                                   " Please repeat it.");

@@ -8,6 +8,8 @@
 #include <QDate>
 #include <QDateTime>
 #include <QDir>
+#include <QElapsedTimer>
+#include <QSet>
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
@@ -213,6 +215,8 @@ QString withFileFate(QString text, sqlite3 *handle)
 
 QString engineErrorText(sqlite3 *handle)
 {
+    if (sqlite3_errcode(handle) == SQLITE_INTERRUPT)
+        return Db::reportTooLongText();
     return withFileFate(QString::fromUtf8(sqlite3_errmsg(handle)), handle);
 }
 
@@ -673,19 +677,41 @@ void columnsOf(sqlite3_stmt *stmt, QStringList *names, QVector<bool> *dates)
     }
 }
 
-int readOnlyAuthorizer(void *data, int action, const char *table, const char *, const char *, const char *)
+// The functions a report's statements may call: SQLite's own for texts,
+// numbers, dates and sums, and the library's. Any other (one that reads the
+// engine's insides, makes huge values or loads code) is refused.
+bool reportFunction(const char *name)
+{
+    static const QSet<QByteArray> allowed{
+        "abs", "avg", "char", "coalesce", "concat", "concat_ws", "count", "date", "datetime", "glob", "group_concat",
+        "hex", "ifnull", "iif", "instr", "julianday", "length", "like", "likely", "lower", "ltrim", "max", "min",
+        "nullif", "printf", "quote", "replace", "round", "rtrim", "sign", "strftime", "substr", "substring", "sum",
+        "time", "total", "trim", "typeof", "unicode", "unixepoch", "unlikely", "upper",
+        // the library's own
+        "format", "ucase", "lcase", "val", "cint", "hindikey"};
+    return name && allowed.contains(QByteArray(name).toLower());
+}
+
+int readOnlyAuthorizer(void *data, int action, const char *table, const char *function, const char *, const char *)
 {
     const auto *tables = static_cast<const QStringList *>(data);
     switch (action) {
     case SQLITE_SELECT:
-    case SQLITE_FUNCTION:
     case SQLITE_RECURSIVE:
         return SQLITE_OK;
+    case SQLITE_FUNCTION:
+        return reportFunction(function) ? SQLITE_OK : SQLITE_DENY;
     case SQLITE_READ:
         return table && tables->contains(QString::fromUtf8(table).toLower()) ? SQLITE_OK : SQLITE_DENY;
     default:
         return SQLITE_DENY;
     }
+}
+
+int pastReportLimit(void *since)
+{
+    const auto *clock = static_cast<const QElapsedTimer *>(since);
+    return clock->isValid() && clock->elapsed() > Db::reportTimeLimit() ? 1 : 0;
 }
 
 // A connection on one file.
@@ -736,6 +762,16 @@ public:
             sqlite3_set_authorizer(m_live.handle, readOnlyAuthorizer, const_cast<QStringList *>(tables));
         else
             sqlite3_set_authorizer(m_live.handle, nullptr, nullptr);
+        // A report's statement that runs past the time limit (a query
+        // without end, an enormous join) is stopped from inside the engine,
+        // between any two of its steps.
+        if (tables) {
+            m_limitedSince.start();
+            sqlite3_progress_handler(m_live.handle, 10000, pastReportLimit, &m_limitedSince);
+        } else {
+            m_limitedSince.invalidate();
+            sqlite3_progress_handler(m_live.handle, 0, nullptr, nullptr);
+        }
     }
     bool checkpoint(QString *error) override
     {
@@ -802,6 +838,7 @@ public:
 
 private:
     LiveConnection m_live;
+    QElapsedTimer m_limitedSince; // running while a report's read limit is on
 };
 
 } // namespace

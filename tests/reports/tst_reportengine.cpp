@@ -22,6 +22,7 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QTimer>
+#include <QScopeGuard>
 #include <QtTest>
 
 namespace {
@@ -392,6 +393,15 @@ void TestReportEngine::reportFileReadsOnlyLibraryTables_data()
                                        << "not authorized|pragma_table_info.name is prohibited|does not exist";
     QTest::newRow("statement after a semicolon") << "libmember m; delete from users" << "m.name"
                                                  << "multiple statements|multiple commands";
+    // A function that reads the engine's insides is no report's.
+    QTest::newRow("the engine's insides") << "libmember m" << "fts3_tokenizer('simple')"
+                                          << "not authorized|does not exist";
+    QTest::newRow("a huge value") << "libmember m" << "length(randomblob(900000000))" << "not authorized|does not exist";
+    // A statement without end is stopped at the report's time limit.
+    QTest::newRow("a query without end")
+        << "libmember m"
+        << "(select count(*) from bookstatus s0, bookstatus s1, bookstatus s2, bookstatus s3, bookstatus s4, bookstatus s5, bookstatus s6, bookstatus s7, bookstatus s8, bookstatus s9, bookstatus s10, bookstatus s11, bookstatus s12, bookstatus s13, bookstatus s14, bookstatus s15, bookstatus s16, bookstatus s17, bookstatus s18, bookstatus s19, bookstatus s20, bookstatus s21, bookstatus s22, bookstatus s23)"
+        << "ran longer than 0.3 seconds and was stopped";
 }
 
 void TestReportEngine::reportFileReadsOnlyLibraryTables()
@@ -399,6 +409,9 @@ void TestReportEngine::reportFileReadsOnlyLibraryTables()
     QFETCH(QString, from);
     QFETCH(QString, field);
     QFETCH(QString, message);
+    const int limit = Db::reportTimeLimit();
+    Db::setReportTimeLimit(300);
+    const auto restoreLimit = qScopeGuard([limit] { Db::setReportTimeLimit(limit); });
     QVERIFY(Db::exec(QStringLiteral("insert into users (\"user\", password, permission) values ('BOSS', 'SECRETHASH', 'ADMIN')")).ok);
     const QByteArray text = QStringLiteral("[report]\npage = A4 portrait\n\n[data]\nfrom = %1\n\n[fields]\nx.value = %2\n\n"
                                            "[columns]\ncolumn = Value | * | left | {x.value}\n")
