@@ -419,6 +419,18 @@ QString KeptName(const QString &file, const QString &tag)
     }
 }
 
+void RotateKept(const QString &file, const QString &tag, int keep)
+{
+    const QFileInfo info(file);
+    const QString prefix = info.completeBaseName() + QLatin1Char('-') + tag + QLatin1Char('-');
+    // Names carry the moment (yyyyMMdd-HHmmss), so the name order is the age order.
+    QStringList kept = info.absoluteDir().entryList({prefix + QStringLiteral("*.") + info.suffix()}, QDir::Files,
+                                                    QDir::Name);
+    kept.removeIf([&prefix](const QString &n) { return n.size() <= prefix.size() || !n.at(prefix.size()).isDigit(); });
+    for (int i = 0; i + keep < kept.size(); ++i)
+        QFile::remove(info.absoluteDir().filePath(kept.at(i)));
+}
+
 QString BackupFolder(const QString &dataHome)
 {
     return QDir(dataHome).filePath(QStringLiteral("backups"));

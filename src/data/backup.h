@@ -55,6 +55,9 @@ void MendInterruptedRestore(const QString &library);
 // A name beside `file` that no file has, for keeping a library out of the
 // way: "Library2-<tag>-20261213-091500[-n].mdb".
 QString KeptName(const QString &file, const QString &tag);
+// Of the copies KeptName made beside a file with that tag, the newest
+// `keep` stay and the older are removed (as backups are rotated).
+void RotateKept(const QString &file, const QString &tag, int keep);
 
 // The folder, under the data home, where the copies taken at exit are kept.
 QString BackupFolder(const QString &dataHome);

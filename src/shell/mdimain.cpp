@@ -612,6 +612,8 @@ bool MDIMain::restoreLibraryFrom(const QString &path)
     }
     if (!replaced || !openError.isEmpty())
         return refuse(QStringLiteral("The library was not restored") + (error.isEmpty() ? QString() : QStringLiteral(": ") + error));
+    // Each restore keeps the file it replaced; the seven newest stay.
+    RotateKept(current, QStringLiteral("before-restore"), 7);
     const Recordset dtl = OpenRecordset(QStringLiteral("select libname from libdtl"));
     if (!dtl.failed() && !dtl.isEmpty() && !dtl.text(QStringLiteral("libname")).isEmpty()) {
         globals().LibraryName = dtl.text(QStringLiteral("libname"));

@@ -111,6 +111,7 @@ private slots:
     void staleLogBesideARestoreIsNotReadIn();
     void copyOverAnEarlierOneReplacesIt();
     void olderCopyIsALibrary();
+    void keptCopiesAreRotated();
 };
 
 void TestBackup::copyIsConsistentWhileAnotherDeskWrites()
@@ -469,6 +470,33 @@ void TestBackup::olderCopyIsALibrary()
     QVERIFY(MakeStandalone(broken));
     QVERIFY(!IsLibraryDatabase(broken, &error));
     QVERIFY2(error.contains(QLatin1String("receipt")), qPrintable(error));
+}
+
+// Copies kept beside a library are rotated: the newest stay, others' names
+// are not touched.
+void TestBackup::keptCopiesAreRotated()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString library = dir.filePath(QStringLiteral("Library1.mdb"));
+    QStringList names;
+    for (int day = 1; day <= 9; ++day)
+        names << QStringLiteral("Library1-before-restore-202612%1-101500.mdb").arg(day, 2, 10, QLatin1Char('0'));
+    names << QStringLiteral("Library10-before-restore-20261201-101500.mdb") << QStringLiteral("Library1.mdb")
+          << QStringLiteral("Library1-kept-20261201-101500.mdb");
+    for (const QString &n : names) {
+        QFile f(dir.filePath(n));
+        QVERIFY(f.open(QIODevice::WriteOnly));
+    }
+    RotateKept(library, QStringLiteral("before-restore"), 7);
+    const QStringList left = QDir(dir.path()).entryList(QDir::Files, QDir::Name);
+    QVERIFY(!left.contains(QStringLiteral("Library1-before-restore-20261201-101500.mdb")));
+    QVERIFY(!left.contains(QStringLiteral("Library1-before-restore-20261202-101500.mdb")));
+    for (int day = 3; day <= 9; ++day)
+        QVERIFY(left.contains(QStringLiteral("Library1-before-restore-202612%1-101500.mdb").arg(day, 2, 10, QLatin1Char('0'))));
+    for (const char *other : {"Library10-before-restore-20261201-101500.mdb", "Library1.mdb",
+                              "Library1-kept-20261201-101500.mdb"})
+        QVERIFY2(left.contains(QLatin1String(other)), other);
 }
 
 int main(int argc, char **argv)
