@@ -189,6 +189,32 @@ const QList<QPair<QString, QList<ColumnDef>>> &tableColumns()
 
 } // namespace
 
+namespace {
+
+// A receipt the library writes of itself (an opening balance, a rounding),
+// inside the caller's transaction, numbered from the library's counter.
+bool writeOwnReceipt(const QString &connection, const QVariant &memberId, const QString &kind, qint64 paise,
+                     const QString &remarks, QString *error)
+{
+    const Recordset number = Db::query(QStringLiteral("update receiptcounter set lastno = lastno + 1 returning lastno"),
+                                       {}, connection, error);
+    if (number.failed() || number.isEmpty()) {
+        if (error && !number.failed())
+            *error = QStringLiteral("the receipt counter is missing");
+        return false;
+    }
+    const DbResult w = Db::exec(QStringLiteral("insert into receipt (receiptno,receiptdt,receipttime,operator,"
+                                               "memberid,kind,paise,remarks) values (?,?,?,?,?,?,?,?)"),
+                                {number.valueAt(0, 0), Today(), QStringLiteral("00:00:00"), QString(), memberId, kind,
+                                 paise, remarks},
+                                connection);
+    if (!w.ok && error)
+        *error = w.error;
+    return w.ok;
+}
+
+} // namespace
+
 bool enterOpeningDeposits(const QString &connection, QString *error, bool *entered)
 {
     const Recordset members = Db::query(QStringLiteral("select memberid, coalesce(deposit,0) - coalesce(refund,0)"
@@ -196,26 +222,13 @@ bool enterOpeningDeposits(const QString &connection, QString *error, bool *enter
                                         {}, connection, error);
     if (members.failed())
         return false;
-    const QDate today = Today();
     for (int r = 0; r < members.recordCount(); ++r) {
         const qint64 paise = qRound64(members.valueAt(r, 1).toDouble() * 100);
         if (paise == 0)
             continue;
-        const Recordset number = Db::query(QStringLiteral("update receiptcounter set lastno = lastno + 1 returning lastno"),
-                                           {}, connection, error);
-        if (number.failed() || number.isEmpty())
+        if (!writeOwnReceipt(connection, members.valueAt(r, 0), QStringLiteral("OPENING"), paise,
+                             QStringLiteral("deposit held when receipts began"), error))
             return false;
-        const DbResult w = Db::exec(QStringLiteral("insert into receipt (receiptno,receiptdt,receipttime,operator,"
-                                                   "memberid,kind,paise,remarks) values (?,?,?,?,?,?,?,?)"),
-                                    {number.valueAt(0, 0), today, QStringLiteral("00:00:00"), QString(),
-                                     members.valueAt(r, 0), QStringLiteral("OPENING"), paise,
-                                     QStringLiteral("deposit held when receipts began")},
-                                    connection);
-        if (!w.ok) {
-            if (error)
-                *error = w.error;
-            return false;
-        }
         if (entered)
             *entered = true;
     }
@@ -253,7 +266,6 @@ bool mendMoney(const QString &connection, QString *error)
         {}, connection, error);
     if (members.failed())
         return false;
-    const QDate today = Today();
     for (int r = 0; r < members.recordCount(); ++r) {
         const QVariant id = members.valueAt(r, 0);
         const double refunds = members.valueAt(r, 1).toDouble();
@@ -269,18 +281,9 @@ bool mendMoney(const QString &connection, QString *error)
         const qint64 difference = qRound64(refunds * 100) + members.valueAt(r, 3).toLongLong();
         if (receiptRows == 0 || difference == 0 || std::abs(difference) > receiptRows)
             continue;
-        const Recordset number = Db::query(QStringLiteral("update receiptcounter set lastno = lastno + 1 returning lastno"),
-                                           {}, connection, error);
-        if (number.failed() || number.isEmpty())
-            return failed(number.failed() ? number.error() : QStringLiteral("the receipt counter is missing"));
-        const DbResult w = Db::exec(QStringLiteral("insert into receipt (receiptno,receiptdt,receipttime,operator,"
-                                                   "memberid,kind,paise,remarks) values (?,?,?,?,?,?,?,?)"),
-                                    {number.valueAt(0, 0), today, QStringLiteral("00:00:00"), QString(), id,
-                                     QStringLiteral("REFUND"), -difference,
-                                     QStringLiteral("refunds rounded to whole paise")},
-                                    connection);
-        if (!w.ok)
-            return failed(w.error);
+        if (!writeOwnReceipt(connection, id, QStringLiteral("REFUND"), -difference,
+                             QStringLiteral("refunds rounded to whole paise"), error))
+            return false;
     }
     // A late fee whose receipt was cancelled is owed no more.
     const DbResult fees = Db::exec(

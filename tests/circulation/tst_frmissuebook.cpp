@@ -1,7 +1,7 @@
 #include "circulation/circulationfixture.h"
 #include "circulation/frmissuebook.h"
 #include "data/clock.h"
-#include "data/libraryrules.h"
+#include "support/libraryrules.h"
 #include "data/statements.h"
 #include "hindi/devlys.h"
 #include "members/frmmember.h"
@@ -1355,20 +1355,6 @@ QStringList openLoanRows()
     return out;
 }
 
-// The library's own rules that the rows break, if any.
-QStringList brokenRules()
-{
-    QStringList out;
-    for (const LibraryRule &rule : LibraryRules()) {
-        const Recordset rs = Db::query(QString::fromLatin1(rule.query));
-        if (rs.failed())
-            out << QStringLiteral("%1: %2").arg(QLatin1String(rule.name), rs.error());
-        else if (rs.recordCount() > 0)
-            out << QStringLiteral("%1: %2").arg(QLatin1String(rule.name), rs.valueAt(0, 0).toString());
-    }
-    return out;
-}
-
 } // namespace
 
 void TestFrmIssueBook::scanScripts_data()
@@ -1494,7 +1480,7 @@ void TestFrmIssueBook::scanScripts()
         } else
             QFAIL(qPrintable("unknown step " + step));
         QVERIFY2(answers.isEmpty(), qPrintable(step + ": a question was not asked"));
-        const QStringList broken = brokenRules();
+        const QStringList broken = BrokenLibraryRules();
         QVERIFY2(broken.isEmpty(), qPrintable(step + ": " + broken.join(QLatin1String("; "))));
     }
     QCOMPARE(openLoanRows(), loans);

@@ -1,7 +1,7 @@
 #include "data/ledger.h"
 
 #include "data/database.h"
-#include "data/libraryrules.h"
+#include "support/libraryrules.h"
 #include "data/recordset.h"
 #include "data/schema.h"
 #include "data/statements.h"
@@ -183,10 +183,8 @@ void TestLedger::cancelledLateFeeLeavesTheLoan()
     QCOMPARE(CancelReceipt(2, QStringLiteral("fee waived"), &why), 3);
     QCOMPARE(Db::scalar(QStringLiteral("select latefee from bookissue where issuedt = ?"), {issued}).toInt(), 0);
     QCOMPARE(Db::scalar(QStringLiteral("select latefee from bookissue where issuedt = '2025-06-01'")).toInt(), 2);
-    for (const LibraryRule &rule : LibraryRules()) {
-        const Recordset broken = Db::query(QString::fromLatin1(rule.query));
-        QVERIFY2(!broken.failed() && broken.isEmpty(), rule.name);
-    }
+    const QStringList broken = BrokenLibraryRules();
+    QVERIFY2(broken.isEmpty(), qPrintable(broken.join(QLatin1String("; "))));
 }
 
 // Money an older version kept in fractions of a paisa is put right when
@@ -240,10 +238,8 @@ void TestLedger::olderLibraryMendedToWholePaise()
     QCOMPARE(Db::scalar(QStringLiteral("select paise from receipt where receiptno = 7"), {}, older).toLongLong(), 1);
     QCOMPARE(Db::scalar(QStringLiteral("select lastno from receiptcounter"), {}, older).toInt(), 7);
     QCOMPARE(Db::scalar(QStringLiteral("select latefee from bookissue where accessionno = 12"), {}, older).toInt(), 0);
-    for (const LibraryRule &rule : LibraryRules()) {
-        const Recordset broken = Db::query(QString::fromLatin1(rule.query), {}, older);
-        QVERIFY2(!broken.failed() && broken.isEmpty(), rule.name);
-    }
+    const QStringList broken = BrokenLibraryRules(older);
+    QVERIFY2(broken.isEmpty(), qPrintable(broken.join(QLatin1String("; "))));
     Db::close(older);
 }
 

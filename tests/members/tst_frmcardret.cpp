@@ -1,6 +1,6 @@
 #include "members/frmcardret.h"
 #include "members/memberfixture.h"
-#include "data/libraryrules.h"
+#include "support/libraryrules.h"
 #include "data/statements.h"
 #include "widgets/routines.h"
 #include "support/operatorkeys.h"
@@ -255,10 +255,8 @@ void TestFrmcardret::cardsReturnedOneByOnePayBackTheDeposit()
     const Recordset rows = OpenRecordset(QStringLiteral("select refund from cardsreturned order by refund desc"));
     for (int r = 0; r < rows.recordCount(); ++r)
         QCOMPARE(QString::number(rows.valueAt(r, 0).toDouble(), 'f', 10), QString::number(refunds.at(r).toDouble(), 'f', 10));
-    for (const LibraryRule &rule : LibraryRules()) {
-        const Recordset broken = OpenRecordset(QString::fromLatin1(rule.query));
-        QVERIFY2(!broken.failed() && broken.isEmpty(), rule.name);
-    }
+    const QStringList broken = BrokenLibraryRules();
+    QVERIFY2(broken.isEmpty(), qPrintable(broken.join(QLatin1String("; "))));
 }
 
 void TestFrmcardret::returnMoreThanAvailableWhileTyping()

@@ -31,3 +31,16 @@ inline const QList<QPair<const char *, const char *>> kLibraryRules = [] {
         rules.append(qMakePair(r.name, r.query));
     return rules;
 }();
+
+// The rules the rows on a connection break, a line each ("rule: first row"
+// or the read's failure); empty when every rule holds.
+inline QStringList BrokenLibraryRules(const QString &connection = QLatin1String(Db::LibraryConnection))
+{
+    QStringList out;
+    for (const LibraryRule &rule : LibraryRules()) {
+        const QStringList rows = FirstColumn(connection, QString::fromLatin1(rule.query));
+        if (!rows.isEmpty())
+            out << QStringLiteral("%1: %2").arg(QLatin1String(rule.name), rows.first());
+    }
+    return out;
+}
