@@ -765,7 +765,7 @@ public:
         const Recordset tables = query(QStringLiteral("select quote_ident(c.relname) from pg_catalog.pg_class c"
                                                       " join pg_catalog.pg_namespace n on n.oid = c.relnamespace"
                                                       " where n.nspname = current_schema() and c.relkind in ('r', 'p')"
-                                                      " and c.relname not in ('users', 'userdtl') order by 1"),
+                                                      " and c.relname not in ('users', 'userdtl', 'company') order by 1"),
                                        {}, &why);
         if (columns.failed() || tables.failed())
             return fail(why);

@@ -322,9 +322,12 @@ QList<bool> PrintedFields(const ReportDefinition &definition)
 QStringList ReportReadableTables()
 {
     QStringList tables = Schema::tableNames();
+    // Not the users and their rights, nor the list of libraries and where
+    // their files lie.
     tables.removeIf([](const QString &t) {
         return t.compare(QLatin1String("users"), Qt::CaseInsensitive) == 0
-            || t.compare(QLatin1String("userdtl"), Qt::CaseInsensitive) == 0;
+            || t.compare(QLatin1String("userdtl"), Qt::CaseInsensitive) == 0
+            || t.compare(QLatin1String("company"), Qt::CaseInsensitive) == 0;
     });
     return tables;
 }

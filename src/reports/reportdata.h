@@ -120,7 +120,7 @@ struct ReportData
 QList<bool> PrintedFields(const ReportDefinition &definition);
 
 // The tables a report file's statement may read: every library table but
-// the users and their rights.
+// the users, their rights and the list of libraries.
 QStringList ReportReadableTables();
 
 // Reads the records of a definition on the shared connection, narrowed by the

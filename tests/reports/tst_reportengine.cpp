@@ -385,6 +385,7 @@ void TestReportEngine::reportFileReadsOnlyLibraryTables_data()
     QTest::addColumn<QString>("message"); // a pattern
     QTest::newRow("users table") << "users u" << "u.password" << "prohibited";
     QTest::newRow("rights table") << "userdtl d" << "d.menu" << "prohibited";
+    QTest::newRow("the list of libraries") << "company c" << "c.databasepath" << "prohibited|permission denied";
     QTest::newRow("users in a sub-select") << "libmember m" << "(select max(password) from users)" << "prohibited";
     // The engine's own tables and functions: refused, or unknown to a server.
     QTest::newRow("schema table") << "sqlite_master s" << "s.sql" << "prohibited|does not exist";
