@@ -122,6 +122,13 @@ DeskOutcome DeskRules::answer(bool yes)
     return {};
 }
 
+DeskOutcome DeskRules::returnPicked(qlonglong accession, const QDate &due, const QDate &today)
+{
+    if (m_rules.lateFee(due, today) > 0)
+        return askReturn(accession, m_member, due, today);
+    return {DeskStep::ReturnCopy, m_member, accession, {}};
+}
+
 void DeskRules::offerDates(const QDate &today)
 {
     m_issued = m_offeredIssue = today;
@@ -154,6 +161,13 @@ QString DeskRules::datesRefusal(const QDate &today) const
     if (m_due < m_issued)
         return QStringLiteral("The due date cannot be before the issue date.");
     return QString();
+}
+
+QString UnlendableCopyText(bool exists, const QString &status)
+{
+    if (!exists)
+        return kInvalidAccessionText;
+    return status.trimmed().compare(QLatin1String("L"), Qt::CaseInsensitive) == 0 ? kBookLostText : kBookIssuedText;
 }
 
 QString ReturnQuestion(qlonglong accession, const QString &borrower, const QString &atDesk, int daysLate, int fee)

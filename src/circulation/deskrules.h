@@ -97,6 +97,10 @@ public:
     DeskOutcome askReturn(qlonglong accession, const QString &borrower, const QDate &due, const QDate &today,
                           const QString &alsoMember = {});
     DeskOutcome answer(bool yes);
+    // The Return Book button on a loan picked in the grid: a fee is named
+    // in the question first; a return without one needs none beyond the
+    // button.
+    DeskOutcome returnPicked(qlonglong accession, const QDate &due, const QDate &today);
     // The fee a return today would take, by the library's rules.
     int feeOn(const QDate &due, const QDate &today) const { return m_rules.lateFee(due, today); }
 
@@ -133,6 +137,9 @@ private:
     };
     std::optional<Question> m_question;
 };
+
+// Why a copy looked up is not lent: missing, lost, or out already.
+QString UnlendableCopyText(bool exists, const QString &status);
 
 // "Return 1003 — 3 days late, fee Rs 6?"; the borrower is named when the
 // book is not the loans of the member at the desk.

@@ -49,6 +49,7 @@ const QString kAccessionHint = QStringLiteral("Type Accession No. and press Ente
 const QString kMemberQuery = QStringLiteral(
     "select memberid,type,deposit,refund,cardsissued,remarks,name,cardsavailable,cardsreturned,cardslost,phone"
     " from libmember where memberid ='?'");
+const QString kMemberExistsQuery = QStringLiteral("select memberid from libmember where memberid ='?'");
 // From the member's loans to their copies, in that order: left to choose,
 // the engine starts from every copy out of the library and takes far longer.
 const QString kOpenLoansQuery = QStringLiteral(
@@ -550,7 +551,7 @@ bool FrmIssueBook::readFacts(const QString &text, DeskBox box, DeskFacts *facts)
     const DeskText t = ReadDeskText(text);
     const QString memberId = !t.cardMember.isEmpty() ? t.cardMember : box == DeskBox::MemberId ? t.asMemberId : QString();
     if (!memberId.isEmpty()) {
-        const Recordset member = OpenRecordset(QStringLiteral("select memberid from libmember where memberid ='?'"),
+        const Recordset member = OpenRecordset(kMemberExistsQuery,
                                                {memberId});
         if (member.failed()) {
             ShowMessage(QStringLiteral("Error :") + member.error());
@@ -871,8 +872,7 @@ bool FrmIssueBook::showBook(qlonglong accession, bool leaving)
     const QString status = book.isEmpty() ? QString() : book.text(QStringLiteral("statusid")).trimmed().toUpper();
     if (book.isEmpty() || status == QLatin1String("L") || status == QLatin1String("O")) {
         clearBookFields();
-        refuse(book.isEmpty() ? kInvalidAccessionText : status == QLatin1String("L") ? kBookLostText : kBookIssuedText,
-               TxtAccession, !leaving);
+        refuse(UnlendableCopyText(!book.isEmpty(), status), TxtAccession, !leaving);
         return false;
     }
     const QString title = book.text(QStringLiteral("title"));
@@ -977,13 +977,12 @@ void FrmIssueBook::issueBook(qlonglong accession)
         const Recordset now = OpenRecordset(QStringLiteral("select statusid from book where accessionno = ?"), {accession});
         const QString status = now.isEmpty() ? QString() : now.text(0).trimmed().toUpper();
         clearBookFields();
-        refuse(now.isEmpty() ? kInvalidAccessionText : status == QLatin1String("L") ? kBookLostText : kBookIssuedText,
-               TxtAccession);
+        refuse(UnlendableCopyText(!now.isEmpty(), status), TxtAccession);
         cmdIssueBook->setEnabled(false);
         return;
     }
     case LoanOutcome::NoFreeCard: {
-        const Recordset member = OpenRecordset(QStringLiteral("select memberid from libmember where memberid ='?'"),
+        const Recordset member = OpenRecordset(kMemberExistsQuery,
                                                {m_memberId});
         if (!member.failed() && member.isEmpty()) {
             resetMemberPanel();
@@ -1051,7 +1050,12 @@ void FrmIssueBook::askReturn(qlonglong accession, const QString &borrower, const
         }
     }
     clearBookFields();
-    const DeskOutcome question = m_desk.askReturn(accession, borrower, due, Today(), alsoMember);
+    answerReturnQuestion(m_desk.askReturn(accession, borrower, due, Today(), alsoMember));
+}
+
+// The question put to the operator; the rules say what its answer does.
+void FrmIssueBook::answerReturnQuestion(const DeskOutcome &question)
+{
     const bool yes = AskYesNo(question.message, QStringLiteral("Return"));
     const DeskOutcome next = m_desk.answer(yes);
     if (next.step == DeskStep::Nothing) {
@@ -1072,13 +1076,11 @@ void FrmIssueBook::onCmdreturnClicked()
     }
     if (!readRules())
         return;
-    // A fee is named before it is taken; a return without one needs no
-    // question beyond the button.
-    if (m_desk.feeOn(m_selectedDue, Today()) > 0) {
-        askReturn(m_selectedAccession, m_memberId, m_selectedDue, QString());
-        return;
-    }
-    returnCopy(m_selectedAccession, m_memberId);
+    const DeskOutcome picked = m_desk.returnPicked(m_selectedAccession, m_selectedDue, Today());
+    if (picked.step == DeskStep::AskReturn)
+        answerReturnQuestion(picked);
+    else
+        perform(picked, DeskBox::Accession, DeskFacts());
 }
 
 void FrmIssueBook::returnCopy(qlonglong accession, const QString &borrower)
@@ -1139,7 +1141,7 @@ void FrmIssueBook::showMemberHistory()
     const QString id = txtmemid->text().trimmed();
     if (id.isEmpty())
         return;
-    const Recordset member = OpenRecordset(QStringLiteral("select memberid from libmember where memberid ='?'"), {id});
+    const Recordset member = OpenRecordset(kMemberExistsQuery, {id});
     if (member.failed()) {
         ShowMessage(QStringLiteral("Error :") + member.error());
         return;

@@ -69,6 +69,7 @@ private:
     void onMSFMemberClicked();
     void chooseLoanRow(int row);
     void askReturn(qlonglong accession, const QString &borrower, const QDate &due, const QString &alsoMember);
+    void answerReturnQuestion(const DeskOutcome &question);
     void onCmdreturnClicked();
     void returnCopy(qlonglong accession, const QString &borrower);
 

@@ -698,13 +698,10 @@ public:
     {
         // A secured library keeps the column from its desks: the hash comes
         // through the library's own function, which no report may call.
-        const Recordset secured = query(QStringLiteral("select count(*) from pg_catalog.pg_proc p join"
-                                                       " pg_catalog.pg_namespace n on n.oid = p.pronamespace"
-                                                       " where n.nspname = 'quillmere' and p.proname = 'user_password'"),
-                                        {}, error);
-        if (secured.failed())
+        bool secured = false;
+        if (!hasLibraryFunction(QStringLiteral("user_password"), &secured, error))
             return false;
-        if (secured.valueAt(0, 0).toLongLong() == 0)
+        if (!secured)
             return DbEngine::passwordHash(user, hash, found, error);
         const Recordset rs = query(QStringLiteral("select present, hash from quillmere.user_password(?)"), {user}, error);
         if (rs.failed())
@@ -718,12 +715,10 @@ public:
     {
         if (table.compare(QLatin1String("users"), Qt::CaseInsensitive) != 0)
             return table;
-        const Recordset secured = query(QStringLiteral("select count(*) from pg_catalog.pg_proc p join"
-                                                       " pg_catalog.pg_namespace n on n.oid = p.pronamespace"
-                                                       " where n.nspname = 'quillmere' and p.proname = 'users_for_copy'"),
-                                        {}, nullptr);
-        return !secured.failed() && secured.valueAt(0, 0).toLongLong() > 0 ? QStringLiteral("quillmere.users_for_copy()")
-                                                                          : table;
+        bool secured = false;
+        return hasLibraryFunction(QStringLiteral("users_for_copy"), &secured, nullptr) && secured
+                   ? QStringLiteral("quillmere.users_for_copy()")
+                   : table;
     }
 
     bool secureLibrary(const QStringList &deskUsers, QString *error) override
@@ -831,6 +826,20 @@ public:
     }
 
 private:
+    // Whether the library's schema has the function (a secured library
+    // has); false when the catalogue cannot be read.
+    bool hasLibraryFunction(const QString &name, bool *has, QString *error)
+    {
+        const Recordset rs = query(QStringLiteral("select count(*) from pg_catalog.pg_proc p join"
+                                                  " pg_catalog.pg_namespace n on n.oid = p.pronamespace"
+                                                  " where n.nspname = 'quillmere' and p.proname = ?"),
+                                   {name}, error);
+        if (rs.failed())
+            return false;
+        *has = rs.valueAt(0, 0).toLongLong() > 0;
+        return true;
+    }
+
     // The connection as the next statement needs it. One the server or the
     // network dropped is made again, between transactions only: a
     // transaction it cut short is told as lost and never carried on.

@@ -616,8 +616,8 @@ void Frmcardret::onCmdReturnClicked()
         return;
     }
     // No more goes back than the member paid in and has not had back.
-    if (*refundPaise > heldPaise()) {
-        ShowMessage(QStringLiteral("The refund cannot be more than the deposit held, Rs. %1").arg(RupeesFigure(heldPaise())));
+    if (const QString refused = RefundRefusal(*refundPaise, heldPaise()); !refused.isEmpty()) {
+        ShowMessage(refused);
         txtrefund->setFocus();
         txtrefund->selectAll();
         return;
@@ -642,8 +642,7 @@ void Frmcardret::onCmdReturnClicked()
             ShowMessage(QStringLiteral("Maximum cards can be returned are ")
                         + m_member.text(QStringLiteral("cardsavailable")));
         else
-            ShowMessage(QStringLiteral("The refund cannot be more than the deposit held, Rs. %1")
-                            .arg(RupeesFigure(heldPaise())));
+            ShowMessage(RefundRefusal(*refundPaise, heldPaise()));
         return;
     }
     ok = ok

@@ -1,6 +1,7 @@
 #include "members/memberrules.h"
 
 #include "data/globals.h"
+#include "data/ledger.h"
 #include "data/typednumbers.h"
 #include "widgets/routines.h"
 
@@ -112,6 +113,13 @@ std::optional<qint64> RefundTyped(const QString &text)
         return std::nullopt;
     const QString decimals = m.captured(2).leftJustified(2, QLatin1Char('0'));
     return m.captured(1).toLongLong() * 100 + decimals.toLongLong();
+}
+
+QString RefundRefusal(qint64 refundPaise, qint64 heldPaise)
+{
+    if (refundPaise <= heldPaise)
+        return QString();
+    return QStringLiteral("The refund cannot be more than the deposit held, Rs. %1").arg(RupeesFigure(heldPaise));
 }
 
 QString PaiseText(qint64 paise)

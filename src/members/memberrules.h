@@ -52,6 +52,9 @@ QString RefundProposalText(double deposit, double cardsIssued, double cardsRetur
 // A refund as typed: rupees with at most two decimals, not below 0, in
 // paise; an empty box is no refund (0).
 std::optional<qint64> RefundTyped(const QString &text);
+// Why a refund cannot be paid back: more than the deposit held. Empty when
+// it can.
+QString RefundRefusal(qint64 refundPaise, qint64 heldPaise);
 // Paise as the money boxes show them: "66.67", "100.00".
 QString PaiseText(qint64 paise);
 

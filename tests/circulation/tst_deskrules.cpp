@@ -58,6 +58,8 @@ private slots:
     void eachMemberStartsFromToday();
     void datesFollowMidnightOnlyWhenLeftAlone();
     void issueOnScanStartsOff();
+    void returnButtonAsksOnlyForAFee_data();
+    void returnButtonAsksOnlyForAFee();
 };
 
 void TestDeskRules::cardPayload_data()
@@ -307,6 +309,30 @@ void TestDeskRules::issueOnScanStartsOff()
     QCOMPARE(desk.entered("12", DeskBox::Accession, Keying::Scanned, copy(u'I')).step, DeskStep::ShowBook);
     desk.setIssueOnScan(true);
     QCOMPARE(desk.entered("12", DeskBox::Accession, Keying::Scanned, copy(u'I')).step, DeskStep::IssueBook);
+}
+
+void TestDeskRules::returnButtonAsksOnlyForAFee_data()
+{
+    QTest::addColumn<int>("dueInDays");
+    QTest::addColumn<DeskStep>("step");
+    QTest::newRow("on time: the button is enough") << 0 << DeskStep::ReturnCopy;
+    QTest::newRow("late: the fee is named first") << -2 << DeskStep::AskReturn;
+}
+
+void TestDeskRules::returnButtonAsksOnlyForAFee()
+{
+    QFETCH(int, dueInDays);
+    QFETCH(DeskStep, step);
+    DeskRules desk;
+    desk.memberLoaded("101", 1, kToday);
+    const DeskOutcome o = desk.returnPicked(1002, kToday.addDays(dueInDays), kToday);
+    QCOMPARE(o.step, step);
+    QCOMPARE(o.member, QStringLiteral("101"));
+    QCOMPARE(o.accession, 1002LL);
+    if (step == DeskStep::AskReturn) {
+        QCOMPARE(o.message, QStringLiteral("Return 1002 \u2014 2 days late, fee Rs 2?"));
+        QCOMPARE(desk.answer(true).step, DeskStep::ReturnCopy);
+    }
 }
 
 QTEST_GUILESS_MAIN(TestDeskRules)

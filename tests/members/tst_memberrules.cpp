@@ -220,6 +220,10 @@ void TestMemberRules::refundTyped()
 {
     QFETCH(QString, typed);
     QFETCH(qint64, paise);
+    // Never more than the deposit held.
+    QCOMPARE(RefundRefusal(10015000, 10015000), QString());
+    QCOMPARE(RefundRefusal(10015001, 10015000),
+             QStringLiteral("The refund cannot be more than the deposit held, Rs. 1,00,150.00"));
     const std::optional<qint64> got = RefundTyped(typed);
     QCOMPARE(got.value_or(-1), paise);
     if (got)
